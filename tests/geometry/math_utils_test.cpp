@@ -36,7 +36,7 @@ struct SegmentCase {
   float epsilonPhi;
   bool hit;
   float lambda, phi;  // expected outputs, also on a miss
-  friend void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const SegmentCase& value, std::ostream* os) { *os << value.name; }
 };
 
 class MathUtilsSegments : public ::testing::TestWithParam<SegmentCase> {};
@@ -181,7 +181,7 @@ struct CircleMissCase {
   const char* name;
   Vector2 a, b, c;
   float r;
-  friend void PrintTo(const CircleMissCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const CircleMissCase& value, std::ostream* os) { *os << value.name; }
 };
 
 class MathUtilsCircleMiss : public ::testing::TestWithParam<CircleMissCase> {};
@@ -210,7 +210,7 @@ struct ArcCase {
   float r, rad0, rad1, epsilonPhi;
   bool hit;
   float lambda, phi;
-  friend void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const ArcCase& value, std::ostream* os) { *os << value.name; }
 };
 
 class MathUtilsArc : public ::testing::TestWithParam<ArcCase> {};

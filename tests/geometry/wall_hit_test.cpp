@@ -27,7 +27,7 @@ struct CloserCase {
   const char* name;
   WallHit newHit, closestHit;
   float expectedTag;
-  friend void PrintTo(const CloserCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const CloserCase& value, std::ostream* os) { *os << value.name; }
 };
 
 class WallHitCloser : public ::testing::TestWithParam<CloserCase> {};

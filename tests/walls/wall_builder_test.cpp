@@ -174,7 +174,9 @@ TEST(WallStripMesh, RightArcMirrorsTheLeftArcInItsCursorFrame) {
 struct ArcCase {
   int degrees;
   int outlinePointsPerEdge;
-  friend void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.degrees << " degrees"; }
+  friend void PrintTo(const ArcCase& value, std::ostream* os) {
+    *os << value.degrees << " degrees";
+  }
 };
 
 class WallOutline : public ::testing::TestWithParam<ArcCase> {};
@@ -257,7 +259,7 @@ struct BandCase {
   const char* name;
   bool curve;
   int degrees;  // arcs only
-  friend void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const BandCase& value, std::ostream* os) { *os << value.name; }
 };
 
 class WallShaderChannels : public ::testing::TestWithParam<BandCase> {};

@@ -121,7 +121,7 @@ struct TotalsCase {
   const char* name;
   std::vector<WallPartData> parts;
   float innerMinusCentre;  // wall-local units
-  friend void PrintTo(const TotalsCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const TotalsCase& value, std::ostream* os) { *os << value.name; }
 };
 
 class WallLayoutTotals : public ::testing::TestWithParam<TotalsCase> {};
