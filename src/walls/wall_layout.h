@@ -37,5 +37,6 @@ struct WallLayout {
 /// Walks `parts` in order with `builder`, which must be fresh, recording each piece's segment
 /// from the cursor before its move. The builder is left holding the wall's mesh and outline.
 /// `extraRadius` (wall-local units) is how far beyond the inner edge the inner path runs.
-/// Values are used as given, without clamping; no parts give an empty layout.
+/// Values are used as given, without clamping. No parts give an empty layout; a wall without
+/// pieces is given one default piece by its component before the walk.
 WallLayout LayOutWall(WallBuilder& builder, std::span<const WallPartData> parts, float extraRadius);
