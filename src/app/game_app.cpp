@@ -1,0 +1,112 @@
+#include "app/game_app.h"
+
+#include <cstdio>
+
+#include "app/game_status.h"
+#include "app/game_types.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/engine.h"
+#include "platform/loader.h"
+
+namespace {
+// A headless run without --frames stops here if the level is still undecided.
+constexpr int kHeadlessFrameCap = 60 * 60 * 10;
+}  // namespace
+
+GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
+
+GameApp::~GameApp() {
+  if (mOwnTrace && mTrace) std::fclose(mTrace);
+}
+
+int GameApp::Start(std::unique_ptr<Backend> backend) {
+  mBackend = std::move(backend);
+  EngineConfig config;
+  if (!mOptions.dataDir.empty()) config.dataDir = mOptions.dataDir;
+  config.registerTypes = RegisterGameTypes;
+  mEngine = std::make_unique<Engine>(config);
+  mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+
+  if (!mOptions.trace.empty()) {
+    if (mOptions.trace == "-") {
+      mTrace = stdout;
+    } else {
+      mTrace = std::fopen(mOptions.trace.c_str(), "w");
+      mOwnTrace = mTrace != nullptr;
+      if (!mTrace) {
+        std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
+        return 1;
+      }
+    }
+  }
+
+  SceneManager& scenes = mEngine->scenes();
+  Scene* scene = nullptr;
+  if (!mOptions.scene.empty()) {
+    scene = scenes.LoadSceneFileImmediate(mOptions.scene, LoadSceneMode::Single);
+  } else if (mOptions.level) {
+    // Level N lives at build index N: index 0 is the persistent scene.
+    scene = scenes.LoadSceneImmediate(*mOptions.level, LoadSceneMode::Single);
+  } else {
+    scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
+  }
+  return scene ? 0 : 1;
+}
+
+bool GameApp::Tick() {
+  ++mFrame;
+  InputState& input = mEngine->input();
+  input.BeginFrame();
+  const bool keepGoing = mBackend->PollEvents(input, mFrame);
+  mEngine->Frame(mBackend->FrameTime());
+  mBackend->Present();
+  if (mTrace) WriteTrace();
+  if (!keepGoing) return false;
+  if (mOptions.frames) return mFrame < *mOptions.frames;
+  if (mOptions.headless) return QueryBall().result == "running" && mFrame < kHeadlessFrameCap;
+  return true;
+}
+
+void GameApp::WriteTrace() {
+  const BallStatus b = QueryBall();
+  if (!b.exists) {
+    std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
+    return;
+  }
+  nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
+  line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
+  line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
+  std::fprintf(mTrace, "%s\n", line.dump().c_str());
+}
+
+int GameApp::Finish() {
+  int code = 0;
+  if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
+  const BallStatus b = QueryBall();
+  nlohmann::json summary = {{"frames", mFrame}, {"result", b.result},
+                            {"ball", {b.position.x, b.position.y}}};
+  std::printf("%s\n", summary.dump().c_str());
+  std::fflush(stdout);
+  return code;
+}
+
+int RunFromCommandLine(int argc, const char* const* argv) {
+  std::string error;
+  std::optional<Options> options = ParseOptions(argc, argv, error);
+  if (!options) {
+    if (error == "help") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+    std::fprintf(stderr, "innerline: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  GameApp app(*options);
+  std::unique_ptr<Backend> backend;
+  const Options& o = *options;
+  backend = std::make_unique<HeadlessBackend>(o.dt, [o](int frame) { return o.HoldAt(frame); });
+  if (int code = app.Start(std::move(backend)); code != 0) return code;
+  while (app.Tick()) {
+  }
+  return app.Finish();
+}

@@ -1,0 +1,40 @@
+// Runs the game or one level from the command line's options, on the headless backend or in
+// a window, with one frame function shared by the desktop loop and the browser's main loop.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "app/options.h"
+
+class Backend;
+class Engine;
+
+class GameApp {
+ public:
+  explicit GameApp(Options options);
+  ~GameApp();
+
+  /// Creates the engine and loads the first scene. Returns an exit code, 0 on success.
+  int Start(std::unique_ptr<Backend> backend);
+  /// One frame. Returns false when the run is over (frame limit, quit, or a decided level
+  /// in a headless run).
+  bool Tick();
+  /// Ends the run: screenshot, summary line. Returns the exit code.
+  int Finish();
+
+  Engine& engine() { return *mEngine; }
+
+ private:
+  void WriteTrace();
+
+  Options mOptions;
+  std::unique_ptr<Engine> mEngine;
+  std::unique_ptr<Backend> mBackend;
+  int mFrame = 0;
+  FILE* mTrace = nullptr;
+  bool mOwnTrace = false;
+};
+
+/// Parses the command line and runs to the end. Returns the process exit code.
+int RunFromCommandLine(int argc, const char* const* argv);

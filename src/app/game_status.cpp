@@ -1,0 +1,3 @@
+#include "app/game_status.h"
+
+BallStatus QueryBall() { return {}; }

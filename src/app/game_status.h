@@ -1,0 +1,16 @@
+// What the command line reports about a run: the ball's state for the trace and the summary.
+#pragma once
+
+#include <string>
+
+#include "platform/math.h"
+
+struct BallStatus {
+  bool exists = false;
+  Vector2 position;
+  std::string result = "running";  // "win", "dead" or "running"
+  std::string wall;                // name of the wall the ball runs on; empty while flying
+  float wallPosition = 0.0f;
+};
+
+BallStatus QueryBall();

@@ -1,0 +1,129 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+const char* const kUsage =
+    "usage: innerline [options]\n"
+    "  (no options)            play the whole game in a window\n"
+    "  --level N | --scene F   run one level on its own (level number N, 1-based)\n"
+    "  --headless              no window or audio device; fixed time step\n"
+    "  --dt S                  fixed frame time, default 1/60 (headless)\n"
+    "  --frames N              stop after N frames\n"
+    "  --hold RANGES           Space held during these frames, e.g. 200-230,415\n"
+    "  --events FILE|-         every analytics event as a JSON line\n"
+    "  --trace FILE|-          one JSON line per frame: frame, x, y, wall, wallPosition\n"
+    "  --screenshot FILE.png   write the last frame as PNG (window or offscreen)\n"
+    "  --data-dir DIR          where progress and settings are stored\n"
+    "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
+    "  --fullscreen            start in fullscreen\n"
+    "  --size WxH              window size in pixels\n";
+
+bool Options::HoldAt(int frame) const {
+  for (const auto& [a, b] : hold)
+    if (frame >= a && frame <= b) return true;
+  return false;
+}
+
+static bool ParseInt(const std::string& s, int& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool ParseRanges(const std::string& text, std::vector<std::pair<int, int>>& out) {
+  out.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    const std::string part = text.substr(start, comma - start);
+    const size_t dash = part.find('-');
+    int a = 0, b = 0;
+    if (dash == std::string::npos) {
+      if (!ParseInt(part, a)) return false;
+      b = a;
+    } else if (!ParseInt(part.substr(0, dash), a) || !ParseInt(part.substr(dash + 1), b) || b < a) {
+      return false;
+    }
+    if (a < 0) return false;
+    out.emplace_back(a, b);
+    start = comma + 1;
+  }
+  return !out.empty();
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--dump-walls") {
+      o.dumpWalls = true;
+    } else if (arg == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (arg == "--dt") {
+      if (!value(v)) return std::nullopt;
+      char* end = nullptr;
+      o.dt = std::strtof(v.c_str(), &end);
+      if (end == v.c_str() || *end || !(o.dt >= 0.0f)) {
+        error = "--dt takes a number of seconds, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (arg == "--frames" || arg == "--level") {
+      if (!value(v)) return std::nullopt;
+      int n = 0;
+      if (!ParseInt(v, n) || n < (arg == "--level" ? 1 : 0)) {
+        error = arg + " takes a " + (arg == "--level" ? "level number from 1" : "frame count") +
+                ", got \"" + v + "\"";
+        return std::nullopt;
+      }
+      (arg == "--frames" ? o.frames : o.level) = n;
+    } else if (arg == "--hold") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseRanges(v, o.hold)) {
+        error = "--hold takes frame ranges like 200-230,415, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (arg == "--size") {
+      if (!value(v)) return std::nullopt;
+      const size_t x = v.find('x');
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), o.width) ||
+          !ParseInt(v.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0) {
+        error = "--size takes WIDTHxHEIGHT, got \"" + v + "\"";
+        return std::nullopt;
+      }
+    } else if (arg == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (arg == "--events") {
+      if (!value(o.events)) return std::nullopt;
+    } else if (arg == "--trace") {
+      if (!value(o.trace)) return std::nullopt;
+    } else if (arg == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (arg == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (arg == "--help" || arg == "-h") {
+      error = "help";
+      return std::nullopt;
+    } else {
+      error = "unknown option \"" + arg + "\"";
+      return std::nullopt;
+    }
+  }
+  if (o.level && !o.scene.empty()) {
+    error = "--level and --scene exclude each other";
+    return std::nullopt;
+  }
+  return o;
+}

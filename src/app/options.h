@@ -1,0 +1,35 @@
+// The command line of the innerline program (a stable contract: tests, tools and CI use it).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Options {
+  bool headless = false;
+  float dt = 1.0f / 60.0f;
+  std::optional<int> frames;
+  std::optional<int> level;        // 1-based level number
+  std::string scene;               // a scene file run on its own
+  std::vector<std::pair<int, int>> hold;  // inclusive frame ranges with Space held
+  std::string events;              // analytics events as JSON lines; "-" is stdout
+  std::string trace;               // one JSON line per frame; "-" is stdout
+  std::string screenshot;          // PNG of the last frame
+  std::string dataDir;
+  bool dumpWalls = false;
+  bool fullscreen = false;
+  int width = 0;   // window size; 0 takes the default
+  int height = 0;
+  bool web = false;
+
+  /// Whether Space is held in `frame` (1-based frame numbers).
+  bool HoldAt(int frame) const;
+};
+
+/// Parses argv; on a bad argument returns nothing and sets `error`.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+/// Parses "200-230,415" into ranges.
+bool ParseRanges(const std::string& text, std::vector<std::pair<int, int>>& out);
+
+extern const char* const kUsage;

@@ -1,0 +1,16 @@
+#include "platform/backends/headless/headless_backend.h"
+
+#include "platform/engine.h"
+#include "platform/input.h"
+
+bool HeadlessBackend::PollEvents(InputState& input, int frame) {
+  const bool held = mHeld && mHeld(frame);
+  if (held) input.KeyDown(KeyCode::Space);
+  else input.KeyUp(KeyCode::Space);
+  return true;
+}
+
+bool HeadlessBackend::Screenshot(const std::string& path) {
+  Debug::LogError("GL: no picture to write to " + path + ": the headless backend draws nothing");
+  return false;
+}

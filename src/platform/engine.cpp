@@ -1,0 +1,338 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/assets.h"
+#include "platform/loader.h"
+#include "platform/physics.h"
+#include "platform/store.h"
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
+  assert(!gCurrent && "only one engine may run at a time");
+  gCurrent = this;
+  mRegistry = std::make_unique<ComponentRegistry>();
+  RegisterEngineTypes(*mRegistry);
+  if (mConfig.registerTypes) mConfig.registerTypes(*mRegistry);
+  mAssets = std::make_unique<Assets>(mConfig.assetsDir, mLog, *mRegistry);
+  mStore = std::make_unique<Store>(mConfig.dataDir.empty() ? std::filesystem::path()
+                                                           : mConfig.dataDir / "store.json",
+                                   mLog);
+  mPhysics = std::make_unique<PhysicsWorld>(*this);
+  mScenes = std::make_unique<SceneManager>(*this);
+  std::vector<std::string> build;
+  if (std::filesystem::exists(mConfig.assetsDir / "build.json") && mAssets->LoadBuildFile(build))
+    mScenes->SetBuildList(std::move(build));
+}
+
+Engine::~Engine() {
+  // Tear down every scene with its callbacks, so behaviours can clear their statics.
+  for (Scene* s : mScenes->loadedScenes()) mScenes->UnloadSceneAsync(s);
+  for (GameObject* r : mScenes->persistentScene()->GetRootGameObjects()) Destroy(r);
+  FlushDestroyed();
+  mScenes->CollectUnloaded();
+  mScenes.reset();
+  mPhysics.reset();
+  gCurrent = nullptr;
+}
+
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+Engine& Engine::Current() {
+  assert(gCurrent && "no engine is running: create an Engine first");
+  return *gCurrent;
+}
+
+void Engine::Frame(float realDt) {
+  mTime.Advance(realDt);
+  RunStarts();
+  mPhysics->Step(mTime.deltaTime);
+  RunUpdates(false);
+  RunRoutines();
+  mScenes->Advance();
+  RunUpdates(true);
+  if (mRender) mRender();
+  FlushDestroyed();
+  mScenes->CollectUnloaded();
+}
+
+// ---- Object creation and destruction --------------------------------------------------------
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* raw = obj.get();
+  if (parent) {
+    raw->mParent = parent;
+    raw->mScene = parent->mScene;
+    parent->mChildren.push_back(std::move(obj));
+  } else {
+    Scene* scene = mScenes->GetActiveScene();
+    if (!scene) scene = mScenes->persistentScene();
+    scene->AdoptRoot(std::move(obj));
+  }
+  return raw;
+}
+
+GameObject* Engine::Instantiate(const Prefab& prefab, Vector3 position, float rotationDegrees,
+                                GameObject* parent) {
+  auto source = std::make_shared<ObjectSource>();
+  source->document = prefab.document();
+  source->node = &prefab.data();
+  source->file = prefab.file();
+  std::vector<LoadError> errors;
+  SceneLoader loader(*this);
+  std::unique_ptr<GameObject> built = loader.BuildObject(*source, errors);
+  if (!built) {
+    mLog.Error("LOAD: " + FormatErrors(errors));
+    return nullptr;
+  }
+  GameObject* raw = built.get();
+  Scene* scene = parent ? parent->mScene : mScenes->GetActiveScene();
+  if (!scene) scene = mScenes->persistentScene();
+  scene->AdoptRoot(std::move(built));
+  raw->transform().SetPosition(position);
+  raw->transform().SetRotation(rotationDegrees);
+  if (parent) raw->SetParent(parent, true);
+  ActivateBuilt(*raw);
+  return raw;
+}
+
+GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
+  if (!original.source()) {
+    mLog.Error("Instantiate: \"" + original.name() + "\" was not built from a file and cannot be copied");
+    return nullptr;
+  }
+  std::vector<LoadError> errors;
+  SceneLoader loader(*this);
+  std::unique_ptr<GameObject> built = loader.BuildObject(*original.source(), errors);
+  if (!built) {
+    mLog.Error("LOAD: " + FormatErrors(errors));
+    return nullptr;
+  }
+  GameObject* raw = built.get();
+  Scene* scene = original.scene() ? original.scene() : mScenes->GetActiveScene();
+  scene->AdoptRoot(std::move(built));
+  raw->transform().SetFromWorldMatrix(original.transform().localToWorldMatrix());
+  if (parent) raw->SetParent(parent, true);
+  ActivateBuilt(*raw);
+  return raw;
+}
+
+void Engine::Destroy(GameObject* object) {
+  if (!object || object->mDestroyed) return;
+  std::vector<GameObject*> stack{object};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    g->mDestroyed = true;
+    for (auto& c : g->mChildren) stack.push_back(c.get());
+  }
+  mPendingObjects.push_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+  if (!component || component->mDestroyed) return;
+  component->mDestroyed = true;
+  mPendingComponents.push_back(component);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  assert(!object->parent() && "DontDestroyOnLoad works on root objects only");
+  Scene* from = object->mScene;
+  if (!from || from == mScenes->persistentScene()) return;
+  mScenes->persistentScene()->AdoptRoot(from->ReleaseRoot(object));
+}
+
+void Engine::DestroyComponentCallbacks(Component& c) {
+  StopRoutines(c);
+  if (c.mEnableNotified) {
+    c.mEnableNotified = false;
+    c.OnDisable();
+  }
+  if (c.mAwoken) c.OnDestroy();
+}
+
+void Engine::DestroySubtreeCallbacks(GameObject& object) {
+  for (size_t i = 0; i < object.mComponents.size(); ++i) {
+    Component& c = *object.mComponents[i];
+    c.mDestroyed = true;
+    DestroyComponentCallbacks(c);
+  }
+  for (size_t i = 0; i < object.mChildren.size(); ++i) DestroySubtreeCallbacks(*object.mChildren[i]);
+}
+
+void Engine::Unregister(Component& c) {
+  if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c)
+    mComponents[c.mEngineIndex] = nullptr;
+}
+
+void Engine::FlushDestroyed() {
+  // Callbacks may destroy more; repeat until nothing is pending.
+  while (!mPendingObjects.empty() || !mPendingComponents.empty()) {
+    auto comps = std::move(mPendingComponents);
+    mPendingComponents.clear();
+    for (Component* c : comps) {
+      GameObject* owner = c->mGameObject;
+      if (owner->mDestroyed) continue;  // goes with its object below
+      DestroyComponentCallbacks(*c);
+      Unregister(*c);
+      std::erase_if(owner->mComponents, [c](const auto& p) { return p.get() == c; });
+    }
+
+    auto objects = std::move(mPendingObjects);
+    mPendingObjects.clear();
+    // Only the topmost destroyed objects are detached; their subtrees go with them.
+    std::vector<GameObject*> tops;
+    for (GameObject* o : objects)
+      if (!o->mParent || !o->mParent->mDestroyed) tops.push_back(o);
+    for (GameObject* o : tops) DestroySubtreeCallbacks(*o);
+    for (GameObject* o : tops) {
+      std::vector<GameObject*> stack{o};
+      while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (auto& c : g->mComponents) Unregister(*c);
+        for (auto& ch : g->mChildren) stack.push_back(ch.get());
+      }
+      if (o->mParent) {
+        std::erase_if(o->mParent->mChildren, [o](const auto& p) { return p.get() == o; });
+      } else if (o->mScene) {
+        o->mScene->ReleaseRoot(o);  // the returned owner frees the subtree here
+      }
+    }
+  }
+  // Compact the update list and renumber.
+  size_t n = 0;
+  for (Component* c : mComponents) {
+    if (!c) continue;
+    c->mEngineIndex = n;
+    mComponents[n++] = c;
+  }
+  mComponents.resize(n);
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------------
+
+void Engine::OnComponentAttached(Component& c) {
+  for (const GameObject* g = c.mGameObject; g; g = g->mParent)
+    if (g->mConstructing) return;  // the loader activates the whole subtree when it is built
+  c.mEngineIndex = mComponents.size();
+  mComponents.push_back(&c);
+  RefreshComponent(c);
+}
+
+void Engine::RegisterSubtree(GameObject& object) {
+  object.mConstructing = false;
+  for (auto& c : object.mComponents) {
+    c->mEngineIndex = mComponents.size();
+    mComponents.push_back(c.get());
+  }
+  for (auto& ch : object.mChildren) RegisterSubtree(*ch);
+}
+
+void Engine::ActivateBuilt(GameObject& root) {
+  RegisterSubtree(root);
+  RefreshSubtree(root);
+}
+
+void Engine::RefreshComponent(Component& c) {
+  if (c.mDestroyed) return;
+  GameObject& go = *c.mGameObject;
+  const bool active = go.activeInHierarchy() && !go.mDestroyed;
+  if (active && !c.mAwoken) {
+    c.mAwoken = true;
+    c.Awake();
+  }
+  if (!active) StopRoutines(c);
+  const bool want = active && c.mEnabled && c.mAwoken && !c.mDestroyed;
+  if (want && !c.mEnableNotified) {
+    c.mEnableNotified = true;
+    c.OnEnable();
+  } else if (!want && c.mEnableNotified) {
+    c.mEnableNotified = false;
+    c.OnDisable();
+  }
+}
+
+void Engine::RefreshSubtree(GameObject& object) {
+  for (const GameObject* g = &object; g; g = g->mParent)
+    if (g->mConstructing) return;
+  // Indexes, not iterators: callbacks may add components or children.
+  for (size_t i = 0; i < object.mComponents.size(); ++i) RefreshComponent(*object.mComponents[i]);
+  for (size_t i = 0; i < object.mChildren.size(); ++i) RefreshSubtree(*object.mChildren[i]);
+}
+
+void Engine::RunStarts() {
+  const size_t n = mComponents.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = mComponents[i];
+    if (!c || c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
+      continue;
+    c->mStarted = true;
+    c->Start();
+  }
+}
+
+void Engine::RunUpdates(bool late) {
+  const size_t n = mComponents.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = mComponents[i];
+    if (!c || !c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
+      continue;
+    if (late)
+      c->LateUpdate();
+    else
+      c->Update();
+  }
+}
+
+void Engine::DeliverTriggerEnter(Collider2D& a, Collider2D& b) {
+  auto deliver = [](Collider2D& self, Collider2D& other) {
+    GameObject* go = self.gameObject();
+    if (!go || go->destroyed()) return;
+    for (size_t i = 0; i < go->mComponents.size(); ++i) {
+      Component* c = go->mComponents[i].get();
+      if (c->mEnableNotified && !c->mDestroyed) c->OnTriggerEnter2D(other);
+    }
+  };
+  deliver(a, b);
+  deliver(b, a);
+}
+
+// ---- Delayed routines -----------------------------------------------------------------------
+
+void Engine::StartRoutine(Component& owner, Wait wait, std::function<void()> fn) {
+  Routine r{&owner, 0.0f, 0, std::move(fn)};
+  if (wait.kind == Wait::Kind::Seconds) {
+    r.resumeTime = mTime.time + wait.seconds;
+    r.resumeFrame = mTime.frameCount + 1;  // never in the frame that started it
+  } else {
+    r.resumeTime = mTime.time;
+    r.resumeFrame = mTime.frameCount + 1;
+  }
+  mRoutines.push_back(std::move(r));
+}
+
+void Engine::StopRoutines(const Component& owner) {
+  for (Routine& r : mRoutines)
+    if (r.owner == &owner) r.done = true;
+}
+
+void Engine::RunRoutines() {
+  const size_t n = mRoutines.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (mRoutines[i].done) continue;
+    if (mTime.frameCount < mRoutines[i].resumeFrame || mTime.time < mRoutines[i].resumeTime) continue;
+    Component* owner = mRoutines[i].owner;
+    mRoutines[i].done = true;
+    if (owner->mDestroyed) continue;
+    std::function<void()> fn = std::move(mRoutines[i].fn);  // the call may grow mRoutines
+    fn();
+  }
+  std::erase_if(mRoutines, [](const Routine& r) { return r.done; });
+}

@@ -1,0 +1,125 @@
+// The engine: owns scenes, objects, time, input, the log, the store, assets and physics, and
+// runs one frame in a fixed order:
+//   1. input (sampled by the backend before Frame), 2. Start of new components, 3. physics step
+//   and trigger contacts, 4. Update, 5. delayed routines, 6. scene loads and unloads,
+//   7. LateUpdate, 8. render, 9. removal of objects destroyed during the frame.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+class Assets;
+class ComponentRegistry;
+class PhysicsWorld;
+class Prefab;
+class Store;
+
+struct EngineConfig {
+  /// Folder holding build.json, scenes, prefabs, materials and resources.
+  std::filesystem::path assetsDir = INNERLINE_ASSETS_DIR;
+  /// Folder for the persistent store; empty keeps the store in memory only.
+  std::filesystem::path dataDir;
+  /// Register the game's component types (the app and most tests pass the game's registrar).
+  std::function<void(ComponentRegistry&)> registerTypes;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The running engine; one exists at a time.
+  static Engine* CurrentOrNull();
+  static Engine& Current();
+
+  const EngineConfig& config() const { return mConfig; }
+  Log& log() { return mLog; }
+  TimeState& time() { return mTime; }
+  InputState& input() { return mInput; }
+  SceneManager& scenes() { return *mScenes; }
+  Assets& assets() { return *mAssets; }
+  ComponentRegistry& registry() { return *mRegistry; }
+  Store& store() { return *mStore; }
+  PhysicsWorld& physics() { return *mPhysics; }
+
+  /// Runs one frame of `realDt` seconds (game time clamps it to 1/3 s).
+  void Frame(float realDt);
+  /// Called in the render step; the backend draws here.
+  void SetRenderCallback(std::function<void()> render) { mRender = std::move(render); }
+
+  /// A new empty object: a child of `parent`, or a root of the active scene.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  /// Instantiates a template at a world position and rotation, as a child of `parent` (keeping
+  /// that world placement) or as a root of the active scene. Returns nullptr on a load error.
+  GameObject* Instantiate(const Prefab& prefab, Vector3 position, float rotationDegrees,
+                          GameObject* parent = nullptr);
+  /// Copies an object that was built from data (its authored state), placed where it is now.
+  GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  /// Marks the object and its subtree for removal at the end of the frame.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  /// Moves a root object into the scene that survives scene changes.
+  void DontDestroyOnLoad(GameObject* object);
+
+  /// Delivers a trigger contact to the behaviours of both objects (physics calls this).
+  void DeliverTriggerEnter(Collider2D& a, Collider2D& b);
+
+  // Lifecycle plumbing used by GameObject, Component and the loader.
+  void OnComponentAttached(Component& component);
+  void RefreshSubtree(GameObject& object);
+  void RefreshComponent(Component& component);
+  /// Registers a subtree built by the loader and runs its Awake/OnEnable.
+  void ActivateBuilt(GameObject& root);
+  void StartRoutine(Component& owner, Wait wait, std::function<void()> fn);
+  void StopRoutines(const Component& owner);
+
+ private:
+  struct Routine {
+    Component* owner;
+    float resumeTime;
+    int resumeFrame;
+    std::function<void()> fn;
+    bool done = false;
+  };
+
+  void RegisterSubtree(GameObject& object);
+  void RunStarts();
+  void RunUpdates(bool late);
+  void RunRoutines();
+  void FlushDestroyed();
+  void DestroySubtreeCallbacks(GameObject& object);
+  void DestroyComponentCallbacks(Component& component);
+  void Unregister(Component& component);
+
+  EngineConfig mConfig;
+  Log mLog;
+  TimeState mTime;
+  InputState mInput;
+  std::unique_ptr<ComponentRegistry> mRegistry;
+  std::unique_ptr<Assets> mAssets;
+  std::unique_ptr<Store> mStore;
+  std::unique_ptr<PhysicsWorld> mPhysics;
+  std::unique_ptr<SceneManager> mScenes;
+  std::function<void()> mRender;
+
+  std::vector<Component*> mComponents;  // update order: registration order; null = removed
+  std::vector<GameObject*> mPendingObjects;
+  std::vector<Component*> mPendingComponents;
+  std::vector<Routine> mRoutines;
+};
+
+/// Shorthands for the running engine, in the style the game's classes use.
+inline void Destroy(GameObject* object) { Engine::Current().Destroy(object); }
+inline void Destroy(Component* component) { Engine::Current().Destroy(component); }
+inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }

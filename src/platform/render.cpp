@@ -1,0 +1,75 @@
+#include "platform/render.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/loader.h"
+
+Material* Renderer::material() {
+  if (!mOwnMaterial && sharedMaterial) mOwnMaterial = std::make_shared<Material>(*sharedMaterial);
+  return mOwnMaterial.get();
+}
+
+template <class T>
+void Renderer::DescribeBase(FieldTable<T>& t) {
+  t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder);
+}
+
+void MeshRenderer::DescribeFields(FieldTable<MeshRenderer>& t) { DescribeBase(t); }
+
+void SpriteRenderer::DescribeFields(FieldTable<SpriteRenderer>& t) {
+  DescribeBase(t);
+  t.Add("sprite", &SpriteRenderer::sprite)
+      .Add("color", &SpriteRenderer::color)
+      .Add("flipX", &SpriteRenderer::flipX);
+}
+
+void TrailRenderer::DescribeFields(FieldTable<TrailRenderer>& t) {
+  DescribeBase(t);
+  t.Add("time", &TrailRenderer::time)
+      .Add("startWidth", &TrailRenderer::startWidth)
+      .Add("endWidth", &TrailRenderer::endWidth)
+      .Add("startColor", &TrailRenderer::startColor)
+      .Add("endColor", &TrailRenderer::endColor)
+      .Add("minVertexDistance", &TrailRenderer::minVertexDistance);
+}
+
+void TrailRenderer::LateUpdate() {
+  const float now = Time::time();
+  std::erase_if(mPoints, [&](const Point& p) { return now - p.birth > time; });
+  const Vector3 pos = transform().position();
+  if (mPoints.empty() || (pos - mPoints.back().position).Magnitude() >= minVertexDistance)
+    mPoints.push_back({pos, now});
+}
+
+// Cameras in the order they were enabled; main() is the first still enabled.
+namespace {
+std::vector<Camera*>& Cameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+struct ScreenSize {
+  int width = 720;
+  int height = 1280;
+} gScreen;
+}  // namespace
+
+void Camera::OnEnable() { Cameras().push_back(this); }
+void Camera::OnDisable() { std::erase(Cameras(), this); }
+
+Camera* Camera::main() { return Cameras().empty() ? nullptr : Cameras().front(); }
+
+float Camera::aspect() const {
+  return static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+}
+
+void Camera::DescribeFields(FieldTable<Camera>& t) {
+  t.Add("orthographicSize", &Camera::orthographicSize).Add("backgroundColor", &Camera::backgroundColor);
+}
+
+int Screen::width() { return gScreen.width; }
+int Screen::height() { return gScreen.height; }
+void Screen::SetSize(int width, int height) {
+  gScreen.width = std::max(1, width);
+  gScreen.height = std::max(1, height);
+}

@@ -1,0 +1,109 @@
+// Render components: mesh holder and renderer, sprite renderer, trail and the orthographic
+// camera. They hold what is drawn; a backend's renderer draws them in the frame's render step.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/math.h"
+#include "platform/mesh.h"
+#include "platform/object.h"
+
+template <class T>
+class FieldTable;
+
+/// Base of everything drawn. Enabled renderers on active objects are drawn, ordered by world z
+/// (larger z further back), then by sortingOrder.
+class Renderer : public Component {
+ public:
+  std::shared_ptr<Material> sharedMaterial;
+  int sortingOrder = 0;
+
+  /// This renderer's own material: copied from the shared one on first use, so property
+  /// changes do not reach other renderers. nullptr when there is no material at all.
+  Material* material();
+  bool hasOwnMaterial() const { return mOwnMaterial != nullptr; }
+  /// What is drawn with: the own copy if made, else the shared material.
+  const Material* drawMaterial() const {
+    return mOwnMaterial ? mOwnMaterial.get() : sharedMaterial.get();
+  }
+
+  template <class T>
+  static void DescribeBase(FieldTable<T>& t);
+
+ private:
+  std::shared_ptr<Material> mOwnMaterial;
+};
+
+/// Holds the mesh a MeshRenderer on the same object draws.
+class MeshFilter : public Component {
+ public:
+  std::shared_ptr<Mesh> mesh;
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  static void DescribeFields(FieldTable<MeshRenderer>& t);
+};
+
+class SpriteRenderer : public Renderer {
+ public:
+  std::shared_ptr<const Sprite> sprite;
+  Color color;
+  bool flipX = false;
+  static void DescribeFields(FieldTable<SpriteRenderer>& t);
+};
+
+/// A ribbon following its object: a point per frame while moving, each fading out after `time`.
+class TrailRenderer : public Renderer {
+ public:
+  struct Point {
+    Vector3 position;
+    float birth;  // game time
+  };
+  float time = 0.4f;  // seconds a point lives
+  float startWidth = 0.3f;
+  float endWidth = 0.0f;
+  Color startColor{1, 1, 1, 0.6f};
+  Color endColor{1, 1, 1, 0.0f};
+  float minVertexDistance = 0.05f;
+
+  /// Removes every point: the trail restarts from where the object is now.
+  void Clear() { mPoints.clear(); }
+  const std::vector<Point>& points() const { return mPoints; }
+
+  static void DescribeFields(FieldTable<TrailRenderer>& t);
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  std::vector<Point> mPoints;
+};
+
+/// An orthographic camera looking down -z at the x-y plane.
+class Camera : public Component {
+ public:
+  float orthographicSize = 5.0f;  // half the visible height, world units
+  Color backgroundColor{0.05f, 0.05f, 0.1f, 1.0f};
+
+  /// Width / height of the screen it draws to.
+  float aspect() const;
+  /// The first enabled camera on an active object, or nullptr.
+  static Camera* main();
+
+  static void DescribeFields(FieldTable<Camera>& t);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+/// Size of the screen (window or canvas) in pixels, set by the backend.
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static void SetSize(int width, int height);
+};

@@ -1,0 +1,108 @@
+#include "platform/store.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+Store::Store(std::filesystem::path file, Log& log) : mFile(std::move(file)), mLog(log) { Load(); }
+
+int Store::GetInt(const std::string& key, int defaultValue) const {
+  auto it = mValues.find(key);
+  if (it == mValues.end()) return defaultValue;
+  if (const int* v = std::get_if<int>(&it->second)) return *v;
+  return defaultValue;
+}
+
+float Store::GetFloat(const std::string& key, float defaultValue) const {
+  auto it = mValues.find(key);
+  if (it == mValues.end()) return defaultValue;
+  if (const float* v = std::get_if<float>(&it->second)) return *v;
+  return defaultValue;
+}
+
+std::string Store::GetString(const std::string& key, const std::string& defaultValue) const {
+  auto it = mValues.find(key);
+  if (it == mValues.end()) return defaultValue;
+  if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+  return defaultValue;
+}
+
+void Store::Reload() {
+  mValues.clear();
+  Load();
+}
+
+void Store::Load() {
+  if (mFile.empty() || !std::filesystem::exists(mFile)) return;
+  auto text = ReadWholeFile(mFile);
+  std::string problem;
+  if (!text) {
+    problem = "cannot be read";
+  } else {
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+      problem = "is not a JSON object";
+    } else {
+      // {"ints": {k: n}, "floats": {k: x}, "strings": {k: s}}
+      for (auto& [section, want] : {std::pair<const char*, int>{"ints", 0}, {"floats", 1}, {"strings", 2}}) {
+        if (!j.contains(section)) continue;
+        const auto& sec = j[section];
+        if (!sec.is_object()) {
+          problem = std::string("field \"") + section + "\" is not an object";
+          break;
+        }
+        for (auto it = sec.begin(); it != sec.end() && problem.empty(); ++it) {
+          const auto& v = it.value();
+          if (want == 0 && v.is_number_integer()) mValues[it.key()] = v.get<int>();
+          else if (want == 1 && v.is_number()) mValues[it.key()] = v.get<float>();
+          else if (want == 2 && v.is_string()) mValues[it.key()] = v.get<std::string>();
+          else problem = std::string("field \"") + section + "." + it.key() + "\" has the wrong type";
+        }
+        if (!problem.empty()) break;
+      }
+    }
+  }
+  if (problem.empty()) return;
+
+  mValues.clear();
+  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  std::filesystem::path aside = mFile.string() + ".corrupt-" + std::to_string(stamp);
+  std::error_code ec;
+  std::filesystem::rename(mFile, aside, ec);
+  mLog.Error("STORE: " + mFile.string() + " " + problem + "; starting from defaults" +
+             (ec ? std::string(" (could not move it aside: ") + ec.message() + ")"
+                 : ", the unreadable file is kept as " + aside.string()));
+}
+
+bool Store::Save(WriteFault fault) {
+  if (mFile.empty()) return true;
+  nlohmann::json j = {{"ints", nlohmann::json::object()},
+                      {"floats", nlohmann::json::object()},
+                      {"strings", nlohmann::json::object()}};
+  for (const auto& [key, value] : mValues) {
+    if (const int* i = std::get_if<int>(&value)) j["ints"][key] = *i;
+    else if (const float* f = std::get_if<float>(&value)) j["floats"][key] = *f;
+    else j["strings"][key] = std::get<std::string>(value);
+  }
+  if (WriteFileAtomically(mFile, j.dump(2) + "\n", fault)) return true;
+  mLog.Error("STORE: could not write " + mFile.string());
+  return false;
+}
+
+static Store* CurrentStore() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? &e->store() : nullptr;
+}
+
+int PlayerPrefs::GetInt(const std::string& k, int d) { Store* s = CurrentStore(); return s ? s->GetInt(k, d) : d; }
+void PlayerPrefs::SetInt(const std::string& k, int v) { if (Store* s = CurrentStore()) s->SetInt(k, v); }
+float PlayerPrefs::GetFloat(const std::string& k, float d) { Store* s = CurrentStore(); return s ? s->GetFloat(k, d) : d; }
+void PlayerPrefs::SetFloat(const std::string& k, float v) { if (Store* s = CurrentStore()) s->SetFloat(k, v); }
+std::string PlayerPrefs::GetString(const std::string& k, const std::string& d) { Store* s = CurrentStore(); return s ? s->GetString(k, d) : d; }
+void PlayerPrefs::SetString(const std::string& k, const std::string& v) { if (Store* s = CurrentStore()) s->SetString(k, v); }
+bool PlayerPrefs::HasKey(const std::string& k) { Store* s = CurrentStore(); return s && s->HasKey(k); }
+void PlayerPrefs::DeleteKey(const std::string& k) { if (Store* s = CurrentStore()) s->DeleteKey(k); }
+void PlayerPrefs::Save() { if (Store* s = CurrentStore()) s->Save(); }

@@ -1,0 +1,182 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/loader.h"
+#include "support/temp_dir.h"
+
+using ::testing::ElementsAreArray;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+/// Records every lifecycle callback as "name:Callback". Optional actions run in Update.
+class Recorder : public Component {
+ public:
+  std::function<void(Recorder&)> onUpdate;
+
+ protected:
+  void Awake() override { Note("Awake"); }
+  void OnEnable() override { Note("OnEnable"); }
+  void OnDisable() override { Note("OnDisable"); }
+  void Start() override { Note("Start"); }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void LateUpdate() override { Note("LateUpdate"); }
+  void OnDestroy() override { Note("OnDestroy"); }
+
+ private:
+  void Note(const char* what) { gLog.push_back(gameObject()->name() + ":" + what); }
+};
+
+Recorder* MakeRecorded(Engine& e, const std::string& name, GameObject* parent = nullptr) {
+  GameObject* go = e.CreateObject(name, parent);
+  return go->AddComponent<Recorder>();
+}
+
+class EngineFrames : public ::testing::Test {
+ protected:
+  void SetUp() override { gLog.clear(); }
+  TempDir dir;
+  Engine engine{EngineConfig{dir.path(), {}, {}}};
+};
+
+}  // namespace
+
+TEST_F(EngineFrames, CallbacksFollowTheFrameOrder) {
+  // A scene to hold the objects.
+  dir.Write("empty.json", R"({"name": "empty", "objects": []})");
+  ASSERT_NE(engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single), nullptr);
+
+  Recorder* a = MakeRecorded(engine, "A");
+  Recorder* off = MakeRecorded(engine, "Off");
+  off->SetEnabled(false);
+  GameObject* parent = engine.CreateObject("P");
+  parent->SetActive(false);
+  MakeRecorded(engine, "C", parent);  // child of an inactive parent: no Awake yet
+  Recorder* victim = MakeRecorded(engine, "V");
+
+  // During its first Update, A creates N, destroys V and starts a one-frame routine.
+  a->onUpdate = [&](Recorder& self) {
+    self.onUpdate = nullptr;
+    MakeRecorded(engine, "N");
+    engine.Destroy(victim->gameObject());
+    self.StartRoutine(Wait::Frame(), [] { gLog.push_back("routine"); });
+  };
+
+  struct Step {
+    std::function<void()> action;
+    std::vector<std::string> expected;
+  };
+  EXPECT_THAT(gLog, ElementsAreArray({"A:Awake", "A:OnEnable", "Off:Awake", "Off:OnEnable",
+                                      "Off:OnDisable", "V:Awake", "V:OnEnable"}));
+  const std::vector<Step> steps = {
+      // Frame 1: Start of everything enabled, then Update; A's actions: N is awake at once,
+      // V is skipped from then on and removed at the frame's end.
+      {[&] { engine.Frame(1.0f / 60); },
+       {"A:Start", "V:Start", "A:Update", "N:Awake", "N:OnEnable", "A:LateUpdate", "V:OnDisable",
+        "V:OnDestroy"}},
+      // Frame 2: N starts before its first Update; the routine runs after Update.
+      {[&] { engine.Frame(1.0f / 60); },
+       {"N:Start", "A:Update", "N:Update", "routine", "A:LateUpdate", "N:LateUpdate"}},
+      // Activating the parent wakes its child; it starts in the next frame.
+      {[&] { parent->SetActive(true); }, {"C:Awake", "C:OnEnable"}},
+      {[&] { engine.Frame(1.0f / 60); },
+       {"C:Start", "A:Update", "C:Update", "N:Update", "A:LateUpdate", "C:LateUpdate", "N:LateUpdate"}},
+      // Enabling a disabled component: OnEnable now, Start before its first Update.
+      {[&] { off->SetEnabled(true); }, {"Off:OnEnable"}},
+      {[&] { parent->SetActive(false); }, {"C:OnDisable"}},
+      {[&] { engine.Frame(1.0f / 60); },
+       {"Off:Start", "A:Update", "Off:Update", "N:Update", "A:LateUpdate", "Off:LateUpdate",
+        "N:LateUpdate"}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    gLog.clear();
+    steps[i].action();
+    EXPECT_THAT(gLog, ElementsAreArray(steps[i].expected)) << "step " << i;
+  }
+}
+
+TEST_F(EngineFrames, DestroyingAParentRemovesTheWholeSubtreeOnce) {
+  dir.Write("empty.json", R"({"objects": []})");
+  engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single);
+  Recorder* p = MakeRecorded(engine, "P");
+  MakeRecorded(engine, "K", p->gameObject());
+  engine.Frame(0.1f);
+  gLog.clear();
+  engine.Destroy(p->gameObject()->GetChild(0));
+  engine.Destroy(p->gameObject());
+  engine.Frame(0.1f);
+  // Destroyed before the frame: no more updates; the callbacks run once each at its end.
+  EXPECT_THAT(gLog, ElementsAreArray({"P:OnDisable", "P:OnDestroy", "K:OnDisable", "K:OnDestroy"}));
+  EXPECT_EQ(engine.scenes().GetActiveScene()->rootCount(), 0);
+}
+
+TEST_F(EngineFrames, RoutinesWaitGameTimeAndEndWithTheirObject) {
+  dir.Write("empty.json", R"({"objects": []})");
+  engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single);
+  Recorder* a = MakeRecorded(engine, "A");
+  Recorder* b = MakeRecorded(engine, "B");
+  int ranA = 0, ranB = 0;
+  a->StartRoutine(Wait::Seconds(0.5f), [&] { ++ranA; });
+  b->StartRoutine(Wait::Seconds(0.5f), [&] { ++ranB; });
+  for (int i = 0; i < 4; ++i) engine.Frame(0.1f);
+  EXPECT_EQ(ranA, 0);
+  b->gameObject()->SetActive(false);  // deactivation ends its routines
+  engine.Frame(0.1f);
+  engine.Frame(0.1f);
+  EXPECT_EQ(ranA, 1);
+  EXPECT_EQ(ranB, 0);
+}
+
+TEST_F(EngineFrames, FrameTimeIsClampedButRealTimeIsNot) {
+  engine.Frame(2.0f);
+  EXPECT_FLOAT_EQ(engine.time().deltaTime, 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(engine.time().time, 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(engine.time().realtimeSinceStartup, 2.0f);
+  EXPECT_EQ(engine.time().frameCount, 1);
+}
+
+TEST(SceneLoading, AdditiveLoadHoldsActivationUntilAllowed) {
+  TempDir dir;
+  dir.Write("build.json", R"({"scenes": ["a.json", "b.json"]})");
+  dir.Write("a.json", R"({"name": "A", "objects": [{"name": "one"}]})");
+  dir.Write("b.json", R"({"name": "B", "objects": [{"name": "two"}, {"name": "three"}]})");
+  Engine engine{EngineConfig{dir.path(), {}, {}}};
+  SceneManager& sm = engine.scenes();
+  ASSERT_EQ(sm.sceneCountInBuildSettings(), 2);
+  Scene* a = sm.LoadSceneImmediate(0, LoadSceneMode::Single);
+  ASSERT_NE(a, nullptr);
+
+  std::vector<std::string> loaded;
+  sm.AddSceneLoadedListener([&](Scene& s, LoadSceneMode mode) {
+    loaded.push_back(s.name() + (mode == LoadSceneMode::Additive ? "+" : ""));
+  });
+  auto op = sm.LoadSceneAsync(1, LoadSceneMode::Additive);
+  op->allowSceneActivation = false;
+  for (int i = 0; i < 3; ++i) engine.Frame(0.1f);
+  EXPECT_FALSE(op->isDone());
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  EXPECT_TRUE(loaded.empty());
+  op->allowSceneActivation = true;
+  engine.Frame(0.1f);
+  ASSERT_TRUE(op->isDone());
+  EXPECT_THAT(loaded, ElementsAreArray({"B+"}));
+  EXPECT_EQ(op->scene()->rootCount(), 2);
+  EXPECT_EQ(sm.GetActiveScene(), a);  // additive loads do not change the active scene
+
+  // Objects that survive scene changes stay when the scene they came from goes.
+  GameObject* keep = a->GetRootGameObjects()[0];
+  engine.DontDestroyOnLoad(keep);
+  sm.UnloadSceneAsync(a);
+  engine.Frame(0.1f);
+  EXPECT_EQ(keep->scene(), sm.persistentScene());
+  EXPECT_EQ(sm.loadedScenes().size(), 1u);
+  EXPECT_EQ(sm.GetActiveScene(), op->scene());
+}
