@@ -73,7 +73,7 @@ void GameApp::WriteTrace() {
     std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
     return;
   }
-  nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
+  nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
   std::fprintf(mTrace, "%s\n", line.dump().c_str());
@@ -83,7 +83,7 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::json summary = {{"frames", mFrame}, {"result", b.result},
+  nlohmann::ordered_json summary = {{"frames", mFrame}, {"result", b.result},
                             {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);
