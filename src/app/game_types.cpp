@@ -1,7 +1,17 @@
 #include "app/game_types.h"
 
+#include "audio/music_controller.h"
+#include "audio/sound_effects.h"
+#include "flow/game_session.h"
+#include "flow/game_settings.h"
+#include "flow/player_state.h"
 #include "platform/loader.h"
 
-void RegisterGameTypes(ComponentRegistry& /*registry*/) {
+void RegisterGameTypes(ComponentRegistry& registry) {
   // Game component types are listed here, one line each, as their folders provide them.
+  registry.Register<GameSettings>("GameSettings");
+  registry.Register<PlayerState>("PlayerState");
+  registry.Register<GameSession>("GameSession");
+  registry.Register<MusicController>("MusicController");
+  registry.Register<SoundEffects>("SoundEffects");
 }

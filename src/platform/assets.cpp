@@ -253,6 +253,7 @@ Object* Assets::LoadResource(const std::string& name) {
   }
   Object* raw = obj.get();
   mResources[name] = std::move(obj);
+  raw->OnLoaded();
   return raw;
 }
 
