@@ -5,7 +5,13 @@
 #include "flow/game_session.h"
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
+#include "gameplay/goal.h"
+#include "gameplay/level.h"
+#include "gameplay/obstacle.h"
+#include "gameplay/player.h"
 #include "platform/loader.h"
+#include "walls/wall.h"
+#include "walls/wall_part.h"
 
 void RegisterGameTypes(ComponentRegistry& registry) {
   // Game component types are listed here, one line each, as their folders provide them.
@@ -14,4 +20,10 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<GameSession>("GameSession");
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
+  registry.Register<Wall>("Wall");
+  registry.Register<WallPart>("WallPart");
+  registry.Register<Level>("Level");
+  registry.Register<Goal>("Goal");
+  registry.Register<Obstacle>("Obstacle");
+  registry.Register<Player>("Player");
 }

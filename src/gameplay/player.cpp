@@ -17,12 +17,6 @@
 #include "platform/time.h"
 #include "walls/wall.h"
 
-namespace {
-
-Player* gActive = nullptr;  // non-owning: the ball's object owns it
-
-}  // namespace
-
 const std::array<Vector2, 8> Player::ksPackedCircles = {{
     {-0.30259338f, -0.6283417f},
     {0.30259338f, -0.6283417f},
@@ -63,15 +57,13 @@ void Player::DescribeFields(FieldTable<Player>& t) {
       .Add("canBounceBorders", &Player::canBounceBorders);
 }
 
-Player* Player::Active() { return gActive; }
-
 void Player::Awake() {
-  gActive = this;
+  msActive = this;
   mTrailRenderer = GetComponent<TrailRenderer>();
 }
 
 void Player::OnDestroy() {
-  if (gActive == this) gActive = nullptr;
+  if (msActive == this) msActive = nullptr;
 }
 
 void Player::Start() {
@@ -127,8 +119,7 @@ void Player::Update() {
   if (started && dt > 0.0f) mVelocity = (p - mLastPosition) / dt;
   mLastPosition = p;
 
-  // 6. Camera.
-  if (GameCamera* camera = GameCamera::Active()) UpdateCamera(camera);
+  // 6. Camera. TODO(render): follow the ball with the game camera.
 }
 
 bool Player::FlightStep(float dt, bool started) {
@@ -273,6 +264,17 @@ void Player::Win() {
     if (!GameManagerLink::OnLevelCompleted()) LoadNextScene();
   });
   SendOutcome("level_complete", /*withPosition=*/false);
+}
+
+void Player::PlaySound(const std::string& id) const {
+  if (id.empty()) return;
+  // TODO(flow): play through the sound-effect player.
+}
+
+void Player::SendOutcome(const char* eventName, bool withPosition) const {
+  // TODO(flow): analytics.
+  (void)eventName;
+  (void)withPosition;
 }
 
 void Player::LoadNextScene() {

@@ -12,7 +12,6 @@
 #include "platform/math.h"
 #include "platform/object.h"
 
-class GameCamera;
 class TrailRenderer;
 class Wall;
 template <class T>
@@ -65,7 +64,7 @@ class Player : public Component {
   static void DescribeFields(FieldTable<Player>& t);
 
   /// The ball created last, or nullptr.
-  static Player* Active();
+  static Player* Active() { return msActive; }
 
   /// Puts the ball on the inner edge at wallPosition of its wall and clears the trail; nothing
   /// without a wall.
@@ -81,10 +80,6 @@ class Player : public Component {
   void Win();
   /// The jump log: take-off positions and landing wall ids with positions, mesh units.
   std::string GetJumpData() const;
-
-  /// Places the camera `yOffsetCamera` above the ball.
-  void UpdateCamera(GameCamera* gameCamera);
-  void UpdateCamera(GameCamera* gameCamera, float playerPosY);
 
   bool dead() const { return mDead; }
   /// Whether the attempt ended with a win (dead() is then true as well).
@@ -121,6 +116,8 @@ class Player : public Component {
   void SendOutcome(const char* eventName, bool withPosition) const;
   /// Build index (active + 1) mod the build's scene count, loaded in place of every scene.
   void LoadNextScene();
+
+  static inline Player* msActive = nullptr;  // non-owning: the ball's object owns it
 
   Vector2 mDirection{1.0f, 0.0f};
   Vector2 mLastPosition;
