@@ -2,12 +2,20 @@
 
 namespace GameManagerLink {
 
-bool Exists() { return false; }
+bool Exists() {
+  return false;
+}
 
-bool GamePaused() { return false; }
+bool GamePaused() {
+  return false;
+}
 
-bool OnGameOver() { return false; }
+bool OnGameOver() {
+  return false;
+}
 
-bool OnLevelCompleted() { return false; }
+bool OnLevelCompleted() {
+  return false;
+}
 
 }  // namespace GameManagerLink

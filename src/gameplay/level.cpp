@@ -6,6 +6,7 @@
 #include "gameplay/game_manager_link.h"
 #include "gameplay/goal.h"
 #include "gameplay/player.h"
+#include "gameplay/settings_or_defaults.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/loader.h"
@@ -23,9 +24,8 @@ void Level::OnDestroy() {
 
 int Level::levelIndex() const {
   const Scene* scene = gameObject()->scene();
-  const GameSettings* settings = GameSettings::Instance();
-  const int startIdx = settings ? settings->levelSceneStartIdx() : GameSettings().levelSceneStartIdx();
-  return LevelNumbering::LevelIndexOfBuildIndex(scene ? scene->buildIndex() : -1, startIdx);
+  return LevelNumbering::LevelIndexOfBuildIndex(scene ? scene->buildIndex() : -1,
+                                                SettingsOrDefaults().levelSceneStartIdx());
 }
 
 void Level::Start() {
@@ -63,7 +63,8 @@ void Level::PlaceStartModule() {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->startModulePrefab() || m_IsDummy) return;
   if (!m_StartWall) {
-    Debug::LogError("Level \"" + gameObject()->name() + "\": m_StartWall is not set; no start module");
+    Debug::LogError("Level \"" + gameObject()->name() +
+                    "\": m_StartWall is not set; no start module");
     return;
   }
   Vector3 p;

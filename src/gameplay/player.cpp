@@ -9,6 +9,7 @@
 #include "gameplay/game_manager_link.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
+#include "gameplay/settings_or_defaults.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/loader.h"
@@ -143,8 +144,7 @@ bool Player::FlightStep(float dt, bool started) {
     }
   } else {
     mLastWall = nullptr;
-    const GameSettings* settings = GameSettings::Instance();
-    const float half = (settings ? settings->levelWidth() : GameSettings().levelWidth()) / 2.0f;
+    const float half = SettingsOrDefaults().levelWidth() / 2.0f;
     if (to.x < -half || to.x > half) {
       if (!canBounceBorders) {
         Die();
