@@ -7,10 +7,41 @@
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
+#include "platform/services.h"
 
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
 constexpr int kHeadlessFrameCap = 60 * 60 * 10;
+
+// Analytics to the event log and, with --events, one JSON line per event to FILE or stdout.
+// The sink owns its file, so it stays valid for as long as the engine keeps the service.
+bool InstallEventSink(Engine& engine, const std::string& target) {
+  std::shared_ptr<FILE> out;
+  if (target == "-") {
+    out = std::shared_ptr<FILE>(stdout, [](FILE*) {});
+  } else if (FILE* f = std::fopen(target.c_str(), "w")) {
+    out = std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); });
+  } else {
+    std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
+    return false;
+  }
+  auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
+  analytics->AddSink([out](const std::string& line) {
+    std::fprintf(out.get(), "%s\n", line.c_str());
+    std::fflush(out.get());
+  });
+  engine.services().SetAnalytics(std::move(analytics));
+  return true;
+}
+
+// The house advert stays on screen until the player taps or presses Space.
+void CloseHouseAdvertOnPress(Engine& engine) {
+  auto* house = dynamic_cast<HouseAdService*>(&engine.services().ads());
+  if (!house || !house->IsShowing()) return;
+  bool pressed = engine.input().GetKeyDown(KeyCode::Space);
+  for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
+  if (pressed) house->Close();
+}
 }  // namespace
 
 GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
@@ -26,6 +57,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  if (!mOptions.events.empty() && !InstallEventSink(*mEngine, mOptions.events)) return 1;
+  // The social SDK starts with the app, as on the phone.
+  mEngine->services().social().Initialize();
+  mEngine->services().social().Activate();
 
   if (!mOptions.trace.empty()) {
     if (mOptions.trace == "-") {
@@ -58,6 +93,7 @@ bool GameApp::Tick() {
   InputState& input = mEngine->input();
   input.BeginFrame();
   const bool keepGoing = mBackend->PollEvents(input, mFrame);
+  CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
@@ -70,7 +106,9 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
+    std::fprintf(mTrace,
+                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
+                 mFrame);
     return;
   }
   nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
@@ -83,8 +121,8 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::json summary = {{"frames", mFrame}, {"result", b.result},
-                            {"ball", {b.position.x, b.position.y}}};
+  nlohmann::json summary = {
+      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);
   return code;
