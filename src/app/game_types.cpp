@@ -6,6 +6,7 @@
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
 #include "platform/loader.h"
+#include "services/ad_provider.h"
 
 void RegisterGameTypes(ComponentRegistry& registry) {
   // Game component types are listed here, one line each, as their folders provide them.
@@ -14,4 +15,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<GameSession>("GameSession");
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
+  registry.Register<AdProvider>("AdProvider");
 }
