@@ -1,6 +1,8 @@
 #include "app/game_app.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/game_status.h"
 #include "app/game_types.h"
@@ -11,6 +13,18 @@
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
 constexpr int kHeadlessFrameCap = 60 * 60 * 10;
+
+/// --data-dir when given; a player's own data folder for windowed play; none (memory only) for
+/// headless runs, so tests and tools never touch a player's progress.
+std::filesystem::path DataDir(const Options& o) {
+  if (!o.dataDir.empty()) return o.dataDir;
+  if (o.headless) return {};
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "innerline";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/share/innerline";
+  return {};
+}
 }  // namespace
 
 GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
@@ -22,7 +36,7 @@ GameApp::~GameApp() {
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   EngineConfig config;
-  if (!mOptions.dataDir.empty()) config.dataDir = mOptions.dataDir;
+  config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
