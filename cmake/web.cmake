@@ -32,13 +32,9 @@ endmacro()
 
 innerline_web_find_package(nlohmann_json 3)
 innerline_web_find_package(box2d)
+# Only the SDL backend links SDL2 (as SDL2::SDL2, which SDL2Config also defines for the static
+# library); finding it here makes sure a later find_package(SDL2) gets the cached build.
 innerline_web_find_package(SDL2)
-# SDL2 built static exports only SDL2::SDL2-static; the backend links SDL2::SDL2 on every
-# platform, as Debian's desktop package names it.
-if(NOT TARGET SDL2::SDL2)
-  add_library(SDL2::SDL2 INTERFACE IMPORTED)
-  set_target_properties(SDL2::SDL2 PROPERTIES INTERFACE_LINK_LIBRARIES SDL2::SDL2-static)
-endif()
 
 # Assets are preloaded into the virtual file system at /assets (see innerline_web_game).
 set(INNERLINE_ASSETS_DIR "/assets")
@@ -67,17 +63,24 @@ foreach(_lang C CXX)
   set(CMAKE_${_lang}_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs)
 endforeach()
 
+# The page shell and the storage script live in web/ beside this file's folder.
+set(_INNERLINE_WEB_FILES "${CMAKE_CURRENT_LIST_DIR}/../web/")
+cmake_path(NORMAL_PATH _INNERLINE_WEB_FILES)
+
 # --- The game page --------------------------------------------------------------------------
 # Makes `target` the browser game: an .html page from web/shell.html next to its .js, .wasm and
 # .data (the assets/ folder, preloaded at /assets before main runs).
 function(innerline_web_game target)
-  set(_shell "${CMAKE_SOURCE_DIR}/web/shell.html")
-  set(_storage "${CMAKE_SOURCE_DIR}/web/storage.js")
+  set(_shell "${_INNERLINE_WEB_FILES}shell.html")
+  set(_storage "${_INNERLINE_WEB_FILES}storage.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "--shell-file=${_shell}"
     "--pre-js=${_storage}"
     -sENVIRONMENT=web
+    # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
+    # no minifier): keep the page as written.
+    -sMINIFY_HTML=0
   )
   set(_depends "${_shell};${_storage}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")
