@@ -1,6 +1,8 @@
 #include "app/game_app.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/game_status.h"
 #include "app/game_types.h"
@@ -12,6 +14,18 @@
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
 constexpr int kHeadlessFrameCap = 60 * 60 * 10;
+
+/// --data-dir when given; a player's own data folder for windowed play; none (memory only) for
+/// headless runs, so tests and tools never touch a player's progress.
+std::filesystem::path DataDir(const Options& o) {
+  if (!o.dataDir.empty()) return o.dataDir;
+  if (o.headless) return {};
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "innerline";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/share/innerline";
+  return {};
+}
 
 // Analytics to the event log and, with --events, one JSON line per event to FILE or stdout.
 // The sink owns its file, so it stays valid for as long as the engine keeps the service.
@@ -53,7 +67,7 @@ GameApp::~GameApp() {
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   EngineConfig config;
-  if (!mOptions.dataDir.empty()) config.dataDir = mOptions.dataDir;
+  config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
@@ -106,12 +120,10 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace,
-                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
-                 mFrame);
+    std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
     return;
   }
-  nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
+  nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
   std::fprintf(mTrace, "%s\n", line.dump().c_str());
@@ -121,8 +133,8 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::json summary = {
-      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
+  nlohmann::ordered_json summary = {{"frames", mFrame}, {"result", b.result},
+                            {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);
   return code;
