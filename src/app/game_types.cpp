@@ -12,6 +12,7 @@
 #include "platform/loader.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
+#include "services/ad_provider.h"
 
 void RegisterGameTypes(ComponentRegistry& registry) {
   // Game component types are listed here, one line each, as their folders provide them.
@@ -26,4 +27,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Goal>("Goal");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
+  registry.Register<AdProvider>("AdProvider");
 }

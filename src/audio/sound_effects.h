@@ -1,7 +1,10 @@
 // SoundEffects: the component of the sound-effect player object ("SfxPlayer"), created once
-// from the settings' template and kept across scene changes. The first one becomes the
+// from the settings' template and kept across scene changes. Sounds are played by id through
+// the engine's sound-effect service while a player object exists. The first one becomes the
 // Instance; a later one stays inert.
 #pragma once
+
+#include <string>
 
 #include "platform/object.h"
 
@@ -9,6 +12,9 @@ class SoundEffects : public Component {
  public:
   /// The live sound-effect player, or nullptr.
   static SoundEffects* Instance() { return msInstance; }
+
+  /// Plays the sound `id`; nothing when no sound-effect player exists or `id` is empty.
+  static void Play(const std::string& id);
 
  protected:
   void Awake() override;

@@ -4,6 +4,7 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
+#include "flow/player_state.h"
 #include "platform/scene.h"
 #include "support/game_assets.h"
 
@@ -135,4 +136,18 @@ TEST_F(Spawning, InstancesEndWithTheirEngine) {
   engine.reset();
   EXPECT_EQ(MusicController::Instance(), nullptr);
   EXPECT_EQ(SoundEffects::Instance(), nullptr);
+}
+
+TEST(ShippedSettings, LoadAndSpawnTheSoundPlayersWithoutErrors) {
+  TempDir data;
+  Engine engine{EngineConfig{INNERLINE_ASSETS_DIR, data.path(), RegisterGameTypes}};
+  GameSettings* s = GameSettings::Instance();
+  ASSERT_NE(s, nullptr) << ::testing::PrintToString(engine.log().Errors());
+  EXPECT_EQ(s->levelWidth(), 20.0f / 3.0f);
+  EXPECT_EQ(s->levelSceneStartIdx(), 1);
+  ASSERT_NE(PlayerState::Instance(), nullptr);
+  s->SpawnSfxPlayer();
+  EXPECT_NE(MusicController::Instance(), nullptr);
+  EXPECT_NE(SoundEffects::Instance(), nullptr);
+  EXPECT_TRUE(engine.log().Errors().empty()) << ::testing::PrintToString(engine.log().Errors());
 }
