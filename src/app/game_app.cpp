@@ -7,6 +7,7 @@
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
+#include "walls/wall_dump.h"
 
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
@@ -50,6 +51,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   } else {
     scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   }
+  if (scene && mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
   return scene ? 0 : 1;
 }
 
@@ -70,7 +72,9 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
+    std::fprintf(mTrace,
+                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
+                 mFrame);
     return;
   }
   nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
@@ -83,8 +87,8 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::json summary = {{"frames", mFrame}, {"result", b.result},
-                            {"ball", {b.position.x, b.position.y}}};
+  nlohmann::json summary = {
+      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);
   return code;
@@ -106,6 +110,8 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   const Options& o = *options;
   backend = std::make_unique<HeadlessBackend>(o.dt, [o](int frame) { return o.HoldAt(frame); });
   if (int code = app.Start(std::move(backend)); code != 0) return code;
+  // --dump-walls only describes the loaded scene's walls (written by Start).
+  if (o.dumpWalls) return 0;
   while (app.Tick()) {
   }
   return app.Finish();
