@@ -296,6 +296,24 @@ TEST_F(WallRaycast, AcceleratedQueryMatchesTheFullWalk) {
   EXPECT_GT(hits, static_cast<int>(rays.size()));
 }
 
+TEST_F(WallRaycast, MovingAWallOrItsParentIsSeenByTheNextQuery) {
+  GameObject* holder = world.engine.CreateObject("Holder");
+  Wall* wall = world.MakeWall({Straight(200)}, {.halfWidth = 16, .parent = holder});
+  const Vector2 from{-1, 1};
+  const Vector2 to{0, 1};
+  ASSERT_TRUE(wall->GetRayIntersection(from, to, 0.08f, 0.0f).hit);
+  wall->transform().SetLocalPosition({5, 0, 0});
+  EXPECT_FALSE(wall->GetRayIntersection(from, to, 0.08f, 0.0f).hit);
+  holder->transform().SetLocalPosition({-5, 0, 0});
+  ExpectSameHit(wall->GetRayIntersection(from, to, 0.08f, 0.0f),
+                wall->GetRayIntersectionFullWalk(from, to, 0.08f, 0.0f));
+  EXPECT_TRUE(wall->GetRayIntersection(from, to, 0.08f, 0.0f).hit);
+  holder->transform().SetLocalRotation(180.0f);
+  const WallHit turned = wall->GetRayIntersection(from, to, 0.08f, 0.0f);
+  ExpectSameHit(turned, wall->GetRayIntersectionFullWalk(from, to, 0.08f, 0.0f));
+  EXPECT_FALSE(turned.hit);
+}
+
 TEST_F(WallRaycast, QueriesDoNotAllocate) {
   world.MakeWall(test::WorkedWallParts());
   world.MakeWall(test::WorkedWallParts(), {.flipped = true, .startDegree = 90});
