@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/music_controller.h"
+#include "audio/sound_effects.h"
 #include "flow/game_settings.h"
 #include "gameplay/game_manager_link.h"
 #include "gameplay/goal.h"
@@ -16,6 +17,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/time.h"
+#include "services/analytics_provider.h"
 #include "walls/wall.h"
 
 const std::array<Vector2, 8> Player::ksPackedCircles = {{
@@ -187,7 +189,7 @@ bool Player::WallStep(float dt, bool started) {
     mLastWall = wall;
     wall = nullptr;
     mDirection = dir;
-    PlaySound(m_BounceSfxAudioId);
+    SoundEffects::Play(m_BounceSfxAudioId);
   }
   return true;
 }
@@ -225,7 +227,7 @@ void Player::Die() {
   Hide();
   mDead = true;
   SpawnDeathPieces();
-  PlaySound(m_DieSfxAudioId);
+  SoundEffects::Play(m_DieSfxAudioId);
   MusicController::PauseMusic();
   SendOutcome("level_fail", /*withPosition=*/true);
   GameManagerLink::OnGameOver();
@@ -258,7 +260,7 @@ void Player::Win() {
   Hide();
   mDead = true;
   mWon = true;
-  PlaySound(m_GoalSfxId);
+  SoundEffects::Play(m_GoalSfxId);
   MusicController::PauseMusic();
   StartRoutine(Wait::Seconds(1.0f), [this] {
     if (!GameManagerLink::OnLevelCompleted()) LoadNextScene();
@@ -266,15 +268,21 @@ void Player::Win() {
   SendOutcome("level_complete", /*withPosition=*/false);
 }
 
-void Player::PlaySound(const std::string& id) const {
-  if (id.empty()) return;
-  // TODO(flow): play through the sound-effect player.
-}
-
 void Player::SendOutcome(const char* eventName, bool withPosition) const {
-  // TODO(flow): analytics.
-  (void)eventName;
-  (void)withPosition;
+  // The events describe an attempt at a level; a ball outside any level reports nothing.
+  const Level* level = Level::Active();
+  if (!level) return;
+  EventParams data;
+  data.Set("level_index", level->levelIndex());
+  data.Set("level_name", level->gameObject()->name());
+  data.Set("level_hash", level->hash());
+  data.Set("jumps", GetJumpData());
+  if (withPosition) {
+    const Vector3 p = transform().position();
+    data.Set("position", std::to_string(RoundHalfToEven(p.x / Wall::meshScale)) + "," +
+                             std::to_string(RoundHalfToEven(p.y / Wall::meshScale)));
+  }
+  AnalyticsProvider::LogEvent(eventName, data);
 }
 
 void Player::LoadNextScene() {

@@ -111,7 +111,6 @@ class Player : public Component {
   void SetBallXY(Vector2 p);
   void Hide();
   void SpawnDeathPieces();
-  void PlaySound(const std::string& id) const;
   /// "level_fail" (with the position) or "level_complete".
   void SendOutcome(const char* eventName, bool withPosition) const;
   /// Build index (active + 1) mod the build's scene count, loaded in place of every scene.
