@@ -14,6 +14,7 @@
 #include "gameplay/player.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
+#include "platform/service_recorders.h"
 #include "support/temp_dir.h"
 #include "walls/wall.h"
 
@@ -97,6 +98,10 @@ class PlayField {
     Json settings = {{"type", "GameSettings"},
                      {"m_LevelWidth", levelWidth},
                      {"m_PlayerPrefab", "prefab:Ball"},
+                     {"m_CameraPrefab", "prefab:Camera"},
+                     {"m_StartModulePrefab", "prefab:StartModule"},
+                     {"m_SfxPlayerPrefab", "prefab:SfxPlayer"},
+                     {"m_MusicControllerPrefab", "prefab:Music"},
                      {"m_LevelSceneStartIdx", 1}};
     mDir.Write("resources/Game.json", settings.dump());
     Json components = Json::array();
@@ -110,17 +115,27 @@ class PlayField {
                R"({"name": "Piece", "components": [
                    {"type": "CircleCollider2D", "radius": 0.5},
                    {"type": "Rigidbody2D", "gravityScale": 0}]})");
+    mDir.Write("prefabs/Camera.json", R"({"name": "Camera", "components": [{"type": "Camera"}]})");
+    mDir.Write("prefabs/StartModule.json", R"({"name": "StartModule"})");
+    mDir.Write("prefabs/Sparks.json", R"({"name": "Sparks"})");
+    mDir.Write("prefabs/SfxPlayer.json",
+               R"({"name": "SfxPlayer", "components": [{"type": "SoundEffects"}]})");
+    mDir.Write("prefabs/Music.json",
+               R"({"name": "Music", "components": [{"type": "MusicController"}]})");
     mDir.Write("level.json", Json({{"name", "Level Scene"}, {"objects", objects}}).dump());
     EngineConfig config;
     config.assetsDir = mDir.path();
     config.registerTypes = RegisterGameTypes;
     mEngine = std::make_unique<Engine>(config);
     mEngine->log().SetEcho(false, false);
+    mServices = std::make_unique<ServiceRecorders>(*mEngine);
     mEngine->scenes().LoadSceneImmediate(1, LoadSceneMode::Single);
     Step();  // the level starts and makes the ball; the ball's own first update is frame 2
   }
 
   Engine& engine() { return *mEngine; }
+  /// Every analytics event and sound of the run.
+  ServiceRecorders& services() { return *mServices; }
   Player* ball() const { return Player::Active(); }
   Level* level() const { return Level::Active(); }
   Wall* wall(const std::string& name) const {
@@ -169,6 +184,7 @@ class PlayField {
  private:
   TempDir mDir;
   std::unique_ptr<Engine> mEngine;
+  std::unique_ptr<ServiceRecorders> mServices;
   bool mSpace = false;
 };
 
@@ -182,6 +198,13 @@ inline Json Corridor(Json leftFields = Json::object(), float maxY = 20.0f) {
                       WallObject("Right", {1, 0}, {Straight(400)}, {{"m_WallId", 7}}),
                       WallObject("Left", {-1, 0}, {Straight(400), Straight(400)}, left),
                       GoalObject({0, 15})});
+}
+
+/// The corridor without its left wall: nothing to land on.
+inline Json CorridorNoLeft(float maxY = 20.0f) {
+  Json scene = Corridor({}, maxY);
+  scene.erase(2);
+  return scene;
 }
 
 }  // namespace test

@@ -251,12 +251,6 @@ TEST_P(PlayerDeath, KillsTheBallOnce) {
   EXPECT_EQ(f.ballXY(), at) << "a dead ball does not move";
 }
 
-Json NoLeftWall(float maxY = 20.0f) {
-  Json scene = Corridor({}, maxY);
-  scene.erase(2);
-  return scene;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Causes, PlayerDeath,
     ::testing::Values(
@@ -264,15 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
         // the frame began (x just right of -0.8).
         DeathCase{"OuterSide", Corridor({{"flipped", false}}), {}, true, {-0.79f, 2.19f}, 0.05f},
         // Nothing across and a band ending at y = 1.2: dies at the first frame above it.
-        DeathCase{"AboveTheBand", NoLeftWall(1.2f), {}, true, {0.21f, 1.19f}, 0.05f},
+        DeathCase{"AboveTheBand", test::CorridorNoLeft(1.2f), {}, true, {0.21f, 1.19f}, 0.05f},
         // Nothing across: dies at the left border x = -3, where the frame began.
-        DeathCase{"SideBorder", NoLeftWall(), {}, true, {-2.99f, 4.39f}, 0.05f},
+        DeathCase{"SideBorder", test::CorridorNoLeft(), {}, true, {-2.99f, 4.39f}, 0.05f},
         // No jump: runs past the end of the 4-unit start wall, pinned to its end.
         DeathCase{"PastTheWallsEnd", Corridor(), {{"moveSpeed", 4.0}}, false, {0.8f, 4.0f}, 1e-4f}),
     [](const ::testing::TestParamInfo<DeathCase>& p) { return std::string(p.param.name); });
 
 TEST(PlayerBorders, WithBounceBordersTheBallReappearsAtTheOtherBorderWithItsTrailCleared) {
-  PlayField f(NoLeftWall(), {{"canBounceBorders", true}});
+  PlayField f(test::CorridorNoLeft(), {{"canBounceBorders", true}});
   f.Step(30);
   f.Tap();
   ASSERT_TRUE(f.StepUntil([&] { return f.ballXY().x > 0.9f || f.ball()->dead(); }));
@@ -319,7 +313,7 @@ TEST(PlayerLanding, OnTheInnerHalfOfAnEndCapKillsAndOfAStartCapStartsTheRunAtZer
 }
 
 TEST(PlayerDeath, BreaksIntoEightPiecesMovingWithTheBall) {
-  PlayField f(NoLeftWall());
+  PlayField f(test::CorridorNoLeft());
   f.Step(30);
   f.Tap();
   ASSERT_TRUE(f.StepUntil([&] { return f.ball()->dead(); }));
