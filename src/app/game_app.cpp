@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/loader.h"
 #include "platform/services.h"
+#include "walls/wall_dump.h"
 
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
@@ -99,6 +100,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   } else {
     scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   }
+  if (scene && mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
   return scene ? 0 : 1;
 }
 
@@ -156,6 +158,8 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   const Options& o = *options;
   backend = std::make_unique<HeadlessBackend>(o.dt, [o](int frame) { return o.HoldAt(frame); });
   if (int code = app.Start(std::move(backend)); code != 0) return code;
+  // --dump-walls only describes the loaded scene's walls (written by Start).
+  if (o.dumpWalls) return 0;
   while (app.Tick()) {
   }
   return app.Finish();
