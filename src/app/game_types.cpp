@@ -10,22 +10,23 @@
 #include "gameplay/obstacle.h"
 #include "gameplay/player.h"
 #include "platform/loader.h"
+#include "services/ad_provider.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
-#include "services/ad_provider.h"
 
 void RegisterGameTypes(ComponentRegistry& registry) {
-  // Game component types are listed here, one line each, as their folders provide them.
+  // Resources.
   registry.Register<GameSettings>("GameSettings");
   registry.Register<PlayerState>("PlayerState");
-  registry.Register<GameSession>("GameSession");
-  registry.Register<MusicController>("MusicController");
-  registry.Register<SoundEffects>("SoundEffects");
+  // Components, one line each.
   registry.Register<Wall>("Wall");
   registry.Register<WallPart>("WallPart");
   registry.Register<Level>("Level");
   registry.Register<Goal>("Goal");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
+  registry.Register<GameSession>("GameSession");
+  registry.Register<MusicController>("MusicController");
+  registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
 }

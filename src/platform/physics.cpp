@@ -44,8 +44,8 @@ struct Affine2 {
     const auto close = [](float x, float y) {
       return std::fabs(x - y) <= kPlacementTolerance * std::max(1.0f, std::fabs(x));
     };
-    return close(a, o.a) && close(b, o.b) && close(c, o.c) && close(d, o.d) &&
-           close(tx, o.tx) && close(ty, o.ty);
+    return close(a, o.a) && close(b, o.b) && close(c, o.c) && close(d, o.d) && close(tx, o.tx) &&
+           close(ty, o.ty);
   }
 };
 
@@ -243,9 +243,9 @@ struct ShapeKey {
 struct ColliderRecord {
   uint64_t id = 0;  // registration serial: orders colliders and names them in contact pairs
   Collider2D* collider = nullptr;
-  BodyRecord* host = nullptr;         // the body the fixtures are on: own.get() or a rigid body's
-  std::unique_ptr<BodyRecord> own;    // the body of a collider without a rigid body
-  std::vector<b2Fixture*> fixtures;   // owned by Box2D, on host->body
+  BodyRecord* host = nullptr;        // the body the fixtures are on: own.get() or a rigid body's
+  std::unique_ptr<BodyRecord> own;   // the body of a collider without a rigid body
+  std::vector<b2Fixture*> fixtures;  // owned by Box2D, on host->body
   bool built = false;
   ShapeKey key;
   int layer = 0;
@@ -255,10 +255,10 @@ using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, smaller first
 
 /// A pair of colliders, at least one a trigger, that touches or did at the last step.
 struct PairState {
-  int contacts = 0;      // touching Box2D contacts between their fixtures
-  bool overlap = false;  // found by the kinematic overlap test of this step
-  bool began = false;    // a contact began during this step
-  bool touching = false; // touching at the end of the last step
+  int contacts = 0;       // touching Box2D contacts between their fixtures
+  bool overlap = false;   // found by the kinematic overlap test of this step
+  bool began = false;     // a contact began during this step
+  bool touching = false;  // touching at the end of the last step
 };
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
@@ -336,9 +336,12 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
   static b2BodyType ToBox2D(RigidbodyType2D t) {
     switch (t) {
-      case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-      case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-      case RigidbodyType2D::Static: return b2_staticBody;
+      case RigidbodyType2D::Dynamic:
+        return b2_dynamicBody;
+      case RigidbodyType2D::Kinematic:
+        return b2_kinematicBody;
+      case RigidbodyType2D::Static:
+        return b2_staticBody;
     }
     return b2_staticBody;
   }
@@ -496,8 +499,8 @@ void PhysicsWorld::Impl::BuildFixtures(ColliderRecord& rec, const ShapeKey& key)
   Outline pts;
   if (const auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
     const Vector2 h = box->size * 0.5f;
-    for (Vector2 corner : {Vector2{-h.x, -h.y}, Vector2{h.x, -h.y}, Vector2{h.x, h.y},
-                           Vector2{-h.x, h.y}})
+    for (Vector2 corner :
+         {Vector2{-h.x, -h.y}, Vector2{h.x, -h.y}, Vector2{h.x, h.y}, Vector2{-h.x, h.y}})
       pts.push_back(m.Apply(c.offset + corner));
   } else if (const auto* poly = dynamic_cast<const PolygonCollider2D*>(&c)) {
     pts.reserve(poly->points().size());
@@ -711,7 +714,8 @@ void PhysicsWorld::Step(float dt) {
 
   // Equal sub-steps of at most kMaxSubstep, so a long frame does not tunnel.
   if (dt > 0.0f) {
-    const int n = std::clamp(static_cast<int>(std::ceil(dt / kMaxSubstep - 1e-3f)), 1, kMaxSubsteps);
+    const int n =
+        std::clamp(static_cast<int>(std::ceil(dt / kMaxSubstep - 1e-3f)), 1, kMaxSubsteps);
     for (int i = 0; i < n; ++i)
       w.world.Step(dt / static_cast<float>(n), kVelocityIterations, kPositionIterations);
   } else {
@@ -817,7 +821,8 @@ std::vector<PhysicsShape> PhysicsWorld::GetShapes(const Collider2D& collider) co
           s.points.push_back(world(body, ch->m_vertices[i]));
         break;
       }
-      default: continue;
+      default:
+        continue;
     }
     out.push_back(std::move(s));
   }
@@ -826,13 +831,19 @@ std::vector<PhysicsShape> PhysicsWorld::GetShapes(const Collider2D& collider) co
 
 // ---- Components -----------------------------------------------------------------------------
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody2D>(); }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+  return gameObject()->GetComponentInParent<Rigidbody2D>();
+}
 void Collider2D::OnEnable() {
   MarkShapeChanged();
   gameObject()->engine().physics().Add(*this);
 }
-void Collider2D::OnDisable() { gameObject()->engine().physics().Remove(*this); }
-void Collider2D::OnDestroy() { gameObject()->engine().physics().Remove(*this); }
+void Collider2D::OnDisable() {
+  gameObject()->engine().physics().Remove(*this);
+}
+void Collider2D::OnDestroy() {
+  gameObject()->engine().physics().Remove(*this);
+}
 
 template <class T>
 void Collider2D::DescribeBase(FieldTable<T>& t) {
@@ -860,9 +871,15 @@ void Rigidbody2D::SetAngularVelocity(float d) {
   mAngularVelocity = d;
   mVelocityDirty = true;
 }
-void Rigidbody2D::OnEnable() { gameObject()->engine().physics().Add(*this); }
-void Rigidbody2D::OnDisable() { gameObject()->engine().physics().Remove(*this); }
-void Rigidbody2D::OnDestroy() { gameObject()->engine().physics().Remove(*this); }
+void Rigidbody2D::OnEnable() {
+  gameObject()->engine().physics().Add(*this);
+}
+void Rigidbody2D::OnDisable() {
+  gameObject()->engine().physics().Remove(*this);
+}
+void Rigidbody2D::OnDestroy() {
+  gameObject()->engine().physics().Remove(*this);
+}
 
 /// "dynamic", "kinematic" or "static", or the enum's number (0, 1, 2).
 /// Found by argument-dependent lookup from FieldTable::Add, ahead of the generic enum reader.

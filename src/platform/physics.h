@@ -132,7 +132,8 @@ struct PhysicsShape {
 /// (which Box2D never pairs) are found by an overlap test of their shapes after the step. Two
 /// static colliders never report. Pairs whose layers are set to ignore each other neither
 /// collide nor report. A collider that goes away (disabled, destroyed) is forgotten at once,
-/// and contacts still queued for it are dropped.
+/// and contacts still queued for it are dropped; one marked destroyed takes no part in the
+/// steps before its removal.
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(Engine& engine);
@@ -140,10 +141,11 @@ class PhysicsWorld {
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  Vector2 gravity{0.0f, -9.81f};
+  Vector2 gravity{0.0f, -9.81f};  // world units per second squared
 
   /// Syncs bodies with their objects, steps the simulation, writes dynamic bodies back to their
-  /// objects, then delivers the trigger contacts that began during the step.
+  /// objects, then delivers the trigger contacts that began during the step. A step of 0 s
+  /// moves nothing but still finds contacts.
   void Step(float dt);
   /// Registers a collider or body that became active and enabled (called from their OnEnable).
   /// Its Box2D body and fixtures are made in the next step.

@@ -9,17 +9,17 @@
 
 namespace {
 
-// The shortest decimal that reads back as the same float, as a JSON number: 0.64, not the
-// double nearest to the float 0.64.
-nlohmann::json Number(float v) {
+// Objects keep their fields in the order written (ordered_json). Numbers are the shortest
+// decimal that reads back as the same float: 0.64, not the double nearest to the float 0.64.
+nlohmann::ordered_json Number(float v) {
   if (!std::isfinite(v)) return nullptr;
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
   return std::stod(std::string(buffer, result.ptr));
 }
 
-nlohmann::json Point(Vector2 p) {
-  return nlohmann::json::array({Number(p.x), Number(p.y)});
+nlohmann::ordered_json Point(Vector2 p) {
+  return nlohmann::ordered_json::array({Number(p.x), Number(p.y)});
 }
 
 // Heading of a cursor frame in degrees: the angle of its y axis from +y, counter-clockwise.
@@ -38,7 +38,7 @@ std::vector<Wall*> CollectWalls(const std::vector<GameObject*>& roots) {
 }
 
 std::string DescribeWallLayout(const Wall& wall) {
-  nlohmann::json segments = nlohmann::json::array();
+  nlohmann::ordered_json segments = nlohmann::ordered_json::array();
   if (wall.wallSegments()) {
     for (const WallSegment& s : *wall.wallSegments()) {
       segments.push_back({{"origin", Point(s.origin)},
@@ -51,13 +51,13 @@ std::string DescribeWallLayout(const Wall& wall) {
     }
   }
   const Vector3 endOrigin = wall.endTransform().GetTranslation();
-  nlohmann::json line = {{"name", wall.gameObject()->name()},
-                         {"totalLengthInner", Number(wall.totalLengthInner())},
-                         {"totalLengthCenter", Number(wall.totalLengthCenter())},
-                         {"end",
-                          {{"origin", Point({endOrigin.x, endOrigin.y})},
-                           {"heading", Number(HeadingDegrees(wall.endTransform()))}}},
-                         {"segments", std::move(segments)}};
+  nlohmann::ordered_json line = {{"name", wall.gameObject()->name()},
+                                 {"totalLengthInner", Number(wall.totalLengthInner())},
+                                 {"totalLengthCenter", Number(wall.totalLengthCenter())},
+                                 {"end",
+                                  {{"origin", Point({endOrigin.x, endOrigin.y})},
+                                   {"heading", Number(HeadingDegrees(wall.endTransform()))}}},
+                                 {"segments", std::move(segments)}};
   return line.dump();
 }
 

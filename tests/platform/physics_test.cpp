@@ -74,8 +74,16 @@ class Physics : public ::testing::Test {
   /// Given clockwise, with a repeated corner and a collinear point, as wall outlines come.
   PolygonCollider2D* AddCup(GameObject* go) {
     auto* p = go->AddComponent<PolygonCollider2D>();
-    p->SetPoints({{-2, 3}, {-1.5f, 3}, {-1.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 3}, {2, 3}, {2, 3},
-                  {2, 0}, {0, 0}, {-2, 0}});
+    p->SetPoints({{-2, 3},
+                  {-1.5f, 3},
+                  {-1.5f, 0.5f},
+                  {1.5f, 0.5f},
+                  {1.5f, 3},
+                  {2, 3},
+                  {2, 3},
+                  {2, 0},
+                  {0, 0},
+                  {-2, 0}});
     return p;
   }
   void Run(int frames) {
@@ -124,6 +132,37 @@ TEST_F(Physics, FallingCirclesComeToRestInsideAConcaveStaticOutline) {
                                   balls[j]->transform().position().xy()),
                 0.48f)
           << "pieces collide with each other";
+}
+
+TEST_F(Physics, WallStripWithACollapsedInnerEdgeHoldsAPiece) {
+  // A wall 0.16 wide that turns back on itself around a point: its inner edge is one point
+  // repeated for every chord of the turn, and its straights add collinear points.
+  constexpr float kWidth = 0.16f;
+  std::vector<Vector2> inner, outer;
+  for (float y : {-1.0f, -0.5f, 0.0f}) {
+    inner.push_back({-kWidth, y});
+    outer.push_back({kWidth, y});
+  }
+  for (int j = 1; j <= 12; ++j) {
+    const float a = 3.14159265f * static_cast<float>(j) / 12.0f;
+    inner.push_back({0, 0});
+    outer.push_back({std::cos(a) * 2 * kWidth - kWidth, std::sin(a) * 2 * kWidth});
+  }
+  std::vector<Vector2> outline = inner;
+  outline.insert(outline.end(), outer.rbegin(), outer.rend());
+  GameObject* wall = Make("Wall", {0, 0});
+  wall->transform().SetLocalScale({-1, 1, 1});  // flipped, as the layout does
+  auto* poly = wall->AddComponent<PolygonCollider2D>();
+  poly->SetPoints(outline);
+  GameObject* piece = Make("Piece", {0.05f, 1.0f});
+  AddCircle(piece, 0.05f);
+  AddBody(piece, RigidbodyType2D::Dynamic, 0.3f);
+  Run(20);
+  const std::vector<PhysicsShape> shapes = engine.physics().GetShapes(*poly);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0].kind, PhysicsShape::Kind::Chain);
+  EXPECT_EQ(engine.log().Errors().size(), 0u);
+  EXPECT_GT(piece->transform().position().y, 0.25f) << "the piece meets the top of the turn";
 }
 
 TEST_F(Physics, BouncinessSetsTheRebound) {
@@ -224,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
     Movers, TriggerEnter,
     ::testing::Values(MoverCase{"ColliderOnlyMovedByTransform", false, {}, false},
                       MoverCase{"KinematicByVelocity", true, RigidbodyType2D::Kinematic, true},
-                      MoverCase{"KinematicMovedByTransform", true, RigidbodyType2D::Kinematic, false},
+                      MoverCase{"KinematicMovedByTransform", true, RigidbodyType2D::Kinematic,
+                                false},
                       MoverCase{"DynamicByVelocity", true, RigidbodyType2D::Dynamic, true}),
     [](const ::testing::TestParamInfo<MoverCase>& p) { return std::string(p.param.name); });
 
@@ -366,16 +406,16 @@ TEST_F(Physics, ChangingTheWorldFromATriggerCallbackIsSafe) {
   struct Case {
     const char* name;
     std::function<void(Engine&, GameObject* ball, GameObject* second)> act;
-    bool secondDestroyed;  // the second trigger's object is gone by the end of the frame
-    bool secondMeets;      // the second trigger still meets colliders
+    bool secondDestroyed;          // the second trigger's object is gone by the end of the frame
+    bool secondMeets;              // the second trigger still meets colliders
     bool secondDelivered = false;  // the second pair is still whole and reported
   };
   const std::vector<Case> cases = {
       {"DestroySecondTrigger", [](Engine& e, GameObject*, GameObject* s) { e.Destroy(s); }, true,
        false},
       {"DestroyBall", [](Engine& e, GameObject* b, GameObject*) { e.Destroy(b); }, false, true},
-      {"DeactivateSecond", [](Engine&, GameObject*, GameObject* s) { s->SetActive(false); },
-       false, false},
+      {"DeactivateSecond", [](Engine&, GameObject*, GameObject* s) { s->SetActive(false); }, false,
+       false},
       {"DisableBallCollider",
        [](Engine&, GameObject* b, GameObject*) {
          b->GetComponent<CircleCollider2D>()->SetEnabled(false);
@@ -474,10 +514,10 @@ TEST(RigidbodyJson, BodyTypeReadsNamesAndNumbers) {
     const char* file;
     const char* expected;
   };
-  for (const Bad& b :
-       {Bad{"bad.json", "bodyType (object \"F\", type Rigidbody2D): expected \"dynamic\", "
-                        "\"kinematic\" or \"static\", got \"floaty\""},
-        Bad{"range.json", "expected a body type 0, 1 or 2, got 7"}}) {
+  for (const Bad& b : {Bad{"bad.json",
+                           "bodyType (object \"F\", type Rigidbody2D): expected \"dynamic\", "
+                           "\"kinematic\" or \"static\", got \"floaty\""},
+                       Bad{"range.json", "expected a body type 0, 1 or 2, got 7"}}) {
     engine.log().Clear();
     EXPECT_EQ(engine.scenes().LoadSceneFileImmediate(b.file, LoadSceneMode::Single), nullptr);
     ASSERT_FALSE(engine.log().Errors().empty());
