@@ -30,4 +30,26 @@ struct WallSegment {
   float curveRadius = 0.0f;
   /// Signed turn of an arc in whole degrees, positive towards the inner side; 0 for a straight.
   int curveDegree = 0;
+
+  /// The point of the edge at signed offset `radius` from the centre line (negative: inner
+  /// side) nearest to `pos`, both wall-local, and its wall position. Straights clamp to the
+  /// piece; arcs beyond their sweep answer with the nearer end. False for an arc whose offset
+  /// radius is not positive or when `pos` lies on the arc's centre.
+  bool GetClosestPoint(Vector2 pos, float radius, float& wallPosition, Vector2& position) const;
+
+  /// The crossing of the ray from -> to (wall-local, both ends inclusive) with the edge at
+  /// signed offset `radius`, lengthened at both ends by the distance epsilonPhi. lambda is the
+  /// fraction along the ray, phi the fraction along the edge from the piece's start.
+  bool GetRayIntersection(Vector2 from, Vector2 to, float radius, float epsilonPhi, float& lambda,
+                          float& phi) const;
+
+  /// For an arc and a signed edge offset: the circle centre in the cursor frame, the offset
+  /// radius and the start and end angles (radians, counter-clockwise from +x).
+  struct ArcParameters {
+    Vector2 centre;
+    float radius;
+    float angle0;
+    float angle1;
+  };
+  ArcParameters GetArcParameters(float offset) const;
 };

@@ -1,0 +1,16 @@
+#include "gameplay/goal.h"
+
+#include "platform/engine.h"
+#include "platform/loader.h"
+
+void Goal::Hide() {
+  GameObject* object = gameObject();
+  if (!object->activeInHierarchy()) return;
+  if (m_Sparks)
+    object->engine().Instantiate(*m_Sparks, transform().position(), transform().rotation());
+  object->SetActive(false);
+}
+
+void Goal::DescribeFields(FieldTable<Goal>& t) {
+  t.Add("m_Sparks", &Goal::m_Sparks);
+}

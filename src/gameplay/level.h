@@ -1,0 +1,77 @@
+// The level object: the active level, its walls and goal, its vertical band and identity.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/wall_hit.h"
+#include "platform/math.h"
+#include "platform/object.h"
+
+class Goal;
+class Player;
+class Wall;
+template <class T>
+class FieldTable;
+
+class Level : public Component {
+ public:
+  /// The active level, or none.
+  static Level* Active() { return msActive; }
+
+  float levelMaxY() const { return m_LevelMaxY; }
+  void SetLevelMaxY(float value) { m_LevelMaxY = value; }
+  float levelMinY() const { return m_LevelMinY; }
+  void SetLevelMinY(float value) { m_LevelMinY = value; }
+  Wall* startWall() const { return m_StartWall; }
+  bool isDummy() const { return m_IsDummy; }
+  const std::string& hash() const { return m_Hash; }
+
+  /// Makes this level the active one.
+  void MakeActive() { msActive = this; }
+
+  /// Gathers every Wall of the root objects and their descendants (inactive ones included, in
+  /// hierarchy order, root by root), then the goal. Links at most once: later calls do nothing.
+  /// Logs an error unless exactly one goal was found; the walls stay linked either way.
+  void LinkRootObjects(const std::vector<GameObject*>& rootObjects);
+  /// The linked walls, in link order; none before LinkRootObjects.
+  const std::optional<std::vector<Wall*>>& walls() const { return mWalls; }
+  /// The level's goal when exactly one was found at linking, else none.
+  Goal* goal() const { return mGoal; }
+
+  /// The first crossing of the ray from -> to (world coordinates) with any linked wall, for a
+  /// ball of radius extraRadius; epsilonPhi (a distance) lengthens every edge at both ends. On
+  /// equal lambdas the wall linked first wins. No hit before linking.
+  WallHit GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi) const;
+  /// The same query without bounding boxes: every edge of every wall is tested. The reference
+  /// that GetRayIntersection must match exactly.
+  WallHit GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,
+                                     float epsilonPhi) const;
+
+  static void DescribeFields(FieldTable<Level>& t);
+
+  // Authored fields.
+  /// Top and bottom of the level's vertical band, world y.
+  float m_LevelMaxY = 10.0f;
+  float m_LevelMinY = 0.0f;
+  /// The wall the ball starts on. Not owned.
+  Wall* m_StartWall = nullptr;
+  /// A level that is not played: no start module, and the game does not start it.
+  bool m_IsDummy = false;
+  /// Identifies the level in analytics ("level_hash").
+  std::string m_Hash;
+
+ protected:
+  /// Runs when the object is created: the level becomes the active one.
+  void Awake() override;
+  /// Clears Active when it is this level.
+  void OnDestroy() override;
+
+ private:
+  static inline Level* msActive = nullptr;  // non-owning
+
+  Player* mPlayer = nullptr;                 // non-owning
+  std::optional<std::vector<Wall*>> mWalls;  // non-owning; none until linked
+  Goal* mGoal = nullptr;                     // non-owning
+};

@@ -1,0 +1,138 @@
+#include "walls/wall.h"
+
+#include <memory>
+
+#include "gameplay/player.h"
+#include "platform/assets.h"
+#include "platform/engine.h"
+#include "platform/loader.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/time.h"
+#include "walls/wall_builder.h"
+#include "walls/wall_layout.h"
+#include "walls/wall_part.h"
+
+void Wall::Awake() {
+  if (!GetComponent<MeshFilter>()) gameObject()->AddComponent<MeshFilter>();
+  if (!GetComponent<MeshRenderer>()) gameObject()->AddComponent<MeshRenderer>();
+  mMeshRenderer = GetComponent<MeshRenderer>();
+  mMaxDistanceId = Shader::PropertyToID("_MaxDistance");
+}
+
+void Wall::OnEnable() {
+  mShow = revealDistance <= 0.0f;
+  mShowingLength = -1.0f;
+}
+
+void Wall::Start() {
+  if (!mMeshRenderer) return;
+  // Each wall reveals on its own, so it draws with its own copy of the level's material.
+  mMeshRenderer->material();
+  mMeshRenderer->SetEnabled(false);
+  mMatMaxDistance = 0.0f;
+}
+
+void Wall::Update() {
+  UpdateMesh();
+  Reveal();
+}
+
+void Wall::ForceUpdate() {
+  meshNeedsUpdate = true;
+  UpdateMesh();
+}
+
+void Wall::UpdateMesh() {
+  if (!meshNeedsUpdate) return;
+  WallBuilder builder(halfWidth, meshScale);
+  LayOut(builder);
+
+  auto* filter = GetComponent<MeshFilter>();
+  if (!filter) filter = gameObject()->AddComponent<MeshFilter>();
+  filter->mesh = std::make_shared<Mesh>(builder.CreateMesh());
+  filter->mesh->MarkChanged();
+
+  auto* collider = GetComponent<PolygonCollider2D>();
+  if (!collider) collider = gameObject()->AddComponent<PolygonCollider2D>();
+  collider->SetPoints(builder.GetPolygonPoints());
+
+  meshNeedsUpdate = false;
+}
+
+void Wall::LayOut(WallBuilder& builder) {
+  Transform& t = transform();
+  t.SetLocalRotation(static_cast<float>(startDegree));
+  t.SetLocalScale(flipped ? Vector3{-1.0f, 1.0f, 1.0f} : Vector3{1.0f, 1.0f, 1.0f});
+
+  GameObject* object = gameObject();
+  // A wall without pieces gets one default piece: a straight of 64 mesh units.
+  if (object->childCount() == 0) object->engine().CreateObject("Wall.0", object);
+
+  std::vector<WallPartData> parts;
+  parts.reserve(static_cast<size_t>(object->childCount()));
+  for (int i = 0; i < object->childCount(); ++i) {
+    GameObject* child = object->GetChild(i);
+    auto* part = child->GetComponent<WallPart>();
+    if (!part) part = child->AddComponent<WallPart>();
+    child->SetName("Wall." + std::to_string(i));
+    parts.push_back(part->data());
+  }
+
+  WallLayout layout = LayOutWall(builder, parts, kExtraRadius);
+  // Each piece's object sits at the start of its piece, wall-local, unrotated.
+  for (int i = 0; i < object->childCount(); ++i) {
+    Transform& ct = object->GetChild(i)->transform();
+    const Vector2 origin = layout.segments[static_cast<size_t>(i)].origin;
+    ct.SetLocalPosition({origin.x, origin.y, 0.0f});
+    ct.SetLocalRotation(0.0f);
+    ct.SetLocalScale({1.0f, 1.0f, 1.0f});
+  }
+
+  mTotalLengthInner = layout.totalLengthInner;
+  mTotalLengthCenter = layout.totalLengthCenter;
+  mWallSegments = std::move(layout.segments);
+  mEndTransform = layout.endTransform;
+  mEndTransformInv = layout.endTransformInv;
+  ComputeBounds();
+}
+
+void Wall::Reveal() {
+  if (!mShow) {
+    const Player* player = Player::Active();
+    if (player && transform().position().y < player->transform().position().y + revealDistance) {
+      mShow = true;
+      mShowingLength = 0.0f;
+    }
+    if (!mShow) return;
+  }
+  if (!mMeshRenderer) return;
+  mMeshRenderer->SetEnabled(true);
+
+  float v = mShowingLength;
+  if (v > -1.0f) {
+    v += Time::deltaTime() * kWallRevealSpeed / meshScale;
+    mShowingLength = v;
+    if (v > mTotalLengthCenter / meshScale) {
+      v = -1.0f;
+      mShowingLength = -1.0f;
+    }
+  }
+  SetMatMaxDistance(v);
+}
+
+void Wall::SetMatMaxDistance(float value) {
+  if (value == mMatMaxDistance || !mMeshRenderer) return;
+  if (Material* material = mMeshRenderer->material()) material->SetFloat(mMaxDistanceId, value);
+  mMatMaxDistance = value;
+}
+
+void Wall::DescribeFields(FieldTable<Wall>& t) {
+  t.Add("flipped", &Wall::flipped)
+      .Add("halfWidth", &Wall::halfWidth)
+      .Add("revealDistance", &Wall::revealDistance)
+      .Add("isLoop", &Wall::isLoop)
+      .Add("isBouncing", &Wall::isBouncing)
+      .Add("startDegree", &Wall::startDegree)
+      .Add("m_WallId", &Wall::m_WallId);
+}

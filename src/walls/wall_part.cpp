@@ -1,0 +1,27 @@
+#include "walls/wall_part.h"
+
+#include "platform/loader.h"
+#include "walls/wall.h"
+
+void WallPart::MarkUpdated() {
+  mUpdated = true;
+  Step();
+}
+
+void WallPart::Step() {
+  if (!mUpdated) return;
+  if (GameObject* parent = gameObject()->parent()) {
+    if (auto* wall = parent->GetComponent<Wall>()) {
+      wall->meshNeedsUpdate = true;
+      wall->UpdateMesh();
+    }
+  }
+  mUpdated = false;
+}
+
+void WallPart::DescribeFields(FieldTable<WallPart>& t) {
+  t.Add("curve", &WallPart::curve)
+      .Add("degrees", &WallPart::degrees)
+      .Add("length", &WallPart::length)
+      .Add("radius", &WallPart::radius);
+}
