@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
@@ -14,4 +15,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Level>("Level");
   registry.Register<Goal>("Goal");
   registry.Register<Player>("Player");
+  registry.Register<GameCamera>("GameCamera");
 }

@@ -48,12 +48,11 @@ void GameCamera::LateUpdate() {
     PlaceLayer(m_FrontLayer, m_BackgroundLayerFront2, m_MoveFactFrontLayer, m_TimeFactFrontLayer,
                3.0f);
   if (m_BackLayer)
-    PlaceLayer(m_BackLayer, m_BackgroundLayerBack2, m_MoveFactBackLayer, m_TimeFactBackLayer,
-               2.0f);
+    PlaceLayer(m_BackLayer, m_BackgroundLayerBack2, m_MoveFactBackLayer, m_TimeFactBackLayer, 2.0f);
 }
 
-void GameCamera::PlaceLayer(GameObject* layer, GameObject* copy, float moveFactor,
-                            float timeFactor, float z) const {
+void GameCamera::PlaceLayer(GameObject* layer, GameObject* copy, float moveFactor, float timeFactor,
+                            float z) const {
   if (mBackgroundSizeY <= 0.0f) return;
   const float y = transform().localPosition().y;
   const float v = Time::time() * timeFactor - y * moveFactor;

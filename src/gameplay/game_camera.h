@@ -17,9 +17,9 @@ class FieldTable;
 /// when they have slid a whole tile.
 class GameCamera : public Component {
  public:
-  float m_DesignWidth = 640.0f;    // design screen width
-  float m_DesignHeight = 960.0f;   // design screen height
-  float m_OrtographicSize = 5.0f;  // half-height in world units at the design aspect ratio
+  float m_DesignWidth = 640.0f;        // design screen width
+  float m_DesignHeight = 960.0f;       // design screen height
+  float m_OrtographicSize = 5.0f;      // half-height in world units at the design aspect ratio
   MeshRenderer* m_Renderer = nullptr;  // non-owning: the gradient background; may be absent
   bool m_DynamicBackground = true;     // whether the gradient follows the ball
   GameObject* m_FrontLayer = nullptr;  // non-owning: a child of the camera object; may be absent

@@ -55,8 +55,8 @@ GlProgram::~GlProgram() {
   if (mProgram) glDeleteProgram(mProgram);
 }
 
-bool GlProgram::Build(const std::string& name, const std::string& file,
-                      const std::string& source, Log& log) {
+bool GlProgram::Build(const std::string& name, const std::string& file, const std::string& source,
+                      Log& log) {
   mName = name;
   GLuint vs = Compile(GL_VERTEX_SHADER, file, source, log);
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, file, source, log) : 0;

@@ -31,8 +31,7 @@ class GlProgram {
   /// Compiles `source` twice, once with VERTEX and once with FRAGMENT defined after the
   /// "#version 300 es" line, and links them. On failure logs "GL: <file>: ..." with the GLSL
   /// version and the driver's log, and returns false.
-  bool Build(const std::string& name, const std::string& file, const std::string& source,
-             Log& log);
+  bool Build(const std::string& name, const std::string& file, const std::string& source, Log& log);
 
   const std::string& name() const { return mName; }
   GLuint id() const { return mProgram; }

@@ -32,7 +32,9 @@ void PushVertex(std::vector<float>& out, Vector3 p, Color c, Vector2 uv) {
   out.insert(out.end(), 2 * (Mesh::kUvChannels - 1), 0.0f);
 }
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Shape names of Sprite::shape, in the order of the sprite shader's u_Shape values.
 constexpr const char* kShapes[] = {"circle", "ring",  "disc-soft", "star",
@@ -107,8 +109,8 @@ bool GlRenderer::LoadShaders(const std::filesystem::path& shaderDir, Log& log) {
   glGenBuffers(1, &mQuadVbo);
   glBindVertexArray(mQuadVao);
   glBindBuffer(GL_ARRAY_BUFFER, mQuadVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.size() * sizeof(float)),
-               quad.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.size() * sizeof(float)), quad.data(),
+               GL_STATIC_DRAW);
   SetVertexLayout();
 
   glGenVertexArrays(1, &mTrailVao);
@@ -167,9 +169,15 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   mQueue.Build();
   for (const DrawItem& item : mQueue.items()) {
     switch (item.kind) {
-      case DrawItem::Kind::Mesh: DrawMesh(item); break;
-      case DrawItem::Kind::Sprite: DrawSprite(item); break;
-      case DrawItem::Kind::Trail: DrawTrail(item, mTime); break;
+      case DrawItem::Kind::Mesh:
+        DrawMesh(item);
+        break;
+      case DrawItem::Kind::Sprite:
+        DrawSprite(item);
+        break;
+      case DrawItem::Kind::Trail:
+        DrawTrail(item, mTime);
+        break;
     }
   }
   glBindVertexArray(0);
@@ -229,8 +237,10 @@ void GlRenderer::SetBlend(const Material* material) {
   const int blend = material && material->GetFloat(kAdditiveId) >= 0.5f ? 1 : 0;
   if (blend == mBlend) return;
   mBlend = blend;
-  if (blend == 1) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (blend == 1)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void GlRenderer::BeginDraw(const GlProgram& program, const Matrix4x4& model, Color color) {

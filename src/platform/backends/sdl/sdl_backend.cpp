@@ -102,28 +102,41 @@ void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, InputState& input
   if (key.repeat) return;
   KeyCode code = KeyCode::None;
   switch (key.keysym.sym) {
-    case SDLK_SPACE: code = KeyCode::Space; break;
+    case SDLK_SPACE:
+      code = KeyCode::Space;
+      break;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: code = KeyCode::Escape; break;  // the phone's back key
-    case SDLK_RETURN: code = KeyCode::Return; break;
-    case SDLK_BACKSPACE: code = KeyCode::Backspace; break;
+    case SDLK_AC_BACK:
+      code = KeyCode::Escape;
+      break;  // the phone's back key
+    case SDLK_RETURN:
+      code = KeyCode::Return;
+      break;
+    case SDLK_BACKSPACE:
+      code = KeyCode::Backspace;
+      break;
     case SDLK_F11:
       if (key.type == SDL_KEYDOWN) {
         const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
       return;
-    default: return;
+    default:
+      return;
   }
-  if (key.type == SDL_KEYDOWN) input.KeyDown(code);
-  else input.KeyUp(code);
+  if (key.type == SDL_KEYDOWN)
+    input.KeyDown(code);
+  else
+    input.KeyUp(code);
 }
 
 // The one place SDL events become the game's input; a long switch by nature.
 void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
   switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: HandleKey(e.key, input); break;
+    case SDL_KEYUP:
+      HandleKey(e.key, input);
+      break;
 
     // The left mouse button is one touch; SDL's copies of real touches are skipped.
     case SDL_MOUSEBUTTONDOWN:
@@ -144,8 +157,8 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       if (!mouseDown) break;
       mouseDown = false;
       input.KeyUp(KeyCode::Mouse0);
-      input.TouchUp(kMouseFinger, WindowToScreen(static_cast<float>(e.button.x),
-                                                 static_cast<float>(e.button.y)));
+      input.TouchUp(kMouseFinger,
+                    WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
 
     // Touch positions come normalised to the window, origin top left.
@@ -169,7 +182,9 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       break;
     }
 
-    case SDL_CONTROLLERDEVICEADDED: OpenFirstController(); break;
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenFirstController();
+      break;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (controller && e.cdevice.which == controllerId) {
         SDL_GameControllerClose(controller);
@@ -180,10 +195,13 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (!controller || e.cbutton.which != controllerId || e.cbutton.button != SDL_CONTROLLER_BUTTON_A)
+      if (!controller || e.cbutton.which != controllerId ||
+          e.cbutton.button != SDL_CONTROLLER_BUTTON_A)
         break;
-      if (e.type == SDL_CONTROLLERBUTTONDOWN) input.KeyDown(KeyCode::JoystickButton0);
-      else input.KeyUp(KeyCode::JoystickButton0);
+      if (e.type == SDL_CONTROLLERBUTTONDOWN)
+        input.KeyDown(KeyCode::JoystickButton0);
+      else
+        input.KeyUp(KeyCode::JoystickButton0);
       break;
 
     // Losing focus lets go of everything, so no key or touch stays held while away.
@@ -201,7 +219,8 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       mouseDown = false;
       fingerUsed.fill(false);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -210,7 +229,8 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->config = config;
-  if (config.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  if (config.offscreen)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   // Mouse and touch are kept apart here; the game merges them itself.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -234,9 +254,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  impl->window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, std::max(1, config.width),
-                                  std::max(1, config.height), flags);
+  impl->window =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(1, config.width), std::max(1, config.height), flags);
   if (!impl->window) {
     error = std::string("SDL: cannot open the window: ") + SDL_GetError();
     return nullptr;
@@ -263,12 +283,16 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
   SDL_Event e;
   const bool scripted = static_cast<bool>(mImpl->config.scriptedHold);
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) keepGoing = false;
-    else if (!scripted) mImpl->HandleEvent(e, input);
+    if (e.type == SDL_QUIT)
+      keepGoing = false;
+    else if (!scripted)
+      mImpl->HandleEvent(e, input);
   }
   if (scripted) {
-    if (mImpl->config.scriptedHold(frame)) input.KeyDown(KeyCode::Space);
-    else input.KeyUp(KeyCode::Space);
+    if (mImpl->config.scriptedHold(frame))
+      input.KeyDown(KeyCode::Space);
+    else
+      input.KeyUp(KeyCode::Space);
   }
   return keepGoing;
 }
@@ -299,12 +323,23 @@ bool SdlBackend::Screenshot(const std::string& path) {
   std::vector<uint8_t> rgba;
   int width = 0, height = 0;
   std::string error;
-  if (!ReadPixels(rgba, width, height)) error = "no frame has been drawn yet";
-  else if (WritePng(path, width, height, rgba, error)) return true;
+  if (!ReadPixels(rgba, width, height))
+    error = "no frame has been drawn yet";
+  else if (WritePng(path, width, height, rgba, error))
+    return true;
   Debug::LogError("GL: no screenshot written to " + path + ": " + error);
   return false;
 }
 
-GlRenderer& SdlBackend::renderer() { return *mImpl->renderer; }
-int SdlBackend::drawableWidth() const { return mImpl->drawableWidth; }
-int SdlBackend::drawableHeight() const { return mImpl->drawableHeight; }
+GlRenderer& SdlBackend::renderer() {
+  return *mImpl->renderer;
+}
+void SdlBackend::MakeCurrent() {
+  SDL_GL_MakeCurrent(mImpl->window, mImpl->context);
+}
+int SdlBackend::drawableWidth() const {
+  return mImpl->drawableWidth;
+}
+int SdlBackend::drawableHeight() const {
+  return mImpl->drawableHeight;
+}

@@ -47,6 +47,8 @@ class SdlBackend : public Backend {
   /// The last drawn picture, RGBA rows from the top.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
   GlRenderer& renderer();
+  /// Makes this backend's GL context the current one (when several backends exist in turn).
+  void MakeCurrent();
   /// Size of the drawing surface in pixels (also Screen::width/height).
   int drawableWidth() const;
   int drawableHeight() const;
