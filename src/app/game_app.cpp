@@ -101,9 +101,7 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace,
-                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
-                 mFrame);
+    std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
     return;
   }
   nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
@@ -116,8 +114,8 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::json summary = {
-      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
+  nlohmann::json summary = {{"frames", mFrame}, {"result", b.result},
+                            {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);
   return code;

@@ -17,15 +17,9 @@ std::vector<Renderer*>& EnabledRenderers() {
 }
 }  // namespace
 
-const std::vector<Renderer*>& Renderer::enabledRenderers() {
-  return EnabledRenderers();
-}
-void Renderer::OnEnable() {
-  EnabledRenderers().push_back(this);
-}
-void Renderer::OnDisable() {
-  std::erase(EnabledRenderers(), this);
-}
+const std::vector<Renderer*>& Renderer::enabledRenderers() { return EnabledRenderers(); }
+void Renderer::OnEnable() { EnabledRenderers().push_back(this); }
+void Renderer::OnDisable() { std::erase(EnabledRenderers(), this); }
 
 void MeshFilter::SetQuad(Vector2 size) {
   auto quad = std::make_shared<Mesh>();
@@ -47,9 +41,7 @@ void Renderer::DescribeBase(FieldTable<T>& t) {
   t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder);
 }
 
-void MeshRenderer::DescribeFields(FieldTable<MeshRenderer>& t) {
-  DescribeBase(t);
-}
+void MeshRenderer::DescribeFields(FieldTable<MeshRenderer>& t) { DescribeBase(t); }
 
 void SpriteRenderer::DescribeFields(FieldTable<SpriteRenderer>& t) {
   DescribeBase(t);
@@ -88,32 +80,21 @@ struct ScreenSize {
 } gScreen;
 }  // namespace
 
-void Camera::OnEnable() {
-  Cameras().push_back(this);
-}
-void Camera::OnDisable() {
-  std::erase(Cameras(), this);
-}
+void Camera::OnEnable() { Cameras().push_back(this); }
+void Camera::OnDisable() { std::erase(Cameras(), this); }
 
-Camera* Camera::main() {
-  return Cameras().empty() ? nullptr : Cameras().front();
-}
+Camera* Camera::main() { return Cameras().empty() ? nullptr : Cameras().front(); }
 
 float Camera::aspect() const {
   return static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
 }
 
 void Camera::DescribeFields(FieldTable<Camera>& t) {
-  t.Add("orthographicSize", &Camera::orthographicSize)
-      .Add("backgroundColor", &Camera::backgroundColor);
+  t.Add("orthographicSize", &Camera::orthographicSize).Add("backgroundColor", &Camera::backgroundColor);
 }
 
-int Screen::width() {
-  return gScreen.width;
-}
-int Screen::height() {
-  return gScreen.height;
-}
+int Screen::width() { return gScreen.width; }
+int Screen::height() { return gScreen.height; }
 void Screen::SetSize(int width, int height) {
   gScreen.width = std::max(1, width);
   gScreen.height = std::max(1, height);
