@@ -10,6 +10,7 @@
 #endif
 #include "platform/engine.h"
 #include "platform/loader.h"
+#include "walls/wall_dump.h"
 
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
@@ -81,6 +82,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   } else {
     scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   }
+  if (scene && mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
   return scene ? 0 : 1;
 }
 
@@ -136,6 +138,8 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   std::unique_ptr<Backend> backend = MakeBackend(*options);
   if (!backend) return 1;
   if (int code = app.Start(std::move(backend)); code != 0) return code;
+  // --dump-walls only describes the loaded scene's walls (written by Start).
+  if (o.dumpWalls) return 0;
   while (app.Tick()) {
   }
   return app.Finish();

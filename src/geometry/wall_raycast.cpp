@@ -5,7 +5,9 @@
 // radius and end tolerance; everything it does test is tested exactly as in the full walk and
 // in the same order, so both return the same record.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "gameplay/level.h"
@@ -62,7 +64,37 @@ Aabb SegmentBand(const WallSegment& seg, float hw) {
                    arc.angle1 + heading);
 }
 
+bool SameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool SameBits(Vector3 a, Vector3 b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
 }  // namespace
+
+bool Wall::PlacementUnchanged() const {
+  if (mPlacementDepth == 0) return false;
+  const Transform* t = &transform();
+  for (int i = 0; i < mPlacementDepth; ++i, t = t->parent()) {
+    const PlacementKey& key = mPlacement[static_cast<size_t>(i)];
+    if (t != key.transform || !SameBits(t->localPosition(), key.position) ||
+        !SameBits(t->localRotation(), key.rotation) || !SameBits(t->localScale(), key.scale))
+      return false;
+  }
+  return t == nullptr;
+}
+
+void Wall::RecordPlacement() {
+  mPlacementDepth = 0;
+  int depth = 0;
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    if (depth == kMaxPlacementDepth) return;
+    mPlacement[static_cast<size_t>(depth++)] = {t, t->localPosition(), t->localRotation(),
+                                                t->localScale()};
+  }
+  mPlacementDepth = depth;
+}
 
 void Wall::ComputeBounds() {
   mSegmentBounds.clear();
@@ -113,13 +145,16 @@ WallHit Wall::RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilo
   const float reach = std::fabs(extraRadius) + std::fabs(epsilonPhi);
 
   Matrix4x4 toLocal;
-  const Matrix4x4 toWorld = transform().localToWorldMatrix();
   if (useBoxes) {
-    if (!mCacheValid || !(toWorld == mCachedLocalToWorld)) UpdateWorldCache(toWorld);
+    if (!mCacheValid || !PlacementUnchanged()) {
+      const Matrix4x4 toWorld = transform().localToWorldMatrix();
+      if (!mCacheValid || !(toWorld == mCachedLocalToWorld)) UpdateWorldCache(toWorld);
+      RecordPlacement();
+    }
     if (!SegmentMayTouch(from, to, mWorldBounds.Grown(reach * mWorldStretch))) return {};
     toLocal = mCachedWorldToLocal;
   } else {
-    toLocal = toWorld.Inverse();
+    toLocal = transform().localToWorldMatrix().Inverse();
   }
   const Vector2 a = toLocal.MultiplyPoint(from);
   const Vector2 b = toLocal.MultiplyPoint(to);

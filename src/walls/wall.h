@@ -2,6 +2,7 @@
 // reveals the wall as the ball approaches, and answers the position and ray queries.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -156,6 +157,19 @@ class Wall : public Component {
   // Bound on how much the world transform stretches a length (Frobenius norm of its 2x2 part).
   float mWorldStretch = 1.0f;
   bool mCacheValid = false;
+  // The local placement of this object and its parents when the cache was filled, bit for bit:
+  // while they are unchanged the world transform is too, and need not be recomputed.
+  struct PlacementKey {
+    const Transform* transform = nullptr;
+    Vector3 position;
+    float rotation = 0.0f;
+    Vector3 scale;
+  };
+  static constexpr int kMaxPlacementDepth = 4;
+  std::array<PlacementKey, kMaxPlacementDepth> mPlacement{};
+  int mPlacementDepth = 0;  // 0: not recorded (or the chain is deeper than recorded)
 
   void UpdateWorldCache(const Matrix4x4& localToWorld);
+  bool PlacementUnchanged() const;
+  void RecordPlacement();
 };
