@@ -16,12 +16,13 @@ namespace {
 // A headless run without --frames stops here if the level is still undecided.
 constexpr int kHeadlessFrameCap = 60 * 60 * 10;
 
-// Plain --headless runs on the headless backend; everything else draws with SDL: in a window,
+// Plain --headless runs and --dump-walls run on the headless backend; everything else draws with SDL: in a window,
 // or with --headless --screenshot through the offscreen driver with the fixed step and the
 // scripted input of a headless run, so the picture is repeatable. Null after reporting why not.
 std::unique_ptr<Backend> MakeBackend(const Options& o) {
   auto hold = [o](int frame) { return o.HoldAt(frame); };
-  if (o.headless && o.screenshot.empty()) return std::make_unique<HeadlessBackend>(o.dt, hold);
+  if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
+    return std::make_unique<HeadlessBackend>(o.dt, hold);
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
   if (o.width > 0 && o.height > 0) {
@@ -135,7 +136,8 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     return 2;
   }
   GameApp app(*options);
-  std::unique_ptr<Backend> backend = MakeBackend(*options);
+  const Options& o = *options;
+  std::unique_ptr<Backend> backend = MakeBackend(o);
   if (!backend) return 1;
   if (int code = app.Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).

@@ -1,6 +1,9 @@
 // The renderer's order, sprites, trails, mesh uploads, bad meshes, shader errors and screenshots,
 // checked on real pixels of an offscreen GLES context.
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 
 #include "platform/gl/gl_program.h"
 #include "platform/gl/gl_renderer.h"
@@ -196,6 +199,47 @@ TEST_F(Renderer2D, ScreenshotWritesAPngOfTheLastFrame) {
   EXPECT_EQ(std::string(signature + 1, 3), "PNG");
   EXPECT_FALSE(msBackend->Screenshot((dir / "no/such/folder/shot.png").string()));
   EXPECT_TRUE(engine().log().Contains("GL: no screenshot written to"));
+}
+
+}  // namespace
+
+// ---- Allocation count -------------------------------------------------------------------------
+// Every C++ allocation of this test program passes here; the counter runs only while armed.
+
+namespace {
+std::atomic<bool> gCountAllocations{false};
+std::atomic<int> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
+  for (int i = 0; i < 3; ++i) AddSquare("Square", kRed, static_cast<float>(i), i);
+  GameObject* quad = engine().CreateObject("Quad");
+  quad->AddComponent<MeshFilter>()->SetQuad({1, 1});
+  quad->AddComponent<MeshRenderer>()->sharedMaterial = engine().assets().GetMaterial("Wall");
+  GameObject* ball = engine().CreateObject("Ball");
+  ball->AddComponent<TrailRenderer>()->time = 100.0f;
+  for (int i = 0; i < 5; ++i) {
+    ball->transform().SetPosition({0.2f * static_cast<float>(i), 0, 0});
+    engine().Frame(1.0f / 60.0f);
+  }
+  msBackend->Render(engine());  // uploads and first-use growth
+  msBackend->Render(engine());
+  gAllocations = 0;
+  gCountAllocations = true;
+  msBackend->Render(engine());
+  gCountAllocations = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(msBackend->renderer().drawCount(), 5);
 }
 
 }  // namespace

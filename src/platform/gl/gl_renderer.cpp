@@ -332,29 +332,32 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
 // ---- Mesh uploads ---------------------------------------------------------------------------
 
 GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
-  GpuMesh& gpu = mMeshes[mesh.get()];
-  if (gpu.vao && gpu.source.lock() == mesh && gpu.version == mesh->version)
-    return gpu.valid ? &gpu : nullptr;
+  if (!mesh) return nullptr;
+  const Mesh& source = *mesh;
+  GpuMesh& gpu = mMeshes[&source];
+  // The same control block means the same mesh object, not a new one at a reused address.
+  const bool sameMesh = !gpu.source.owner_before(mesh) && !mesh.owner_before(gpu.source);
+  if (gpu.vao && sameMesh && gpu.version == source.version) return gpu.valid ? &gpu : nullptr;
   if (!gpu.vao) {
     glGenVertexArrays(1, &gpu.vao);
     glGenBuffers(1, &gpu.vbo);
     glGenBuffers(1, &gpu.ibo);
   }
   gpu.source = mesh;
-  gpu.version = mesh->version;
+  gpu.version = source.version;
   gpu.valid = false;
 
   // A channel is used only when it has one entry per vertex; indices must name vertices.
-  const size_t n = mesh->vertices.size();
-  const auto& tris = mesh->triangles;
+  const size_t n = source.vertices.size();
+  const auto& tris = source.triangles;
   const bool indicesOk = tris.size() % 3 == 0 && std::all_of(tris.begin(), tris.end(), [&](int i) {
                            return i >= 0 && static_cast<size_t>(i) < n;
                          });
-  bool channelsOk = mesh->colors.empty() || mesh->colors.size() == n;
-  for (const auto& uv : mesh->uvs) channelsOk = channelsOk && (uv.empty() || uv.size() == n);
+  bool channelsOk = source.colors.empty() || source.colors.size() == n;
+  for (const auto& uv : source.uvs) channelsOk = channelsOk && (uv.empty() || uv.size() == n);
   if (!indicesOk || !channelsOk) {
-    LogOnce("mesh:" + std::to_string(reinterpret_cast<uintptr_t>(mesh.get())) + ":" +
-                std::to_string(mesh->version),
+    LogOnce("mesh:" + std::to_string(reinterpret_cast<uintptr_t>(&source)) + ":" +
+                std::to_string(source.version),
             std::string("GL: a mesh of ") + std::to_string(n) + " vertices has " +
                 (indicesOk ? "a channel whose length is not the vertex count"
                            : "triangle indices outside its vertices") +
@@ -365,10 +368,10 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
   mScratch.clear();
   mScratch.reserve(n * kFloatsPerVertex);
   for (size_t i = 0; i < n; ++i) {
-    const Vector3 p = mesh->vertices[i];
-    const Color c = mesh->colors.empty() ? Color{} : mesh->colors[i];
+    const Vector3 p = source.vertices[i];
+    const Color c = source.colors.empty() ? Color{} : source.colors[i];
     mScratch.insert(mScratch.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
-    for (const auto& uv : mesh->uvs) {
+    for (const auto& uv : source.uvs) {
       const Vector2 v = uv.empty() ? Vector2{} : uv[i];
       mScratch.insert(mScratch.end(), {v.x, v.y});
     }
