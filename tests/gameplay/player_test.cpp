@@ -373,3 +373,16 @@ TEST(PlayerJumpLog, AFreedWallIsLoggedWithTheIdMinusOne) {
   f.Step();
   EXPECT_EQ(b->GetJumpData().substr(b->GetJumpData().find(',') + 1, 3), "-1,");
 }
+
+TEST(PlayerCamera, TheGameCameraFollowsTheBallYOffsetCameraAboveIt) {
+  Json scene = Corridor();
+  scene.push_back({{"name", "Game Camera"},
+                   {"position", {0.5, 0, -10}},
+                   {"components", {{{"type", "Camera"}}, {{"type", "GameCamera"}}}}});
+  PlayField f(scene, {{"yOffsetCamera", 2.5}});
+  f.Step(30);
+  const Vector3 camera = f.object("Game Camera")->transform().position();
+  EXPECT_FLOAT_EQ(camera.y, f.ballXY().y + 2.5f);
+  EXPECT_FLOAT_EQ(camera.x, 0.5f);
+  EXPECT_FLOAT_EQ(camera.z, -10.0f);
+}
