@@ -7,6 +7,9 @@
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "platform/backends/headless/headless_backend.h"
+#ifdef INNERLINE_HAVE_SDL
+#include "platform/backends/sdl/sdl_backend.h"
+#endif
 #include "platform/engine.h"
 #include "platform/loader.h"
 #include "platform/services.h"
@@ -56,6 +59,35 @@ void CloseHouseAdvertOnPress(Engine& engine) {
   bool pressed = engine.input().GetKeyDown(KeyCode::Space);
   for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
   if (pressed) house->Close();
+}
+
+// Plain --headless runs and --dump-walls run on the headless backend; everything else draws with SDL: in a window,
+// or with --headless --screenshot through the offscreen driver with the fixed step and the
+// scripted input of a headless run, so the picture is repeatable. Null after reporting why not.
+std::unique_ptr<Backend> MakeBackend(const Options& o) {
+  auto hold = [o](int frame) { return o.HoldAt(frame); };
+  if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
+    return std::make_unique<HeadlessBackend>(o.dt, hold);
+#ifdef INNERLINE_HAVE_SDL
+  SdlBackendConfig config;
+  if (o.width > 0 && o.height > 0) {
+    config.width = o.width;
+    config.height = o.height;
+  }
+  config.fullscreen = o.fullscreen;
+  if (o.headless) {
+    config.offscreen = true;
+    config.fixedDt = o.dt;
+    config.scriptedHold = hold;
+  }
+  std::string error;
+  std::unique_ptr<Backend> backend = SdlBackend::Create(config, error);
+  if (!backend) std::fprintf(stderr, "innerline: %s\n", error.c_str());
+  return backend;
+#else
+  std::fprintf(stderr, "innerline: built without the SDL backend; only --headless runs work\n");
+  return nullptr;
+#endif
 }
 }  // namespace
 
@@ -154,9 +186,9 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     return 2;
   }
   GameApp app(*options);
-  std::unique_ptr<Backend> backend;
   const Options& o = *options;
-  backend = std::make_unique<HeadlessBackend>(o.dt, [o](int frame) { return o.HoldAt(frame); });
+  std::unique_ptr<Backend> backend = MakeBackend(o);
+  if (!backend) return 1;
   if (int code = app.Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).
   if (o.dumpWalls) return 0;

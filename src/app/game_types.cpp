@@ -5,6 +5,7 @@
 #include "flow/game_session.h"
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
+#include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
@@ -27,4 +28,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
+  registry.Register<GameCamera>("GameCamera");
 }

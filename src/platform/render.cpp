@@ -10,6 +10,32 @@ Material* Renderer::material() {
   return mOwnMaterial.get();
 }
 
+namespace {
+std::vector<Renderer*>& EnabledRenderers() {
+  static std::vector<Renderer*> renderers;
+  return renderers;
+}
+}  // namespace
+
+const std::vector<Renderer*>& Renderer::enabledRenderers() { return EnabledRenderers(); }
+void Renderer::OnEnable() { EnabledRenderers().push_back(this); }
+void Renderer::OnDisable() { std::erase(EnabledRenderers(), this); }
+
+void MeshFilter::SetQuad(Vector2 size) {
+  auto quad = std::make_shared<Mesh>();
+  const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  quad->vertices = {{-hx, -hy, 0}, {hx, -hy, 0}, {-hx, hy, 0}, {hx, hy, 0}};
+  quad->colors.assign(4, Color{});
+  quad->uvs[0] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  quad->triangles = {0, 2, 1, 2, 3, 1};
+  quad->version = mesh ? mesh->version + 1 : 1;
+  mesh = std::move(quad);
+}
+
+void MeshFilter::DescribeFields(FieldTable<MeshFilter>& t) {
+  t.AddSetter("quad", &MeshFilter::SetQuad);
+}
+
 template <class T>
 void Renderer::DescribeBase(FieldTable<T>& t) {
   t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder);

@@ -32,6 +32,14 @@ class Renderer : public Component {
   template <class T>
   static void DescribeBase(FieldTable<T>& t);
 
+  /// Renderers that are enabled on active objects, in the order they became so. The backend's
+  /// renderer draws from this list; it changes only in OnEnable and OnDisable.
+  static const std::vector<Renderer*>& enabledRenderers();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::shared_ptr<Material> mOwnMaterial;
 };
@@ -40,6 +48,12 @@ class Renderer : public Component {
 class MeshFilter : public Component {
  public:
   std::shared_ptr<Mesh> mesh;
+
+  /// Replaces the mesh with a quad of `size` world units centred on the object, uv (0, 0) at
+  /// its bottom left and (1, 1) at its top right, white vertex colours. Authored as "quad".
+  void SetQuad(Vector2 size);
+
+  static void DescribeFields(FieldTable<MeshFilter>& t);
 };
 
 class MeshRenderer : public Renderer {

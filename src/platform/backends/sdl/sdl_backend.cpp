@@ -1,0 +1,345 @@
+#include "platform/backends/sdl/sdl_backend.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <array>
+
+#include "platform/engine.h"
+#include "platform/gl/gl.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/png.h"
+#include "platform/render.h"
+
+namespace {
+
+// Touch ids the game sees: the mouse is finger 0, real fingers take 1..kMaxFingers.
+constexpr int kMouseFinger = 0;
+constexpr int kMaxFingers = 10;
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  SdlBackendConfig config;
+  Uint32 subsystems = 0;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  SDL_GameController* controller = nullptr;
+  SDL_JoystickID controllerId = -1;
+  std::unique_ptr<GlRenderer> renderer;
+  int drawableWidth = 1, drawableHeight = 1;
+  int windowWidth = 1, windowHeight = 1;
+  Uint64 lastCounter = 0;
+  bool mouseDown = false;
+  std::array<SDL_FingerID, kMaxFingers> fingers{};  // SDL finger of each game finger slot
+  std::array<bool, kMaxFingers> fingerUsed{};
+
+  ~Impl();
+  void UpdateSize();
+  Vector2 WindowToScreen(float x, float y) const;
+  int FingerSlot(SDL_FingerID id, bool claim);
+  void OpenFirstController();
+  void HandleEvent(const SDL_Event& e, InputState& input);
+  void HandleKey(const SDL_KeyboardEvent& key, InputState& input);
+};
+
+SdlBackend::Impl::~Impl() {
+  if (context) {
+    SDL_GL_MakeCurrent(window, context);
+    renderer.reset();  // its GL objects go while the context still exists
+    SDL_GL_DeleteContext(context);
+  }
+  if (controller) SDL_GameControllerClose(controller);
+  if (window) SDL_DestroyWindow(window);
+  if (subsystems) SDL_QuitSubSystem(subsystems);
+}
+
+void SdlBackend::Impl::UpdateSize() {
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+  drawableWidth = std::max(1, drawableWidth);
+  drawableHeight = std::max(1, drawableHeight);
+  Screen::SetSize(drawableWidth, drawableHeight);
+}
+
+// Window coordinates (points, origin top left) to screen pixels with the origin bottom left.
+Vector2 SdlBackend::Impl::WindowToScreen(float x, float y) const {
+  const float sx = static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
+  const float sy =
+      static_cast<float>(drawableHeight) / static_cast<float>(std::max(1, windowHeight));
+  return {x * sx, static_cast<float>(drawableHeight) - y * sy};
+}
+
+int SdlBackend::Impl::FingerSlot(SDL_FingerID id, bool claim) {
+  for (int i = 0; i < kMaxFingers; ++i)
+    if (fingerUsed[i] && fingers[i] == id) return i;
+  if (!claim) return -1;
+  for (int i = 0; i < kMaxFingers; ++i) {
+    if (!fingerUsed[i]) {
+      fingerUsed[i] = true;
+      fingers[i] = id;
+      return i;
+    }
+  }
+  return -1;  // more fingers than slots: the extra ones are ignored
+}
+
+void SdlBackend::Impl::OpenFirstController() {
+  if (controller || !(subsystems & SDL_INIT_GAMECONTROLLER)) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    controller = SDL_GameControllerOpen(i);
+    if (controller) {
+      controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+      return;
+    }
+  }
+}
+
+void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, InputState& input) {
+  if (key.repeat) return;
+  KeyCode code = KeyCode::None;
+  switch (key.keysym.sym) {
+    case SDLK_SPACE:
+      code = KeyCode::Space;
+      break;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      code = KeyCode::Escape;
+      break;  // the phone's back key
+    case SDLK_RETURN:
+      code = KeyCode::Return;
+      break;
+    case SDLK_BACKSPACE:
+      code = KeyCode::Backspace;
+      break;
+    case SDLK_F11:
+      if (key.type == SDL_KEYDOWN) {
+        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
+      return;
+    default:
+      return;
+  }
+  if (key.type == SDL_KEYDOWN)
+    input.KeyDown(code);
+  else
+    input.KeyUp(code);
+}
+
+// The one place SDL events become the game's input; a long switch by nature.
+void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(e.key, input);
+      break;
+
+    // The left mouse button is one touch; SDL's copies of real touches are skipped.
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown = true;
+      input.KeyDown(KeyCode::Mouse0);
+      input.TouchDown(kMouseFinger, WindowToScreen(static_cast<float>(e.button.x),
+                                                   static_cast<float>(e.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+      if (e.motion.xrel == 0 && e.motion.yrel == 0) break;  // a held mouse stays stationary
+      input.TouchMove(kMouseFinger, WindowToScreen(static_cast<float>(e.motion.x),
+                                                   static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (!mouseDown) break;
+      mouseDown = false;
+      input.KeyUp(KeyCode::Mouse0);
+      input.TouchUp(kMouseFinger,
+                    WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      break;
+
+    // Touch positions come normalised to the window, origin top left.
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's copy of the mouse
+      const int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+      if (slot < 0) break;
+      const Vector2 p{e.tfinger.x * static_cast<float>(drawableWidth),
+                      (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight)};
+      const int id = slot + 1;
+      if (e.type == SDL_FINGERDOWN) {
+        input.TouchDown(id, p);
+      } else if (e.type == SDL_FINGERMOTION) {
+        if (e.tfinger.dx != 0.0f || e.tfinger.dy != 0.0f) input.TouchMove(id, p);
+      } else {
+        input.TouchUp(id, p);
+        fingerUsed[static_cast<size_t>(slot)] = false;
+      }
+      break;
+    }
+
+    case SDL_CONTROLLERDEVICEADDED:
+      OpenFirstController();
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controller && e.cdevice.which == controllerId) {
+        SDL_GameControllerClose(controller);
+        controller = nullptr;
+        input.KeyUp(KeyCode::JoystickButton0);
+        OpenFirstController();
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (!controller || e.cbutton.which != controllerId ||
+          e.cbutton.button != SDL_CONTROLLER_BUTTON_A)
+        break;
+      if (e.type == SDL_CONTROLLERBUTTONDOWN)
+        input.KeyDown(KeyCode::JoystickButton0);
+      else
+        input.KeyUp(KeyCode::JoystickButton0);
+      break;
+
+    // Losing focus lets go of everything, so no key or touch stays held while away.
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        input.ReleaseAll();
+        mouseDown = false;
+        fingerUsed.fill(false);
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        UpdateSize();
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      input.ReleaseAll();
+      mouseDown = false;
+      fingerUsed.fill(false);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- SdlBackend -----------------------------------------------------------------------------
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  impl->config = config;
+  if (config.offscreen)
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  // Mouse and touch are kept apart here; the game merges them itself.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("SDL: cannot start video: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (!config.offscreen && !config.scriptedHold &&
+      SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    impl->subsystems |= SDL_INIT_GAMECONTROLLER;
+  }
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->window =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(1, config.width), std::max(1, config.height), flags);
+  if (!impl->window) {
+    error = std::string("SDL: cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  impl->context = SDL_GL_CreateContext(impl->window);
+  if (!impl->context) {
+    error = std::string("GL: cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(impl->window, impl->context);
+  SDL_GL_SetSwapInterval(config.vsync && config.fixedDt <= 0.0f ? 1 : 0);
+  impl->renderer = std::make_unique<GlRenderer>();
+  impl->UpdateSize();
+  impl->OpenFirstController();
+  impl->lastCounter = SDL_GetPerformanceCounter();
+  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
+SdlBackend::~SdlBackend() = default;
+
+bool SdlBackend::PollEvents(InputState& input, int frame) {
+  bool keepGoing = true;
+  SDL_Event e;
+  const bool scripted = static_cast<bool>(mImpl->config.scriptedHold);
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT)
+      keepGoing = false;
+    else if (!scripted)
+      mImpl->HandleEvent(e, input);
+  }
+  if (scripted) {
+    if (mImpl->config.scriptedHold(frame))
+      input.KeyDown(KeyCode::Space);
+    else
+      input.KeyUp(KeyCode::Space);
+  }
+  return keepGoing;
+}
+
+float SdlBackend::FrameTime() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double seconds = static_cast<double>(now - mImpl->lastCounter) /
+                         static_cast<double>(SDL_GetPerformanceFrequency());
+  mImpl->lastCounter = now;
+  if (mImpl->config.fixedDt > 0.0f) return mImpl->config.fixedDt;
+  return static_cast<float>(seconds);
+}
+
+void SdlBackend::Render(Engine& engine) {
+  mImpl->renderer->Render(engine, mImpl->drawableWidth, mImpl->drawableHeight);
+}
+
+void SdlBackend::Present() {
+  mImpl->renderer->BlitToWindow(mImpl->drawableWidth, mImpl->drawableHeight);
+  SDL_GL_SwapWindow(mImpl->window);
+}
+
+bool SdlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+  return mImpl->renderer->ReadPixels(rgba, width, height);
+}
+
+bool SdlBackend::Screenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  std::string error;
+  if (!ReadPixels(rgba, width, height))
+    error = "no frame has been drawn yet";
+  else if (WritePng(path, width, height, rgba, error))
+    return true;
+  Debug::LogError("GL: no screenshot written to " + path + ": " + error);
+  return false;
+}
+
+GlRenderer& SdlBackend::renderer() {
+  return *mImpl->renderer;
+}
+void SdlBackend::MakeCurrent() {
+  SDL_GL_MakeCurrent(mImpl->window, mImpl->context);
+}
+int SdlBackend::drawableWidth() const {
+  return mImpl->drawableWidth;
+}
+int SdlBackend::drawableHeight() const {
+  return mImpl->drawableHeight;
+}

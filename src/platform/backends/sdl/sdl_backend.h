@@ -1,0 +1,60 @@
+// The SDL2 backend: a window (or SDL's offscreen driver) with an OpenGL ES 3.0 context, input
+// from the mouse, touches, the keyboard and the first game controller, real frame time, and the
+// GL renderer. The same code runs on the desktop and, built with Emscripten, in the browser.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+class GlRenderer;
+
+struct SdlBackendConfig {
+  int width = 540;  // window size in screen points; portrait like the phones the game is for
+  int height = 960;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = true;
+  /// SDL's offscreen video driver: a real GL context without any display, for screenshots and
+  /// pixel tests. Overrides SDL_VIDEODRIVER.
+  bool offscreen = false;
+  /// Seconds per frame instead of the measured time (0: measure), so a run is repeatable.
+  float fixedDt = 0.0f;
+  /// When set, replaces the devices: Space is held in the 1-based frames where it says so, and
+  /// window events other than quitting are ignored.
+  std::function<bool(int)> scriptedHold;
+  std::string title = "innerline";
+};
+
+class SdlBackend : public Backend {
+ public:
+  /// Starts SDL's video, opens the window and the GL context. On failure returns nullptr and
+  /// sets `error` ("SDL: ..." or "GL: ...").
+  static std::unique_ptr<SdlBackend> Create(const SdlBackendConfig& config, std::string& error);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool PollEvents(InputState& input, int frame) override;
+  float FrameTime() override;
+  void Render(Engine& engine) override;
+  void Present() override;
+  bool Screenshot(const std::string& path) override;
+
+  /// The last drawn picture, RGBA rows from the top.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+  GlRenderer& renderer();
+  /// Makes this backend's GL context the current one (when several backends exist in turn).
+  void MakeCurrent();
+  /// Size of the drawing surface in pixels (also Screen::width/height).
+  int drawableWidth() const;
+  int drawableHeight() const;
+
+ private:
+  struct Impl;
+  explicit SdlBackend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> mImpl;
+};
