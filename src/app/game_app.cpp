@@ -6,6 +6,8 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "flow/level_numbering.h"
+#include "gameplay/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
@@ -127,8 +129,12 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   if (!mOptions.scene.empty()) {
     scene = scenes.LoadSceneFileImmediate(mOptions.scene, LoadSceneMode::Single);
   } else if (mOptions.level) {
-    // Level N lives at build index N: index 0 is the persistent scene.
-    scene = scenes.LoadSceneImmediate(*mOptions.level, LoadSceneMode::Single);
+    // Level number N (1-based) is level index N - 1, after the scenes that are not levels.
+    const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
+    scene = scenes.LoadSceneImmediate(
+        LevelNumbering::BuildIndexOfLevel(LevelNumbering::LevelIndexOfNumber(*mOptions.level),
+                                          startIdx),
+        LoadSceneMode::Single);
   } else {
     scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   }
@@ -154,7 +160,9 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
+    std::fprintf(mTrace,
+                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
+                 mFrame);
     return;
   }
   nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
@@ -167,8 +175,8 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::ordered_json summary = {{"frames", mFrame}, {"result", b.result},
-                            {"ball", {b.position.x, b.position.y}}};
+  nlohmann::ordered_json summary = {
+      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);
   return code;

@@ -8,6 +8,7 @@
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
+#include "gameplay/obstacle.h"
 #include "gameplay/player.h"
 #include "platform/loader.h"
 #include "services/ad_provider.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<WallPart>("WallPart");
   registry.Register<Level>("Level");
   registry.Register<Goal>("Goal");
+  registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
   registry.Register<GameSession>("GameSession");
   registry.Register<MusicController>("MusicController");

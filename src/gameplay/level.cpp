@@ -1,8 +1,17 @@
 #include "gameplay/level.h"
 
+#include "flow/game_session.h"
+#include "flow/game_settings.h"
+#include "flow/level_numbering.h"
+#include "gameplay/game_manager_link.h"
 #include "gameplay/goal.h"
+#include "gameplay/player.h"
+#include "gameplay/settings_or_defaults.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/loader.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "walls/wall.h"
 
 void Level::Awake() {
@@ -11,6 +20,83 @@ void Level::Awake() {
 
 void Level::OnDestroy() {
   if (msActive == this) msActive = nullptr;
+}
+
+int Level::levelIndex() const {
+  const Scene* scene = gameObject()->scene();
+  return LevelNumbering::LevelIndexOfBuildIndex(scene ? scene->buildIndex() : -1,
+                                                SettingsOrDefaults().levelSceneStartIdx());
+}
+
+void Level::Start() {
+  if (!GameManagerLink::Exists()) StartOnItsOwn();
+  PlaceStartModule();
+}
+
+void Level::StartOnItsOwn() {
+  Engine& engine = gameObject()->engine();
+  if (Scene* scene = engine.scenes().GetActiveScene()) LinkRootObjects(scene->GetRootGameObjects());
+
+  GameSettings* settings = GameSettings::Instance();
+  if (!settings) return;  // the missing settings asset is in the log
+  if (!Camera::main()) {
+    if (settings->cameraPrefab())
+      engine.Instantiate(*settings->cameraPrefab(), Vector3(), 0.0f);
+    else
+      Debug::LogError("Level: the scene has no camera and the settings name no m_CameraPrefab");
+  }
+  if (!settings->playerPrefab()) {
+    Debug::LogError("Level: the settings name no m_PlayerPrefab; the level has no ball");
+  } else {
+    const Vector3 at = m_StartWall ? m_StartWall->transform().position() : Vector3();
+    GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
+    Player* player = ball ? ball->GetComponent<Player>() : nullptr;
+    if (player)
+      Start(player, true);
+    else if (ball)
+      Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
+  }
+  if (GameSession* session = GameSession::Instance()) session->OnStartLevel();
+}
+
+void Level::PlaceStartModule() {
+  const GameSettings* settings = GameSettings::Instance();
+  if (!settings || !settings->startModulePrefab() || m_IsDummy) return;
+  if (!m_StartWall) {
+    Debug::LogError("Level \"" + gameObject()->name() +
+                    "\": m_StartWall is not set; no start module");
+    return;
+  }
+  Vector3 p;
+  m_StartWall->GetInnerPosition(0.0f, 0.0f, p);
+  GameObject* module = gameObject()->engine().Instantiate(
+      *settings->startModulePrefab(), p, static_cast<float>(m_StartWall->startDegree));
+  if (!module) return;
+  module->SetParent(gameObject(), /*worldPositionStays=*/true);
+  if (m_StartWall->flipped) {
+    Vector3 s = module->transform().localScale();
+    s.x = -s.x;
+    module->transform().SetLocalScale(s);
+  }
+}
+
+void Level::Start(Player* player, bool movePlayerToWall) {
+  if (!movePlayerToWall || !player) return;
+  mPlayer = player;
+  player->wall = m_StartWall;
+  player->wallPosition = player->radius;
+  player->SetPositionAndClear();
+}
+
+void Level::LateUpdate() {
+  if (!Input::GetKeyDown(KeyCode::Escape) || GameManagerLink::Exists()) return;
+  SceneManager& scenes = gameObject()->engine().scenes();
+  const Scene* scene = gameObject()->scene();
+  if (!scene) return;
+  if (scene->buildIndex() >= 0)
+    scenes.LoadSceneAsync(scene->buildIndex(), LoadSceneMode::Single);
+  else
+    scenes.LoadSceneFileAsync(scene->path(), LoadSceneMode::Single);
 }
 
 void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {

@@ -1,4 +1,7 @@
-// The level object: the active level, its walls and goal, its vertical band and identity.
+// The level object: the active level, its walls and goal, its vertical band and identity. It
+// puts the ball on the start wall and the start module at the start wall's beginning; a level
+// scene that runs on its own (no game manager) also links itself, makes its ball and, when the
+// scene has none, its camera, and restarts on Escape.
 #pragma once
 
 #include <optional>
@@ -27,6 +30,9 @@ class Level : public Component {
   Wall* startWall() const { return m_StartWall; }
   bool isDummy() const { return m_IsDummy; }
   const std::string& hash() const { return m_Hash; }
+  /// The level's 0-based index: its scene's build index minus the settings' levelSceneStartIdx
+  /// (negative for a scene loaded from a file outside the build list).
+  int levelIndex() const;
 
   /// Makes this level the active one.
   void MakeActive() { msActive = this; }
@@ -35,6 +41,12 @@ class Level : public Component {
   /// hierarchy order, root by root), then the goal. Links at most once: later calls do nothing.
   /// Logs an error unless exactly one goal was found; the walls stay linked either way.
   void LinkRootObjects(const std::vector<GameObject*>& rootObjects);
+  /// Puts `player` on the start wall, one radius along it, trail cleared. Nothing when
+  /// movePlayerToWall is false. Without a start wall the ball is left without a wall.
+  void Start(Player* player, bool movePlayerToWall);
+  /// The ball placed by Start, or none.
+  Player* player() const { return mPlayer; }
+
   /// The linked walls, in link order; none before LinkRootObjects.
   const std::optional<std::vector<Wall*>>& walls() const { return mWalls; }
   /// The level's goal when exactly one was found at linking, else none.
@@ -65,10 +77,19 @@ class Level : public Component {
  protected:
   /// Runs when the object is created: the level becomes the active one.
   void Awake() override;
+  /// Before the first frame. Without a game manager: links the active scene's roots, makes a
+  /// camera if the scene has none, makes the ball at the start wall and starts it. Then, in
+  /// every case, places the start module (not for a dummy level).
+  void Start() override;
+  /// After all updates: Escape restarts a level that runs without a game manager.
+  void LateUpdate() override;
   /// Clears Active when it is this level.
   void OnDestroy() override;
 
  private:
+  void StartOnItsOwn();
+  void PlaceStartModule();
+
   static inline Level* msActive = nullptr;  // non-owning
 
   Player* mPlayer = nullptr;                 // non-owning

@@ -29,6 +29,11 @@ void Component::StartRoutine(Wait wait, std::function<void()> fn) {
   mGameObject->engine().StartRoutine(*this, wait, std::move(fn));
 }
 
+std::weak_ptr<const void> Component::lifetime() const {
+  if (!mLifetime) mLifetime = std::make_shared<const int>(0);
+  return mLifetime;
+}
+
 void Component::StopAllRoutines() {
   if (mGameObject) mGameObject->engine().StopRoutines(*this);
 }

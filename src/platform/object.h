@@ -70,6 +70,10 @@ class Component : public Object {
   /// Ends every pending routine started by this component.
   void StopAllRoutines();
 
+  /// Expires when this component is freed; ComponentRef uses it to tell whether a component it
+  /// points at still exists.
+  std::weak_ptr<const void> lifetime() const;
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -91,6 +95,23 @@ class Component : public Object {
   bool mEnableNotified = false;  // OnEnable ran and OnDisable is still owed
   bool mDestroyed = false;
   size_t mEngineIndex = 0;  // slot in the engine's update list
+  mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
+};
+
+/// A non-owning reference to a component that knows when the component is gone: get() returns
+/// nullptr once the component has been freed (at the end of the frame that destroyed it).
+template <class T>
+class ComponentRef {
+ public:
+  ComponentRef() = default;
+  ComponentRef(T* component)  // NOLINT(google-explicit-constructor): a pointer with a lifetime
+      : mPtr(component), mLifetime(component ? component->lifetime() : std::weak_ptr<const void>()) {}
+
+  T* get() const { return mLifetime.expired() ? nullptr : mPtr; }
+
+ private:
+  T* mPtr = nullptr;
+  std::weak_ptr<const void> mLifetime;
 };
 
 /// Position, rotation about z (degrees) and scale of an object relative to its parent.

@@ -1,0 +1,32 @@
+#include "gameplay/obstacle.h"
+
+#include "gameplay/player.h"
+#include "platform/loader.h"
+#include "platform/render.h"
+
+void Obstacle::DescribeFields(FieldTable<Obstacle>& t) {
+  t.Add("revealDistance", &Obstacle::revealDistance);
+}
+
+void Obstacle::SetShow(bool show) {
+  mShow = show;
+  ApplyVisibility();
+}
+
+void Obstacle::OnEnable() {
+  mShow = !(revealDistance > 0.0f);
+  ApplyVisibility();
+}
+
+void Obstacle::Update() {
+  if (mShow) return;
+  const Player* ball = Player::Active();
+  if (ball && transform().position().y < ball->transform().position().y + revealDistance)
+    SetShow(true);
+}
+
+void Obstacle::ApplyVisibility() {
+  if (auto* sprite = GetComponent<SpriteRenderer>()) sprite->SetEnabled(mShow);
+  GameObject* self = gameObject();
+  for (int i = 0; i < self->childCount(); ++i) self->GetChild(i)->SetActive(mShow);
+}
