@@ -70,9 +70,10 @@ void CloseHouseAdvertOnPress(Engine& engine) {
   if (pressed) house->Close();
 }
 
-// Plain --headless runs and --dump-walls run on the headless backend; everything else draws with SDL: in a window,
-// or with --headless --screenshot through the offscreen driver with the fixed step and the
-// scripted input of a headless run, so the picture is repeatable. Null after reporting why not.
+// Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
+// SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
+// step and the scripted input of a headless run, so the picture is repeatable. Null after reporting
+// why not.
 std::unique_ptr<Backend> MakeBackend(const Options& o) {
   auto hold = [o](int frame) { return o.HoldAt(frame); };
   if ((o.headless && o.screenshot.empty()) || o.dumpWalls)

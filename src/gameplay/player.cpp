@@ -7,6 +7,8 @@
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_settings.h"
+#include "gameplay/camera_follow.h"
+#include "gameplay/game_camera.h"
 #include "gameplay/game_manager_link.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
@@ -122,7 +124,8 @@ void Player::Update() {
   if (started && dt > 0.0f) mVelocity = (p - mLastPosition) / dt;
   mLastPosition = p;
 
-  // 6. Camera. TODO(render): follow the ball with the game camera.
+  // 6. Camera.
+  if (GameCamera* camera = GameCamera::Active()) UpdateCamera(camera);
 }
 
 bool Player::FlightStep(float dt, bool started) {
@@ -203,6 +206,20 @@ bool Player::JumpHeld() {
     if (phase == TouchPhase::Began || phase == TouchPhase::Stationary) held = true;
   }
   return held;
+}
+
+// ---- Camera -----------------------------------------------------------------------------------
+
+void Player::UpdateCamera(GameCamera* gameCamera) {
+  UpdateCamera(gameCamera, transform().position().y);
+}
+
+void Player::UpdateCamera(GameCamera* gameCamera, float playerPosY) const {
+  UpdateCameraForBall(gameCamera, yOffsetCamera, playerPosY);
+}
+
+void Player::SetCameraToStartPos(Level* level, GameCamera* gameCamera) const {
+  ::SetCameraToStartPos(level, gameCamera, radius, yOffsetCamera);
 }
 
 // ---- Outcomes ---------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "platform/math.h"
 #include "platform/object.h"
 
+class GameCamera;
+class Level;
 class TrailRenderer;
 class Wall;
 template <class T>
@@ -80,6 +82,13 @@ class Player : public Component {
   void Win();
   /// The jump log: take-off positions and landing wall ids with positions, mesh units.
   std::string GetJumpData() const;
+
+  /// Places the game camera yOffsetCamera above the ball and feeds the background gradient.
+  void UpdateCamera(GameCamera* gameCamera);
+  void UpdateCamera(GameCamera* gameCamera, float playerPosY) const;
+  /// Places the camera for the start of `level`; the game manager calls it on the player
+  /// template's values before any ball exists.
+  void SetCameraToStartPos(Level* level, GameCamera* gameCamera) const;
 
   bool dead() const { return mDead; }
   /// Whether the attempt ended with a win (dead() is then true as well).
