@@ -85,6 +85,8 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
     config.height = o.height;
   }
   config.fullscreen = o.fullscreen;
+  // A window steps by real time unless --dt asks for a repeatable run (as the browser test does).
+  if (o.dtGiven) config.fixedDt = o.dt;
   if (o.headless) {
     config.offscreen = true;
     config.fixedDt = o.dt;

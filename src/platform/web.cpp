@@ -6,12 +6,13 @@
 #include <emscripten.h>
 
 // The page hooks, in JavaScript. EM_JS rather than EM_ASM: its body may hold commas.
+// clang-format off
 
-// After the first frame: the ready flag the page and its tests wait for, the frame count,
-// and storeText(), which reads the saved store as the last save left it (null before any
-// save) without involving the game.
+// After each frame. The first sets the ready flag the page and its tests wait for, and
+// storeText(), which reads the saved store as the last save left it (null before any save)
+// without involving the game; every frame updates the count.
 EM_JS(void, innerline_page_frame, (int frame), {
-  if (frame === 1 || !window.innerline) {
+  if (!window.innerline || !window.innerline.ready) {
     window.innerline = {
       ready: true,
       frame: frame,
@@ -40,6 +41,8 @@ EM_JS(void, innerline_page_event, (const char* json), {
 EM_JS(void, innerline_page_sync_storage, (), {
   if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
 });
+
+// clang-format on
 
 namespace {
 
@@ -72,13 +75,17 @@ int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
   return 0;  // not reached
 }
 
-void ReportExit(int code) { innerline_page_exit(code); }
+void ReportExit(int code) {
+  innerline_page_exit(code);
+}
 
 EventSink ConsoleEventSink() {
   return [](const std::string& jsonLine) { innerline_page_event(jsonLine.c_str()); };
 }
 
-void PersistDataFolder() { innerline_page_sync_storage(); }
+void PersistDataFolder() {
+  innerline_page_sync_storage();
+}
 
 #else  // the desktop
 
@@ -90,7 +97,9 @@ int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
 
 void ReportExit(int) {}
 
-EventSink ConsoleEventSink() { return {}; }
+EventSink ConsoleEventSink() {
+  return {};
+}
 
 void PersistDataFolder() {}
 
