@@ -1,6 +1,7 @@
 // Browser test of the WebAssembly build: serves the built page from 127.0.0.1 and plays levels
 // in headless Chromium on a portrait touch phone with touch alone: one finger held from the
-// first frames until the level is decided, compared with the same run of the desktop program.
+// first frames until the level is decided, compared with the same run of the desktop program
+// (Space held from the frame the finger came down in).
 // Then the picture, and the stored progress across a reload.
 //
 //   cmake --preset web && cmake --build --preset web
@@ -134,11 +135,23 @@ test('the page gets a WebGL2 context on the phone viewport', { skip: missing }, 
   assert.equal(canvas.width, kPhone.viewport.width * kPhone.deviceScaleFactor);
   assert.equal(canvas.height, kPhone.viewport.height * kPhone.deviceScaleFactor);
   assert.ok(await page.evaluate(() => typeof WebGL2RenderingContext === 'function'));
+
+  // Turned to landscape the page shows a portrait column; SDL sizes the buffer to match.
+  const bufferIs = (w, h) => page.waitForFunction(([w, h]) => {
+    const element = document.getElementById('canvas');
+    return element.width === w && element.height === h;
+  }, [w, h], { timeout: kLoadLimitMs, polling: 50 });
+  await page.setViewportSize({ width: 844, height: 390 });
+  await bufferIs(584, 780);
+  await page.setViewportSize(kPhone.viewport);
+  await bufferIs(780, 1688);
+  const frame = await page.evaluate(() => window.innerline.frame);
+  await page.waitForFunction((f) => window.innerline.frame > f + 2, frame, { timeout: kLoadLimitMs, polling: 50 });
 });
 
-// The desktop's headless run of `level` with Space held from the first frame: its outcome event.
-function desktopOutcome(level) {
-  const out = execFileSync(kDesktop, ['--headless', '--level', String(level), '--dt', kDt, '--hold', '1-1000000', '--events', '-'], { encoding: 'utf8', timeout: kPlayLimitMs });
+// The desktop's headless run of `level` with Space held from frame `from` on: its outcome event.
+function desktopOutcome(level, from) {
+  const out = execFileSync(kDesktop, ['--headless', '--level', String(level), '--dt', kDt, '--hold', `${from}-1000000`, '--events', '-'], { encoding: 'utf8', timeout: kPlayLimitMs });
   const line = out.split('\n').find((l) => /"event":"level_(fail|complete)"/.test(l));
   assert.ok(line, `the desktop run of level ${level} reported no outcome:\n${out}`);
   return JSON.parse(line);
@@ -147,14 +160,17 @@ function desktopOutcome(level) {
 test('a finger held on the screen plays each level to its end as on the desktop, jumping from every wall it lands on', { skip: missing }, async (t) => {
   let landings = 0;
   for (const level of kLevels) {
-    if (level !== 1) await openPage(level);
+    // A fresh start, so the finger is down before the ball can first take off.
+    await openPage(level);
     const seen = events().length;
     // Touch alone, through the browser's own touch events (CDP), one finger held across
     // frames: a tap from page.touchscreen lasts less than a frame.
     const cdp = await context.newCDPSession(page);
     const point = { x: kPhone.viewport.width / 2, y: kPhone.viewport.height * 0.7, id: 1 };
+    // The first frame that sees the finger follows the frames counted before and after.
+    const framesBefore = await page.evaluate(() => window.innerline.frame);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
-    const touchFrame = await page.evaluate(() => window.innerline.frame);
+    const framesAfter = await page.evaluate(() => window.innerline.frame);
     const ended = () => events().slice(seen).find((e) => e.event === 'level_fail' || e.event === 'level_complete');
     try {
       await waitUntil(`level ${level}: a level_fail or level_complete event`, () => ended() !== undefined, kPlayLimitMs);
@@ -175,7 +191,11 @@ test('a finger held on the screen plays each level to its end as on the desktop,
       assert.ok(jumps[i + 1]?.jumpOff !== undefined, `level ${level}: landing on wall ${entry.wall} was not followed by a jump: ${outcome.data.jumps}`);
     });
     if (kDesktop) {
-      assert.deepEqual(outcome, desktopOutcome(level), `level ${level}: the page's run (finger down by frame ${touchFrame}) differs from ${kDesktop}'s`);
+      // The same run on the desktop: Space held from the frame the finger came down in.
+      const candidates = [];
+      for (let from = framesBefore + 1; from <= framesAfter + 1; ++from) candidates.push(desktopOutcome(level, from));
+      assert.ok(candidates.some((c) => JSON.stringify(c) === JSON.stringify(outcome)),
+        `level ${level}: the page's run (finger down in frame ${framesBefore + 1}..${framesAfter + 1}) differs from ${kDesktop}'s:\npage:    ${JSON.stringify(outcome)}\ndesktop: ${candidates.map((c) => JSON.stringify(c)).join('\n         ')}`);
     } else {
       t.diagnostic('no desktop build to compare with (build the debug preset)');
     }
