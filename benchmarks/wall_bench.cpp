@@ -185,4 +185,3 @@ BENCHMARK(BM_RebuildTwentyPieceWall);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 #include "app/game_app.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/game_status.h"
 #include "app/game_types.h"
@@ -10,15 +12,17 @@
 #endif
 #include "platform/engine.h"
 #include "platform/loader.h"
+#include "platform/services.h"
 #include "walls/wall_dump.h"
 
 namespace {
 // A headless run without --frames stops here if the level is still undecided.
 constexpr int kHeadlessFrameCap = 60 * 60 * 10;
 
-// Plain --headless runs and --dump-walls run on the headless backend; everything else draws with SDL: in a window,
-// or with --headless --screenshot through the offscreen driver with the fixed step and the
-// scripted input of a headless run, so the picture is repeatable. Null after reporting why not.
+// Plain --headless runs and --dump-walls use the headless backend; everything else draws with
+// SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
+// step and the scripted input of a headless run, so the picture is repeatable. Null after
+// reporting why not.
 std::unique_ptr<Backend> MakeBackend(const Options& o) {
   auto hold = [o](int frame) { return o.HoldAt(frame); };
   if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
@@ -44,6 +48,48 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
   return nullptr;
 #endif
 }
+
+/// --data-dir when given; a player's own data folder for windowed play; none (memory only) for
+/// headless runs, so tests and tools never touch a player's progress.
+std::filesystem::path DataDir(const Options& o) {
+  if (!o.dataDir.empty()) return o.dataDir;
+  if (o.headless) return {};
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "innerline";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/share/innerline";
+  return {};
+}
+
+// Analytics to the event log and, with --events, one JSON line per event to FILE or stdout.
+// The sink owns its file, so it stays valid for as long as the engine keeps the service.
+bool InstallEventSink(Engine& engine, const std::string& target) {
+  std::shared_ptr<FILE> out;
+  if (target == "-") {
+    out = std::shared_ptr<FILE>(stdout, [](FILE*) {});
+  } else if (FILE* f = std::fopen(target.c_str(), "w")) {
+    out = std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); });
+  } else {
+    std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
+    return false;
+  }
+  auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
+  analytics->AddSink([out](const std::string& line) {
+    std::fprintf(out.get(), "%s\n", line.c_str());
+    std::fflush(out.get());
+  });
+  engine.services().SetAnalytics(std::move(analytics));
+  return true;
+}
+
+// The house advert stays on screen until the player taps or presses Space.
+void CloseHouseAdvertOnPress(Engine& engine) {
+  auto* house = dynamic_cast<HouseAdService*>(&engine.services().ads());
+  if (!house || !house->IsShowing()) return;
+  bool pressed = engine.input().GetKeyDown(KeyCode::Space);
+  for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
+  if (pressed) house->Close();
+}
 }  // namespace
 
 GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
@@ -55,10 +101,14 @@ GameApp::~GameApp() {
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   EngineConfig config;
-  if (!mOptions.dataDir.empty()) config.dataDir = mOptions.dataDir;
+  config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  if (!mOptions.events.empty() && !InstallEventSink(*mEngine, mOptions.events)) return 1;
+  // The social SDK starts with the app, as on the phone.
+  mEngine->services().social().Initialize();
+  mEngine->services().social().Activate();
 
   if (!mOptions.trace.empty()) {
     if (mOptions.trace == "-") {
@@ -92,6 +142,7 @@ bool GameApp::Tick() {
   InputState& input = mEngine->input();
   input.BeginFrame();
   const bool keepGoing = mBackend->PollEvents(input, mFrame);
+  CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
@@ -107,7 +158,7 @@ void GameApp::WriteTrace() {
     std::fprintf(mTrace, "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n", mFrame);
     return;
   }
-  nlohmann::json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
+  nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
   std::fprintf(mTrace, "%s\n", line.dump().c_str());
@@ -117,7 +168,7 @@ int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
-  nlohmann::json summary = {{"frames", mFrame}, {"result", b.result},
+  nlohmann::ordered_json summary = {{"frames", mFrame}, {"result", b.result},
                             {"ball", {b.position.x, b.position.y}}};
   std::printf("%s\n", summary.dump().c_str());
   std::fflush(stdout);

@@ -1,19 +1,32 @@
 #include "app/game_types.h"
 
+#include "audio/music_controller.h"
+#include "audio/sound_effects.h"
+#include "flow/game_session.h"
+#include "flow/game_settings.h"
+#include "flow/player_state.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/loader.h"
+#include "services/ad_provider.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
 
 void RegisterGameTypes(ComponentRegistry& registry) {
-  // Game component types are listed here, one line each, as their folders provide them.
+  // Resources.
+  registry.Register<GameSettings>("GameSettings");
+  registry.Register<PlayerState>("PlayerState");
+  // Components, one line each.
   registry.Register<Wall>("Wall");
   registry.Register<WallPart>("WallPart");
   registry.Register<Level>("Level");
   registry.Register<Goal>("Goal");
   registry.Register<Player>("Player");
   registry.Register<GameCamera>("GameCamera");
+  registry.Register<GameSession>("GameSession");
+  registry.Register<MusicController>("MusicController");
+  registry.Register<SoundEffects>("SoundEffects");
+  registry.Register<AdProvider>("AdProvider");
 }

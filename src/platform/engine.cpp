@@ -6,6 +6,7 @@
 #include "platform/assets.h"
 #include "platform/loader.h"
 #include "platform/physics.h"
+#include "platform/services.h"
 #include "platform/store.h"
 
 namespace {
@@ -22,6 +23,8 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mStore = std::make_unique<Store>(mConfig.dataDir.empty() ? std::filesystem::path()
                                                            : mConfig.dataDir / "store.json",
                                    mLog);
+  mServices = Services::Local(mConfig.dataDir, mLog,
+                              [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
   std::vector<std::string> build;

@@ -21,6 +21,7 @@ class Assets;
 class ComponentRegistry;
 class PhysicsWorld;
 class Prefab;
+class Services;
 class Store;
 
 struct EngineConfig {
@@ -52,6 +53,9 @@ class Engine {
   ComponentRegistry& registry() { return *mRegistry; }
   Store& store() { return *mStore; }
   PhysicsWorld& physics() { return *mPhysics; }
+  /// The outside services (adverts, analytics, social SDK, host, sound effects); the app or a
+  /// test replaces the local defaults before the first frame.
+  Services& services() { return *mServices; }
 
   /// Runs one frame of `realDt` seconds (game time clamps it to 1/3 s).
   void Frame(float realDt);
@@ -109,6 +113,7 @@ class Engine {
   std::unique_ptr<ComponentRegistry> mRegistry;
   std::unique_ptr<Assets> mAssets;
   std::unique_ptr<Store> mStore;
+  std::unique_ptr<Services> mServices;
   std::unique_ptr<PhysicsWorld> mPhysics;
   std::unique_ptr<SceneManager> mScenes;
   std::function<void()> mRender;

@@ -22,6 +22,10 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
+
+  /// Resource assets only: runs once, when the asset has been read from its file and cached
+  /// (the first Resources::Load of its name), with every authored field set.
+  virtual void OnLoaded() {}
 };
 
 /// What a delayed routine waits for before it runs.

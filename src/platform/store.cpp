@@ -1,6 +1,7 @@
 #include "platform/store.h"
 
 #include <chrono>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
@@ -38,6 +39,7 @@ void Store::Load() {
   if (mFile.empty() || !std::filesystem::exists(mFile)) return;
   auto text = ReadWholeFile(mFile);
   std::string problem;
+  std::vector<std::string> badFields;  // readable file, values of the wrong type
   if (!text) {
     problem = "cannot be read";
   } else {
@@ -50,31 +52,43 @@ void Store::Load() {
         if (!j.contains(section)) continue;
         const auto& sec = j[section];
         if (!sec.is_object()) {
-          problem = std::string("field \"") + section + "\" is not an object";
-          break;
+          badFields.push_back(section);
+          continue;
         }
-        for (auto it = sec.begin(); it != sec.end() && problem.empty(); ++it) {
+        for (auto it = sec.begin(); it != sec.end(); ++it) {
           const auto& v = it.value();
           if (want == 0 && v.is_number_integer()) mValues[it.key()] = v.get<int>();
           else if (want == 1 && v.is_number()) mValues[it.key()] = v.get<float>();
           else if (want == 2 && v.is_string()) mValues[it.key()] = v.get<std::string>();
-          else problem = std::string("field \"") + section + "." + it.key() + "\" has the wrong type";
+          else badFields.push_back(std::string(section) + "." + it.key());
         }
-        if (!problem.empty()) break;
       }
     }
   }
-  if (problem.empty()) return;
+  if (problem.empty() && badFields.empty()) return;
 
-  mValues.clear();
   const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
   std::filesystem::path aside = mFile.string() + ".corrupt-" + std::to_string(stamp);
   std::error_code ec;
-  std::filesystem::rename(mFile, aside, ec);
-  mLog.Error("STORE: " + mFile.string() + " " + problem + "; starting from defaults" +
-             (ec ? std::string(" (could not move it aside: ") + ec.message() + ")"
-                 : ", the unreadable file is kept as " + aside.string()));
+  if (!problem.empty()) {
+    // Nothing in it can be trusted: move it aside and start from defaults.
+    mValues.clear();
+    std::filesystem::rename(mFile, aside, ec);
+    mLog.Error("STORE: " + mFile.string() + " " + problem + "; starting from defaults" +
+               (ec ? std::string(" (could not move it aside: ") + ec.message() + ")"
+                   : ", the unreadable file is kept as " + aside.string()));
+    return;
+  }
+  // Keep every good value; the bad ones take their defaults. A copy of the file as it was is
+  // kept, since the next save no longer holds the bad values.
+  std::filesystem::copy_file(mFile, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  std::string fields;
+  for (const std::string& f : badFields) fields += (fields.empty() ? "" : ", ") + f;
+  mLog.Error("STORE: " + mFile.string() + ": wrong type for " + fields +
+             "; those keys take their defaults" +
+             (ec ? std::string(" (could not copy the file aside: ") + ec.message() + ")"
+                 : ", the file as it was is kept as " + aside.string()));
 }
 
 bool Store::Save(WriteFault fault) {

@@ -48,9 +48,28 @@ TEST_P(UnreadableStore, StartsFromDefaultsAndKeepsTheBadFileAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableStore,
-                         ::testing::Values("{\"ints\": {\"LevelProgress\": 2", "\x01\x02garbage", "[1, 2]",
-                                           "{\"ints\": {\"LevelProgress\": \"two\"}}",
-                                           "{\"ints\": 5}"));
+                         ::testing::Values("{\"ints\": {\"LevelProgress\": 2", "\x01\x02garbage", "[1, 2]"));
+
+TEST(Store, AWrongTypedValueLosesOnlyThatKey) {
+  TempDir dir;
+  const std::string text =
+      R"({"ints": {"LevelProgress": "two", "MutedState": 1}, "floats": 5, "strings": {"Name": "x"}})";
+  dir.Write("store.json", text);
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  EXPECT_FALSE(s.HasKey("LevelProgress"));
+  EXPECT_EQ(s.GetInt("MutedState"), 1);
+  EXPECT_EQ(s.GetString("Name"), "x");
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("wrong type for ints.LevelProgress, floats"), std::string::npos)
+      << log.Errors()[0];
+  bool keptCopy = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind("store.json.corrupt-", 0) == 0)
+      keptCopy = ReadWholeFile(entry.path()).value() == text;
+  EXPECT_TRUE(keptCopy);
+}
 
 TEST(Store, InterruptedSaveLeavesTheOldContents) {
   TempDir dir;

@@ -1,0 +1,101 @@
+# The WebAssembly build: every Emscripten flag and how the dependencies are found, in one
+# place. Included by the top-level CMakeLists.txt when the toolchain is Emscripten (the `web`
+# preset), before any target is defined. See docs/web.md.
+
+# --- Dependencies -------------------------------------------------------------------------
+# scripts/setup-web builds SDL2 and Box2D with Emscripten and copies nlohmann-json and stb into
+# one prefix. Emscripten's toolchain searches packages, headers and libraries only under
+# CMAKE_FIND_ROOT_PATH, so the prefix goes first there; it must come before Emscripten's own
+# sysroot, whose stub SDL2 package links the -sUSE_SDL=2 port, which downloads at link time.
+if(DEFINED ENV{INNERLINE_WEB_CACHE})
+  set(_innerline_web_cache "$ENV{INNERLINE_WEB_CACHE}")
+else()
+  set(_innerline_web_cache "$ENV{HOME}/.cache/innerline/web-deps")
+endif()
+set(INNERLINE_WEB_DEPS "${_innerline_web_cache}/prefix" CACHE PATH
+    "Prefix with SDL2, Box2D, nlohmann-json and stb built for Emscripten by scripts/setup-web")
+if(NOT EXISTS "${INNERLINE_WEB_DEPS}/innerline-web-deps.stamp")
+  message(FATAL_ERROR "No web dependencies in ${INNERLINE_WEB_DEPS}: run scripts/setup-web "
+                      "(or set INNERLINE_WEB_CACHE to where it put them)")
+endif()
+list(PREPEND CMAKE_FIND_ROOT_PATH "${INNERLINE_WEB_DEPS}")
+list(PREPEND CMAKE_PREFIX_PATH "${INNERLINE_WEB_DEPS}")
+
+# Finds a CMake package and fails unless it came from the web prefix.
+macro(innerline_web_find_package name)
+  find_package(${name} ${ARGN} CONFIG REQUIRED)
+  cmake_path(IS_PREFIX INNERLINE_WEB_DEPS "${${name}_DIR}" NORMALIZE _innerline_in_prefix)
+  if(NOT _innerline_in_prefix)
+    message(FATAL_ERROR "${name} was found in ${${name}_DIR}, outside ${INNERLINE_WEB_DEPS}")
+  endif()
+endmacro()
+
+innerline_web_find_package(nlohmann_json 3)
+innerline_web_find_package(box2d)
+# Only the SDL backend links SDL2 (as SDL2::SDL2, which SDL2Config also defines for the static
+# library); finding it here makes sure a later find_package(SDL2) gets the cached build.
+innerline_web_find_package(SDL2)
+
+# Assets are preloaded into the virtual file system at /assets (see innerline_web_game).
+set(INNERLINE_ASSETS_DIR "/assets")
+
+# --- Compile and link flags for every target ------------------------------------------------
+# Exceptions: the JSON loader lets nlohmann-json throw and catches at the loader boundary, so
+# catching must work. Emscripten's JavaScript-based catching runs in every WebGL2 browser;
+# -fwasm-exceptions would be smaller and faster but needs newer browsers (Safari 15.2+).
+add_compile_options(-fexceptions)
+add_link_options(
+  -fexceptions
+  -sDISABLE_EXCEPTION_CATCHING=0
+  # WebGL2 only: the renderer uses OpenGL ES 3.0, which WebGL2 provides.
+  -sUSE_WEBGL2=1
+  -sMIN_WEBGL_VERSION=2
+  -sMAX_WEBGL_VERSION=2
+  # The heap grows on demand instead of a fixed size chosen up front.
+  -sALLOW_MEMORY_GROWTH=1
+  # IndexedDB-backed file system for the persistent store (mounted by web/storage.js).
+  -lidbfs.js
+)
+
+# Debian's Emscripten optimizer (run at link time) loads Debian's acorn through NODE_PATH.
+# Set it for the link itself so a plain `cmake --build build/web` works from any shell.
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs)
+endforeach()
+
+# The page shell and the storage script live in web/ beside this file's folder.
+set(_INNERLINE_WEB_FILES "${CMAKE_CURRENT_LIST_DIR}/../web/")
+cmake_path(NORMAL_PATH _INNERLINE_WEB_FILES)
+
+# --- The game page --------------------------------------------------------------------------
+# Makes `target` the browser game: an .html page from web/shell.html next to its .js, .wasm and
+# .data (the assets/ folder, preloaded at /assets before main runs).
+function(innerline_web_game target)
+  set(_shell "${_INNERLINE_WEB_FILES}shell.html")
+  set(_storage "${_INNERLINE_WEB_FILES}storage.js")
+  set_target_properties(${target} PROPERTIES SUFFIX ".html")
+  target_link_options(${target} PRIVATE
+    "--shell-file=${_shell}"
+    "--pre-js=${_storage}"
+    -sENVIRONMENT=web
+    # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
+    # no minifier): keep the page as written.
+    -sMINIFY_HTML=0
+  )
+  set(_depends "${_shell};${_storage}")
+  if(EXISTS "${CMAKE_SOURCE_DIR}/assets")
+    target_link_options(${target} PRIVATE "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
+    # Relink when any asset changes so the .data package never goes stale.
+    file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+    list(APPEND _depends ${_assets})
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_depends}")
+endfunction()
+
+# The game executable is defined in src/app; configure it once the whole tree has been read.
+function(_innerline_web_configure_game)
+  if(TARGET innerline)
+    innerline_web_game(innerline)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _innerline_web_configure_game)

@@ -1,0 +1,56 @@
+// MusicController: the game's background music, one per program run, kept across scene
+// changes and reached through Instance. Pausing and muting only fade the volume towards zero
+// and back, at m_VolumeFadeRate per second of real time (independent of the game's time
+// scale); the music itself never stops, so it stays in step whatever the game does.
+// The fade is complete; the intro and loop players, scheduled on the audio clock, are applied
+// once the platform's audio sources exist: until then currentVolume() is the volume the two
+// players are to have.
+#pragma once
+
+#include "platform/loader.h"
+#include "platform/object.h"
+
+class MusicController : public Component {
+ public:
+  static void DescribeFields(FieldTable<MusicController>& t);
+
+  /// The live music controller, or nullptr.
+  static MusicController* Instance() { return msInstance; }
+
+  // Static operations; each does nothing when no controller exists.
+  static void PauseMusic();
+  static void ResumeMusic();
+  static void SetMuted(bool muted);
+  /// True when a controller exists and its music is muted.
+  static bool IsMuted();
+
+  bool musicPaused() const { return m_MusicPaused; }
+  void SetMusicPaused(bool paused) { m_MusicPaused = paused; }
+  bool musicMuted() const { return m_MusicMuted; }
+  void SetMusicMuted(bool muted) { m_MusicMuted = muted; }
+  /// 0 when paused, else 1.
+  float logicalVolume() const { return m_MusicPaused ? 0.0f : 1.0f; }
+  /// 0 when muted, else 1.
+  float maxVolume() const { return m_MusicMuted ? 0.0f : 1.0f; }
+  /// The volume applied to both players now, 0 to 1.
+  float currentVolume() const { return mCurVolume; }
+
+ protected:
+  /// Becomes the Instance (kept across scene changes) or, when one exists, destroys its
+  /// whole object.
+  void Awake() override;
+  /// Moves the volume towards min(logicalVolume, maxVolume) by the real time since the last
+  /// frame times the fade rate, never past the target.
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  static MusicController* msInstance;  // non-owning
+
+  float m_InitialPlayDelay = 0.2f;  // seconds on the audio clock before the intro starts
+  float m_VolumeFadeRate = 2.0f;    // volume per second: a full fade takes 0.5 s
+  bool m_MusicPaused = false;       // authored starting value
+  bool m_MusicMuted = false;        // false at creation
+  float mCurVolume = 0.0f;
+  float mLastTime = 0.0f;  // real seconds of the last volume update
+};

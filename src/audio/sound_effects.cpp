@@ -1,0 +1,19 @@
+#include "audio/sound_effects.h"
+
+#include "platform/engine.h"
+#include "platform/services.h"
+
+SoundEffects* SoundEffects::msInstance = nullptr;
+
+void SoundEffects::Play(const std::string& id) {
+  if (!msInstance || id.empty()) return;
+  msInstance->gameObject()->engine().services().sfx().Play(id);
+}
+
+void SoundEffects::Awake() {
+  if (!msInstance) msInstance = this;
+}
+
+void SoundEffects::OnDestroy() {
+  if (msInstance == this) msInstance = nullptr;
+}

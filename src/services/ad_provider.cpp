@@ -1,0 +1,53 @@
+#include "services/ad_provider.h"
+
+#include "flow/game_settings.h"
+#include "flow/keep_alive.h"
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "services/analytics_provider.h"
+
+AdProvider* AdProvider::msInstance = nullptr;
+
+namespace {
+
+AdService* Ads() {
+  Engine* engine = Engine::CurrentOrNull();
+  return engine ? &engine->services().ads() : nullptr;
+}
+
+}  // namespace
+
+bool AdProvider::IsVideoAdAvailable() {
+  AdService* ads = Ads();
+  return ads && ads->IsInitialized() && ads->IsReady(ksVideoPlacementName);
+}
+
+void AdProvider::ShowVideoAd() {
+  if (!IsVideoAdAvailable()) return;
+  AnalyticsProvider::LogEvent("ad_video");
+  Ads()->Show(ksVideoPlacementName);
+}
+
+bool AdProvider::IsShowingAd() {
+  AdService* ads = Ads();
+  return ads && ads->IsInitialized() && ads->IsShowing();
+}
+
+void AdProvider::Awake() {
+  if (msInstance && msInstance != this) {
+    Destroy(gameObject());
+    return;
+  }
+  msInstance = this;
+  KeepAcrossScenes(*gameObject());
+}
+
+void AdProvider::Start() {
+  const GameSettings* settings = GameSettings::Instance();
+  const bool testMode = settings ? settings->developmentBuild() : true;
+  gameObject()->engine().services().ads().Initialize(ksGooglePlayAdId, testMode);
+}
+
+void AdProvider::OnDestroy() {
+  if (msInstance == this) msInstance = nullptr;
+}
