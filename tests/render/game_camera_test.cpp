@@ -169,3 +169,30 @@ TEST_F(GameCameraTest, ActiveIsClearedWhenTheCameraGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameCameraTemplate, ShippedCameraLoadsWithBackgroundAndBothLayerTiles) {
+  EngineConfig config;
+  config.registerTypes = RegisterGameTypes;
+  Engine engine(config);
+  auto prefab = engine.assets().GetPrefab("Camera");
+  ASSERT_NE(prefab, nullptr);
+  GameObject* camera = engine.Instantiate(*prefab, {0, 0, 0}, 0);
+  ASSERT_NE(camera, nullptr) << engine.log().Errors().front();
+  GameCamera* gc = GameCamera::Active();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(gc->gameObject(), camera);
+  ASSERT_NE(gc->m_Renderer, nullptr);
+  EXPECT_EQ(gc->m_Renderer->sharedMaterial->shader, "background");
+  ASSERT_NE(gc->m_FrontLayer, nullptr);
+  ASSERT_NE(gc->backgroundLayerFront2(), nullptr);
+  EXPECT_EQ(gc->backgroundLayerFront2()->childCount(), gc->m_FrontLayer->childCount());
+  ASSERT_NE(gc->backgroundLayerBack2(), nullptr);
+  gc->UpdateGradient(0.5f);
+  EXPECT_FLOAT_EQ(gc->m_Renderer->drawMaterial()->GetFloat(Shader::PropertyToID("_LowerBound")),
+                  -0.5f);
+  EXPECT_TRUE(engine.log().Errors().empty()) << engine.log().Errors().front();
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <set>
 
 #include "platform/gl/gl_program.h"
 #include "platform/gl/gl_renderer.h"
@@ -271,6 +272,33 @@ TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
   gCountAllocations = false;
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(msBackend->renderer().drawCount(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped shader compiles on this driver, and every shipped material and sprite loads and
+// names a shader or shape the renderer knows.
+TEST_F(Renderer2D, ShippedShadersMaterialsAndSpritesAreValid) {
+  GlRenderer fresh;
+  EXPECT_TRUE(fresh.LoadShaders(engine().config().assetsDir / "shaders", engine().log()));
+  const auto root = engine().config().assetsDir;
+  const std::set<std::string> shapes = {"circle", "ring",  "disc-soft", "star",
+                                        "square", "spark", "gradient"};
+  for (const auto& entry : std::filesystem::directory_iterator(root / "materials")) {
+    const std::string name = entry.path().stem().string();
+    auto m = engine().assets().GetMaterial(name);
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_TRUE(std::filesystem::exists(root / "shaders" / (m->shader + ".glsl"))) << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(root / "sprites")) {
+    const std::string name = entry.path().stem().string();
+    auto s = engine().assets().GetSprite(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(shapes.count(s->shape)) << name << ": " << s->shape;
+  }
+  EXPECT_TRUE(engine().log().Errors().empty()) << engine().log().Errors().front();
 }
 
 }  // namespace

@@ -247,8 +247,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
     error = std::string("GL: cannot load the OpenGL ES library: ") + SDL_GetError();
     return nullptr;
   }
-  if (!config.offscreen && !config.scriptedHold &&
-      SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+  if (!config.scriptedHold && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     impl->subsystems |= SDL_INIT_GAMECONTROLLER;
   }
 
