@@ -39,4 +39,8 @@ Module['preRun'].push(function () {
     if (running) waiting.push(cb);
     else run([cb]);
   };
+  // True while a copy runs or waits: what was saved is not yet in IndexedDB.
+  Module['innerlineStorageBusy'] = function () {
+    return running || waiting.length > 0;
+  };
 })();

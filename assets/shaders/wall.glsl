@@ -66,12 +66,13 @@ void main() {
   }
   if (alpha <= 0.0) discard;
 
+  // Across the band: dim at the outer edge, full colour in the middle, then a glow that ends
+  // in a white line along the inner edge, the side the ball runs on.
   vec3 base = u_Color.rgb;
-  vec3 color = base * mix(0.38, 0.82, band * 0.5 + 0.5);
-  float inner = smoothstep(0.52, 0.78, band);
-  color = mix(color, mix(base, vec3(1.0), 0.7), inner);
-  float outerRim = 1.0 - smoothstep(-0.92, -0.72, band);
-  color *= 1.0 - 0.45 * outerRim;
+  vec3 color = base * mix(0.42, 0.95, smoothstep(-1.0, 0.3, band));
+  color = mix(color, mix(base, vec3(1.0), 0.45), smoothstep(0.2, 0.6, band));
+  color = mix(color, vec3(1.0), 0.85 * smoothstep(0.58, 0.8, band));
+  color *= 1.0 - 0.4 * (1.0 - smoothstep(-0.95, -0.7, band));
   color = mix(color, vec3(1.0), 0.6 * tip);
   o_Color = vec4(color, alpha * u_Color.a);
 }

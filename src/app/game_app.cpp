@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/loader.h"
 #include "platform/services.h"
+#include "platform/web.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -33,23 +34,29 @@ std::filesystem::path DataDir(const Options& o) {
   return {};
 }
 
-// Analytics to the event log and, with --events, one JSON line per event to FILE or stdout.
-// The sink owns its file, so it stays valid for as long as the engine keeps the service.
-bool InstallEventSink(Engine& engine, const std::string& target) {
-  std::shared_ptr<FILE> out;
-  if (target == "-") {
-    out = std::shared_ptr<FILE>(stdout, [](FILE*) {});
-  } else if (FILE* f = std::fopen(target.c_str(), "w")) {
-    out = std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); });
-  } else {
-    std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
-    return false;
-  }
+// Analytics to the event log and to sinks: with --events, one JSON line per event to FILE or
+// stdout; in the browser also one console line per event. Each sink owns what it writes to,
+// so it stays valid for as long as the engine keeps the service.
+bool InstallEventSinks(Engine& engine, const std::string& target) {
+  EventSink console = ConsoleEventSink();
+  if (target.empty() && !console) return true;
   auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
-  analytics->AddSink([out](const std::string& line) {
-    std::fprintf(out.get(), "%s\n", line.c_str());
-    std::fflush(out.get());
-  });
+  if (!target.empty()) {
+    std::shared_ptr<FILE> out;
+    if (target == "-") {
+      out = std::shared_ptr<FILE>(stdout, [](FILE*) {});
+    } else if (FILE* f = std::fopen(target.c_str(), "w")) {
+      out = std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); });
+    } else {
+      std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
+      return false;
+    }
+    analytics->AddSink([out](const std::string& line) {
+      std::fprintf(out.get(), "%s\n", line.c_str());
+      std::fflush(out.get());
+    });
+  }
+  if (console) analytics->AddSink(std::move(console));
   engine.services().SetAnalytics(std::move(analytics));
   return true;
 }
@@ -78,6 +85,8 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
     config.height = o.height;
   }
   config.fullscreen = o.fullscreen;
+  // A window steps by real time unless --dt asks for a repeatable run (as the browser test does).
+  if (o.dtGiven) config.fixedDt = o.dt;
   if (o.headless) {
     config.offscreen = true;
     config.fixedDt = o.dt;
@@ -107,7 +116,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
-  if (!mOptions.events.empty() && !InstallEventSink(*mEngine, mOptions.events)) return 1;
+  if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
   // The social SDK starts with the app, as on the phone.
   mEngine->services().social().Initialize();
   mEngine->services().social().Activate();
@@ -194,14 +203,13 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     std::fprintf(stderr, "innerline: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
-  GameApp app(*options);
   const Options& o = *options;
   std::unique_ptr<Backend> backend = MakeBackend(o);
   if (!backend) return 1;
-  if (int code = app.Start(std::move(backend)); code != 0) return code;
+  // Shared with the frame loop, which in the browser outlives this function's stack.
+  auto app = std::make_shared<GameApp>(o);
+  if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).
   if (o.dumpWalls) return 0;
-  while (app.Tick()) {
-  }
-  return app.Finish();
+  return RunMainLoop([app] { return app->Tick(); }, [app] { return app->Finish(); });
 }

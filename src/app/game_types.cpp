@@ -26,9 +26,9 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Goal>("Goal");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
+  registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
-  registry.Register<GameCamera>("GameCamera");
 }

@@ -8,7 +8,7 @@ const char* const kUsage =
     "  (no options)            play the whole game in a window\n"
     "  --level N | --scene F   run one level on its own (level number N, 1-based)\n"
     "  --headless              no window or audio device; fixed time step\n"
-    "  --dt S                  fixed frame time, default 1/60 (headless)\n"
+    "  --dt S                  fixed frame time, default 1/60 (headless; a window too if given)\n"
     "  --frames N              stop after N frames\n"
     "  --hold RANGES           Space held during these frames, e.g. 200-230,415\n"
     "  --events FILE|-         every analytics event as a JSON line\n"
@@ -76,6 +76,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(v)) return std::nullopt;
       char* end = nullptr;
       o.dt = std::strtof(v.c_str(), &end);
+      o.dtGiven = true;
       if (end == v.c_str() || *end || !(o.dt >= 0.0f)) {
         error = "--dt takes a number of seconds, got \"" + v + "\"";
         return std::nullopt;

@@ -9,6 +9,7 @@
 struct Options {
   bool headless = false;
   float dt = 1.0f / 60.0f;
+  bool dtGiven = false;  // --dt on the command line: a window also steps by dt, not real time
   std::optional<int> frames;
   std::optional<int> level;        // 1-based level number
   std::string scene;               // a scene file run on its own

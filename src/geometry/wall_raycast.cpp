@@ -5,9 +5,9 @@
 // radius and end tolerance; everything it does test is tested exactly as in the full walk and
 // in the same order, so both return the same record.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "gameplay/level.h"
@@ -64,8 +64,9 @@ Aabb SegmentBand(const WallSegment& seg, float hw) {
                    arc.angle1 + heading);
 }
 
+// memcmp rather than std::bit_cast, which the web build's C++ library lacks.
 bool SameBits(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 bool SameBits(Vector3 a, Vector3 b) {
   return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);

@@ -149,42 +149,49 @@ std::shared_ptr<const Prefab> Assets::GetPrefab(const std::string& name) {
   return prefab;
 }
 
+bool Assets::ReadFieldsFile(const std::string& file, const char* knownFields,
+                            const std::function<bool(const std::string&, const nlohmann::json&,
+                                                     ReadContext&)>& readField) {
+  auto doc = ReadJson(file);
+  if (!doc) return false;
+  ReadContext ctx(file, *this, mRegistry);
+  if (!doc->is_object()) {
+    ctx.Expected("an object", *doc);
+  } else {
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+      ReadContext::Scope s(ctx, it.key());
+      if (!readField(it.key(), it.value(), ctx))
+        ctx.Error(std::string("unknown field (expected ") + knownFields + ")");
+    }
+  }
+  if (ctx.ok()) return true;
+  mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
+  return false;
+}
+
 std::shared_ptr<Material> Assets::GetMaterial(const std::string& name) {
   if (auto it = mMaterials.find(name); it != mMaterials.end()) return it->second;
   const std::string file = "materials/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;
-  auto doc = ReadJson(file);
-  if (!doc) return nullptr;
-  const auto& j = *doc;
   auto m = std::make_shared<Material>();
   m->name = name;
-  ReadContext ctx(file, *this, mRegistry);
-  if (!j.is_object()) ctx.Expected("an object", j);
-  else {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      ReadContext::Scope s(ctx, it.key());
-      if (it.key() == "shader") ReadValue(it.value(), m->shader, ctx);
-      else if (it.key() == "color") ReadValue(it.value(), m->color, ctx);
-      else if (it.key() == "floats") {
-        if (!it.value().is_object()) {
-          ctx.Expected("an object of named numbers", it.value());
-          continue;
-        }
-        for (auto f = it.value().begin(); f != it.value().end(); ++f) {
-          ReadContext::Scope sf(ctx, f.key());
-          float v = 0.0f;
-          ReadValue(f.value(), v, ctx);
-          m->SetFloat(f.key(), v);
-        }
-      } else {
-        ctx.Error("unknown field (expected shader, color or floats)");
+  const bool ok = ReadFieldsFile(file, "shader, color or floats",
+                                 [&](const std::string& key, const nlohmann::json& v, ReadContext& ctx) {
+    if (key == "shader") ReadValue(v, m->shader, ctx);
+    else if (key == "color") ReadValue(v, m->color, ctx);
+    else if (key != "floats") return false;
+    else if (!v.is_object()) ctx.Expected("an object of named numbers", v);
+    else {
+      for (auto f = v.begin(); f != v.end(); ++f) {
+        ReadContext::Scope sf(ctx, f.key());
+        float value = 0.0f;
+        ReadValue(f.value(), value, ctx);
+        m->SetFloat(f.key(), value);
       }
     }
-  }
-  if (!ctx.ok()) {
-    mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
-    return nullptr;
-  }
+    return true;
+  });
+  if (!ok) return nullptr;
   mMaterials[name] = m;
   return m;
 }
@@ -193,26 +200,17 @@ std::shared_ptr<const Sprite> Assets::GetSprite(const std::string& name) {
   if (auto it = mSprites.find(name); it != mSprites.end()) return it->second;
   const std::string file = "sprites/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;
-  auto doc = ReadJson(file);
-  if (!doc) return nullptr;
-  const auto& j = *doc;
   auto sprite = std::make_shared<Sprite>();
   sprite->name = name;
-  ReadContext ctx(file, *this, mRegistry);
-  if (!j.is_object()) ctx.Expected("an object", j);
-  else {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      ReadContext::Scope s(ctx, it.key());
-      if (it.key() == "shape") ReadValue(it.value(), sprite->shape, ctx);
-      else if (it.key() == "color") ReadValue(it.value(), sprite->color, ctx);
-      else if (it.key() == "size") ReadValue(it.value(), sprite->size, ctx);
-      else ctx.Error("unknown field (expected shape, color or size)");
-    }
-  }
-  if (!ctx.ok()) {
-    mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
-    return nullptr;
-  }
+  const bool ok = ReadFieldsFile(file, "shape, color or size",
+                                 [&](const std::string& key, const nlohmann::json& v, ReadContext& ctx) {
+    if (key == "shape") ReadValue(v, sprite->shape, ctx);
+    else if (key == "color") ReadValue(v, sprite->color, ctx);
+    else if (key == "size") ReadValue(v, sprite->size, ctx);
+    else return false;
+    return true;
+  });
+  if (!ok) return nullptr;
   mSprites[name] = sprite;
   return sprite;
 }

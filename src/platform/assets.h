@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -103,6 +104,11 @@ class Assets {
   std::filesystem::path Resolve(const std::string& path) const;
 
  private:
+  /// Reads a JSON object whose keys `readField` handles (false: unknown key); logs the errors.
+  bool ReadFieldsFile(const std::string& file, const char* knownFields,
+                      const std::function<bool(const std::string&, const nlohmann::json&,
+                                               class ReadContext&)>& readField);
+
   std::filesystem::path mRoot;
   Log& mLog;
   ComponentRegistry& mRegistry;

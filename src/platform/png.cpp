@@ -1,7 +1,12 @@
 #include "platform/png.h"
 
+// The implementation is third-party code; where its folder is not a system include folder (the
+// web build's dependency prefix), its warnings must not fail our build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string& error) {

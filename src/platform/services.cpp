@@ -8,8 +8,11 @@ namespace {
 
 nlohmann::ordered_json ToJsonObject(const EventParams& params) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : params.entries())
-    std::visit([&j, &key](const auto& v) { j[key] = v; }, value);
+  // A named reference, not a structured binding: clang before 16 cannot capture bindings.
+  for (const auto& entry : params.entries()) {
+    const auto& key = entry.first;
+    std::visit([&j, &key](const auto& v) { j[key] = v; }, entry.second);
+  }
   return j;
 }
 

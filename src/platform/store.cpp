@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/web.h"
 
 Store::Store(std::filesystem::path file, Log& log) : mFile(std::move(file)), mLog(log) { Load(); }
 
@@ -101,7 +102,10 @@ bool Store::Save(WriteFault fault) {
     else if (const float* f = std::get_if<float>(&value)) j["floats"][key] = *f;
     else j["strings"][key] = std::get<std::string>(value);
   }
-  if (WriteFileAtomically(mFile, j.dump(2) + "\n", fault)) return true;
+  if (WriteFileAtomically(mFile, j.dump(2) + "\n", fault)) {
+    PersistDataFolder();  // in the browser the file is in memory until this copies it
+    return true;
+  }
   mLog.Error("STORE: could not write " + mFile.string());
   return false;
 }

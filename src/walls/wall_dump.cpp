@@ -1,7 +1,8 @@
 #include "walls/wall_dump.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/object.h"
@@ -13,9 +14,15 @@ namespace {
 // decimal that reads back as the same float: 0.64, not the double nearest to the float 0.64.
 nlohmann::ordered_json Number(float v) {
   if (!std::isfinite(v)) return nullptr;
+  // The fewest significant digits that read back as v; the correctly rounded p-digit decimal
+  // is the one std::to_chars would choose, which the web's C++ library lacks for floats.
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::stod(std::string(buffer, result.ptr));
+  for (int digits = 1; digits < 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buffer, nullptr) == v) return std::strtod(buffer, nullptr);
+  }
+  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+  return std::strtod(buffer, nullptr);
 }
 
 nlohmann::ordered_json Point(Vector2 p) {

@@ -172,3 +172,28 @@ TEST(SceneLoader, InstantiatedTemplateAwakesAtTheGivenPlace) {
   EXPECT_NEAR(glow.x, 12, 1e-5) << "rotated by 90 degrees, the child's +x points up";
   EXPECT_NEAR(glow.y, 4, 1e-5);
 }
+
+TEST(AssetFiles, MaterialsAndSpritesReadTheirFieldsAndReportMistakes) {
+  TempDir dir;
+  dir.Write("materials/Wall.json", R"({"shader": "wall", "color": "#ff8000", "floats": {"_MaxDistance": -1}})");
+  dir.Write("materials/Typo.json", R"({"shadr": "wall"})");
+  dir.Write("sprites/Ball.json", R"({"shape": "circle", "size": [0.5, 0.5]})");
+  dir.Write("sprites/Bad.json", R"({"size": "big"})");
+  Engine engine(ProbeConfig(dir));
+  engine.log().SetEcho(false, false);
+  Assets& assets = engine.assets();
+
+  auto wall = assets.GetMaterial("Wall");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->shader, "wall");
+  EXPECT_FLOAT_EQ(wall->GetFloat(Shader::PropertyToID("_MaxDistance")), -1.0f);
+  EXPECT_EQ(assets.GetMaterial("Wall"), wall) << "cached: every user shares one material";
+  auto ball = assets.GetSprite("Ball");
+  ASSERT_NE(ball, nullptr);
+  EXPECT_EQ(ball->size, Vector2(0.5f, 0.5f));
+
+  EXPECT_EQ(assets.GetMaterial("Typo"), nullptr);
+  EXPECT_TRUE(engine.log().Contains("materials/Typo.json: shadr: unknown field (expected shader, color or floats)"));
+  EXPECT_EQ(assets.GetSprite("Bad"), nullptr);
+  EXPECT_TRUE(engine.log().Contains("sprites/Bad.json: size: expected [x, y], got a string"));
+}

@@ -11,6 +11,7 @@
 #include "platform/render.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"
+#include "walls/wall.h"
 
 namespace {
 
@@ -166,6 +167,66 @@ TEST_F(GameCameraTest, ActiveIsClearedWhenTheCameraGoes) {
   mEngine->Destroy(mCam->gameObject());
   mEngine->Frame(kDt);
   EXPECT_EQ(GameCamera::Active(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameCameraTemplate, ShippedCameraLoadsWithBackgroundAndBothLayerTiles) {
+  EngineConfig config;
+  config.registerTypes = RegisterGameTypes;
+  Engine engine(config);
+  auto prefab = engine.assets().GetPrefab("Camera");
+  ASSERT_NE(prefab, nullptr);
+  GameObject* camera = engine.Instantiate(*prefab, {0, 0, 0}, 0);
+  ASSERT_NE(camera, nullptr) << engine.log().Errors().front();
+  GameCamera* gc = GameCamera::Active();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(gc->gameObject(), camera);
+  ASSERT_NE(gc->m_Renderer, nullptr);
+  EXPECT_EQ(gc->m_Renderer->sharedMaterial->shader, "background");
+  ASSERT_NE(gc->m_FrontLayer, nullptr);
+  ASSERT_NE(gc->backgroundLayerFront2(), nullptr);
+  EXPECT_EQ(gc->backgroundLayerFront2()->childCount(), gc->m_FrontLayer->childCount());
+  ASSERT_NE(gc->backgroundLayerBack2(), nullptr);
+  gc->UpdateGradient(0.5f);
+  EXPECT_FLOAT_EQ(gc->m_Renderer->drawMaterial()->GetFloat(Shader::PropertyToID("_LowerBound")),
+                  -0.5f);
+  EXPECT_TRUE(engine.log().Errors().empty()) << engine.log().Errors().front();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameCameraTest, StartPositionIsOneRadiusAlongTheStartWallBeforeAnyBall) {
+  std::string scene = CameraScene(1, 1, 0.5f, 0.5f);
+  // A start wall going up from (1, 2), and the level naming it.
+  scene.replace(scene.find(R"({"type": "Level", )"), std::string(R"({"type": "Level", )").size(),
+                R"({"type": "Level", "m_StartWall": "#start", )");
+  scene.replace(scene.rfind("]"), 1, R"(,
+    {"name": "Start", "id": "start", "position": [1, 2, 0], "components": [{"type": "Wall"}],
+     "children": [{"name": "Piece", "components": [{"type": "WallPart", "curve": false, "length": 256}]}]}
+  ])");
+  Load(scene);
+  Level* level = Level::Active();
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(level->m_StartWall, nullptr);
+  Vector3 p;
+  ASSERT_TRUE(level->m_StartWall->GetInnerPosition(0.1f, 0.1f, p));
+  EXPECT_NEAR(p.y, 2.1f, 1e-5f);
+  SetCameraToStartPos(level, mCam, 0.1f, 4.25f);
+  EXPECT_FLOAT_EQ(mCam->transform().position().y, p.y + 4.25f);
+  EXPECT_FLOAT_EQ(mCam->m_Renderer->drawMaterial()->GetFloat(Shader::PropertyToID("_LowerBound")),
+                  -0.21f);
+
+  level->m_StartWall = nullptr;
+  mCam->transform().SetPosition({0, -7, 0});
+  SetCameraToStartPos(level, mCam, 0.1f, 4.25f);
+  EXPECT_FLOAT_EQ(mCam->transform().position().y, -7.0f) << "no start wall: the camera stays";
+  SetCameraToStartPos(nullptr, mCam, 0.1f, 4.25f);
+  EXPECT_FLOAT_EQ(mCam->transform().position().y, -7.0f);
 }
 
 }  // namespace

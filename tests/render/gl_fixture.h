@@ -35,7 +35,6 @@ class GlTest : public ::testing::Test {
     config.offscreen = true;
     config.resizable = false;
     config.fixedDt = 1.0f / 60.0f;
-    config.scriptedHold = [](int) { return false; };
     std::string error;
     msBackend = SdlBackend::Create(config, error).release();
     if (!msBackend) msSkipReason = error;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <set>
 
 #include "platform/gl/gl_program.h"
 #include "platform/gl/gl_renderer.h"
@@ -211,13 +212,44 @@ std::atomic<bool> gCountAllocations{false};
 std::atomic<int> gAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Every form that pairs with the plain delete is replaced, so each block meets its own kind of
+// release (the sanitizers check that). Aligned forms are left to the library.
+static void* CountedAlloc(std::size_t size) noexcept {
   if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size) {
+  if (void* p = CountedAlloc(size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+  if (void* p = CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAlloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -240,6 +272,33 @@ TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
   gCountAllocations = false;
   EXPECT_EQ(gAllocations.load(), 0);
   EXPECT_EQ(msBackend->renderer().drawCount(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped shader compiles on this driver, and every shipped material and sprite loads and
+// names a shader or shape the renderer knows.
+TEST_F(Renderer2D, ShippedShadersMaterialsAndSpritesAreValid) {
+  GlRenderer fresh;
+  EXPECT_TRUE(fresh.LoadShaders(engine().config().assetsDir / "shaders", engine().log()));
+  const auto root = engine().config().assetsDir;
+  const std::set<std::string> shapes = {"circle", "ring",  "disc-soft", "star",
+                                        "square", "spark", "gradient"};
+  for (const auto& entry : std::filesystem::directory_iterator(root / "materials")) {
+    const std::string name = entry.path().stem().string();
+    auto m = engine().assets().GetMaterial(name);
+    ASSERT_NE(m, nullptr) << name;
+    EXPECT_TRUE(std::filesystem::exists(root / "shaders" / (m->shader + ".glsl"))) << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(root / "sprites")) {
+    const std::string name = entry.path().stem().string();
+    auto s = engine().assets().GetSprite(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(shapes.count(s->shape)) << name << ": " << s->shape;
+  }
+  EXPECT_TRUE(engine().log().Errors().empty()) << engine().log().Errors().front();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Browser test of the WebAssembly build: serves the built page from 127.0.0.1, opens it in
-// headless Chromium on a portrait touch phone, waits until the game says it is ready, takes a
-// screenshot and checks that something was drawn.
+// Browser test of the WebAssembly build: serves the built page from 127.0.0.1 and plays levels
+// in headless Chromium on a portrait touch phone with touch alone: one finger held from the
+// first frames until the level is decided, compared with the same run of the desktop program
+// (Space held from the frame the finger came down in).
+// Then the picture, and the stored progress across a reload.
 //
 //   cmake --preset web && cmake --build --preset web
 //   cd tests/web && npm ci && npm test
@@ -8,12 +10,13 @@
 // Environment (all optional):
 //   INNERLINE_WEB_DIR         folder to serve (default: build/web/src/app)
 //   INNERLINE_WEB_PAGE        page in it (default: innerline.html)
-//   INNERLINE_WEB_QUERY       query string: game arguments, see web/shell.html (e.g. "level=1")
-//   INNERLINE_WEB_READY       JavaScript expression that is true once the page is ready
 //   INNERLINE_WEB_SCREENSHOT  where to write the screenshot (default: build/web/screenshot.png)
+//   INNERLINE_DESKTOP         desktop program to compare with (default: build/debug, then
+//                             build/release; the comparison is skipped when there is none)
 //   CHROMIUM                  browser executable (default: /usr/bin/chromium)
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -26,36 +29,94 @@ import { serveFolder } from './lib/server.mjs';
 const kRepo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const kDir = resolve(process.env.INNERLINE_WEB_DIR ?? join(kRepo, 'build/web/src/app'));
 const kPage = process.env.INNERLINE_WEB_PAGE ?? 'innerline.html';
-const kQuery = process.env.INNERLINE_WEB_QUERY ?? '';
+// The page steps the game by a fixed frame time, like the desktop's headless runs, so a run
+// in the browser is the same run as on the desktop (game arguments: see web/shell.html).
+const kDt = '0.016666668';
+const kDesktop = [process.env.INNERLINE_DESKTOP, join(kRepo, 'build/debug/src/app/innerline'), join(kRepo, 'build/release/src/app/innerline')].find((p) => p && existsSync(p));
 const kScreenshot = resolve(process.env.INNERLINE_WEB_SCREENSHOT ?? join(kRepo, 'build/web/screenshot.png'));
-// A hang guard for loading under software WebGL, not a performance check.
+// Hang guards for software WebGL on a busy machine, not performance checks: loading, and a
+// level played with the finger held (a few seconds of game time at any frame rate).
 const kLoadLimitMs = 120_000;
+const kPlayLimitMs = 120_000;
 
-// ---- Game-specific: the page's ready hook ----------------------------------------------------
-// TODO(game hooks): the web backend sets window.innerline = { ready: true, frame: N, ... } after
-// its first presented frame. Until it exists, pass INNERLINE_WEB_READY to wait on another hook.
-const kReady = process.env.INNERLINE_WEB_READY ?? 'window.innerline !== undefined && window.innerline.ready === true';
+// The page is ready after its first frame, or has given up (a run that could not start).
+const kReadyOrExited = 'window.innerline !== undefined && (window.innerline.ready === true || window.innerline.exitCode !== undefined)';
 
-const missing = !existsSync(join(kDir, kPage)) && `no ${join(kDir, kPage)}: build the web preset first`;
+// The level scenes come from the packaged assets/build.json (index 0 is the persistent scene),
+// read from the page's .data package at the place its loader (.js) names; without a level 1
+// the page has nothing to play and these tests are skipped.
+function missingReason() {
+  if (!existsSync(join(kDir, kPage))) return `no ${join(kDir, kPage)}: build the web preset first`;
+  const loader = readFileSync(join(kDir, kPage.replace(/\.html$/, '.js')), 'utf8');
+  const entry = loader.match(/"filename":\s*"\/assets\/build\.json",\s*"start":\s*(\d+),\s*"end":\s*(\d+)/);
+  if (!entry) return 'the build has no scenes yet (no assets/build.json in the page data)';
+  const data = readFileSync(join(kDir, kPage.replace(/\.html$/, '.data')));
+  const scenes = JSON.parse(data.subarray(Number(entry[1]), Number(entry[2])).toString('utf8')).scenes ?? [];
+  kLevels.push(...scenes.slice(1, 3).map((_, i) => i + 1));
+  if (kLevels.length === 0) return 'the build lists no level 1 (assets/build.json)';
+  return false;
+}
+// Levels 1 and 2 when the build has them: the scenes after the persistent one.
+const kLevels = [];
+const missing = missingReason();
 
 let server;
 let browser;
+let context;
 let page;
 const consoleLines = [];
 const pageErrors = [];
+
+// Every analytics event the page printed so far: `innerline-event {"event":...,"data":{...}}`.
+function events() {
+  const prefix = 'log: innerline-event ';
+  return consoleLines.filter((line) => line.startsWith(prefix)).map((line) => JSON.parse(line.slice(prefix.length)));
+}
+
+async function waitUntil(what, condition, limitMs) {
+  const start = Date.now();
+  while (!condition()) {
+    if (Date.now() - start > limitMs) throw new Error(`${what} did not happen in ${limitMs / 1000} s; console:\n${consoleLines.join('\n')}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+async function openPage(level) {
+  await page.goto(`${server.url}${kPage}?level=${level}&dt=${kDt}`);
+  await page.waitForFunction(kReadyOrExited, null, { timeout: kLoadLimitMs, polling: 100 }).catch((error) => {
+    throw new Error(`page never became ready; console:\n${consoleLines.join('\n')}\n${error.message}`);
+  });
+  const state = await page.evaluate(() => ({ ready: window.innerline.ready, exitCode: window.innerline.exitCode }));
+  assert.equal(state.ready, true, `the game exited with ${state.exitCode} before its first frame; console:\n${consoleLines.join('\n')}`);
+}
+
+// The jump record of a level_fail or level_complete event: a jump-off position, then for each
+// landing the wall's id and position followed by the next jump-off's position, and so on.
+// Returns [{jumpOff}, {wall, landing}, {jumpOff}, ...].
+function parseJumps(text) {
+  const numbers = text === '' ? [] : text.split(',').map(Number);
+  const entries = [];
+  for (let i = 0; i < numbers.length; ) {
+    if (entries.length % 2 === 0) {
+      entries.push({ jumpOff: numbers[i] });
+      i += 1;
+    } else {
+      entries.push({ wall: numbers[i], landing: numbers[i + 1] });
+      i += 2;
+    }
+  }
+  return entries;
+}
 
 before(async () => {
   if (missing) return;
   server = await serveFolder(kDir);
   browser = await launchChromium();
-  const context = await browser.newContext(kPhone);
+  context = await browser.newContext(kPhone);
   page = await context.newPage();
   page.on('console', (message) => consoleLines.push(`${message.type()}: ${message.text()}`));
   page.on('pageerror', (error) => pageErrors.push(String(error)));
-  await page.goto(`${server.url}${kPage}${kQuery ? `?${kQuery}` : ''}`);
-  await page.waitForFunction(kReady, null, { timeout: kLoadLimitMs, polling: 100 }).catch((error) => {
-    throw new Error(`page never became ready (${kReady}); console:\n${consoleLines.join('\n')}\n${error.message}`);
-  });
+  await openPage(1);
 });
 
 after(async () => {
@@ -70,24 +131,134 @@ test('the page gets a WebGL2 context on the phone viewport', { skip: missing }, 
   });
   assert.equal(canvas.cssHeight, kPhone.viewport.height, 'the canvas fills the window height');
   assert.equal(canvas.cssWidth, kPhone.viewport.width, 'a portrait window is filled in width too');
-  assert.ok(canvas.width > 0 && canvas.height > 0, `drawing buffer is ${canvas.width}x${canvas.height}`);
+  // SDL's high-density window: the drawing buffer is the CSS size times the pixel ratio.
+  assert.equal(canvas.width, kPhone.viewport.width * kPhone.deviceScaleFactor);
+  assert.equal(canvas.height, kPhone.viewport.height * kPhone.deviceScaleFactor);
   assert.ok(await page.evaluate(() => typeof WebGL2RenderingContext === 'function'));
+
+  // Turned to landscape the page shows a portrait column; SDL sizes the buffer to match.
+  const bufferIs = (w, h) => page.waitForFunction(([w, h]) => {
+    const element = document.getElementById('canvas');
+    return element.width === w && element.height === h;
+  }, [w, h], { timeout: kLoadLimitMs, polling: 50 });
+  await page.setViewportSize({ width: 844, height: 390 });
+  await bufferIs(584, 780);
+  await page.setViewportSize(kPhone.viewport);
+  await bufferIs(780, 1688);
+  const frame = await page.evaluate(() => window.innerline.frame);
+  await page.waitForFunction((f) => window.innerline.frame > f + 2, frame, { timeout: kLoadLimitMs, polling: 50 });
 });
 
-test('the first screen is drawn, not blank', { skip: missing }, async () => {
-  const png = await page.screenshot();
-  await mkdir(dirname(kScreenshot), { recursive: true });
-  await writeFile(kScreenshot, png);
-  const stats = await imageStats(browser, png);
-  assert.ok(!isBlank(stats), `screenshot ${kScreenshot} is one colour: ${JSON.stringify(stats)}`);
+// The desktop's headless run of `level` with Space held from frame `from` on: its outcome event.
+function desktopOutcome(level, from) {
+  const out = execFileSync(kDesktop, ['--headless', '--level', String(level), '--dt', kDt, '--hold', `${from}-1000000`, '--events', '-'], { encoding: 'utf8', timeout: kPlayLimitMs });
+  const line = out.split('\n').find((l) => /"event":"level_(fail|complete)"/.test(l));
+  assert.ok(line, `the desktop run of level ${level} reported no outcome:\n${out}`);
+  return JSON.parse(line);
+}
 
-  // ---- Game-specific checks: filled in when the game's hooks exist -------------------------
-  // TODO(game hooks): e.g. the title screen's colours, a tap starting a run (page.touchscreen),
-  // the ball moving between two reads of window.innerline.
+test('a finger held on the screen plays each level to its end as on the desktop, jumping from every wall it lands on', { skip: missing }, async (t) => {
+  let landings = 0;
+  for (const level of kLevels) {
+    // A fresh start, so the finger is down before the ball can first take off.
+    await openPage(level);
+    const seen = events().length;
+    // Touch alone, through the browser's own touch events (CDP), one finger held across
+    // frames: a tap from page.touchscreen lasts less than a frame.
+    const cdp = await context.newCDPSession(page);
+    const point = { x: kPhone.viewport.width / 2, y: kPhone.viewport.height * 0.7, id: 1 };
+    // The first frame that sees the finger follows the frames counted before and after.
+    const framesBefore = await page.evaluate(() => window.innerline.frame);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    const framesAfter = await page.evaluate(() => window.innerline.frame);
+    const ended = () => events().slice(seen).find((e) => e.event === 'level_fail' || e.event === 'level_complete');
+    try {
+      await waitUntil(`level ${level}: a level_fail or level_complete event`, () => ended() !== undefined, kPlayLimitMs);
+    } finally {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await cdp.detach();
+    }
+
+    const outcome = ended();
+    assert.equal(outcome.data.level_index, level - 1, `level ${level} reports its index`);
+    const jumps = parseJumps(outcome.data.jumps);
+    assert.ok(jumps.length >= 1, `level ${level}: the held finger made the ball take off: ${JSON.stringify(outcome)}`);
+    // While the finger stays down the ball leaves each wall it lands on: every landing is
+    // followed by a jump-off, so the record ends with one (the ball met its end in flight).
+    jumps.forEach((entry, i) => {
+      if (entry.wall === undefined) return;
+      landings += 1;
+      assert.ok(jumps[i + 1]?.jumpOff !== undefined, `level ${level}: landing on wall ${entry.wall} was not followed by a jump: ${outcome.data.jumps}`);
+    });
+    if (kDesktop) {
+      // The same run on the desktop: Space held from the frame the finger came down in.
+      const candidates = [];
+      for (let from = framesBefore + 1; from <= framesAfter + 1; ++from) candidates.push(desktopOutcome(level, from));
+      assert.ok(candidates.some((c) => JSON.stringify(c) === JSON.stringify(outcome)),
+        `level ${level}: the page's run (finger down in frame ${framesBefore + 1}..${framesAfter + 1}) differs from ${kDesktop}'s:\npage:    ${JSON.stringify(outcome)}\ndesktop: ${candidates.map((c) => JSON.stringify(c)).join('\n         ')}`);
+    } else {
+      t.diagnostic('no desktop build to compare with (build the debug preset)');
+    }
+
+    if (level === 1) {
+      const png = await page.screenshot();
+      await mkdir(dirname(kScreenshot), { recursive: true });
+      await writeFile(kScreenshot, png);
+      const stats = await imageStats(browser, png);
+      assert.ok(!isBlank(stats), `screenshot ${kScreenshot} is one colour: ${JSON.stringify(stats)}`);
+    }
+  }
+  // The levels are built so that a ball flying on lands somewhere; without a landing the
+  // re-jump would go unchecked.
+  assert.ok(landings >= 1, `no level played (${kLevels.join(', ')}) had the ball land on a wall`);
+});
+
+test('progress saved by the game is there after a reload', { skip: missing }, async () => {
+  // A level played on its own saves nothing; the game manager's win path does, through
+  // PlayerState::CompleteLevel, which this hook calls: the store writes /data/store.json and
+  // asks for the copy to IndexedDB.
+  assert.equal(await page.evaluate(() => Module._innerline_debug_complete_level(2)), 0);
+  await page.waitForFunction(() => !Module.innerlineStorageBusy(), null, { timeout: kLoadLimitMs, polling: 50 });
+  const saved = JSON.parse(await page.evaluate(() => window.innerline.storeText()));
+  assert.equal(saved.ints.LevelProgress, 2, 'the store file holds the progress');
+
+  await openPage(1);
+  const after = await page.evaluate(() => ({ progress: Module._innerline_debug_level_progress(), store: window.innerline.storeText() }));
+  assert.equal(after.progress, 2, `the game read the stored progress back; store: ${after.store}`);
+  assert.equal(JSON.parse(after.store).ints.LevelProgress, 2);
+});
+
+test('a save made while the copy to IndexedDB runs gets a copy of its own after it', { skip: missing }, async () => {
+  // IDBFS allows one sync at a time. With FS.syncfs held open, the page's sync must start one
+  // copy, queue the next and start it only when the first has finished.
+  const steps = await page.evaluate(async () => {
+    const real = FS.syncfs;
+    const pending = [];
+    FS.syncfs = (populate, done) => pending.push(done);
+    const log = [];
+    const finished = [];
+    try {
+      Module.innerlineSyncStorage(() => finished.push('first'));
+      Module.innerlineSyncStorage(() => finished.push('second'));
+      log.push({ started: pending.length, busy: Module.innerlineStorageBusy() });
+      pending.shift()(null);
+      log.push({ started: pending.length, finished: [...finished], busy: Module.innerlineStorageBusy() });
+      pending.shift()(null);
+      log.push({ started: pending.length, finished: [...finished], busy: Module.innerlineStorageBusy() });
+    } finally {
+      FS.syncfs = real;
+    }
+    return log;
+  });
+  assert.deepEqual(steps, [
+    { started: 1, busy: true },
+    { started: 1, finished: ['first'], busy: true },
+    { started: 0, finished: ['first', 'second'], busy: false },
+  ]);
 });
 
 test('the page runs without errors', { skip: missing }, () => {
   assert.deepEqual(pageErrors, [], `uncaught errors; console:\n${consoleLines.join('\n')}`);
-  const aborted = consoleLines.filter((line) => line.includes('innerline: aborted') || line.includes('innerline: uncaught'));
-  assert.deepEqual(aborted, []);
+  const failures = consoleLines.filter((line) => line.startsWith('error:') || line.includes('innerline: aborted') || line.includes('innerline: uncaught'));
+  assert.deepEqual(failures, []);
 });

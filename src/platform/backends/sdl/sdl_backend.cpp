@@ -53,7 +53,9 @@ SdlBackend::Impl::~Impl() {
   }
   if (controller) SDL_GameControllerClose(controller);
   if (window) SDL_DestroyWindow(window);
-  if (subsystems) SDL_QuitSubSystem(subsystems);
+  // SDL's video and its GL library stay loaded for the rest of the process: unloading the GL
+  // driver leaves its own allocations behind, as leaks no tool can attribute any more. A later
+  // backend reuses both.
 }
 
 void SdlBackend::Impl::UpdateSize() {
@@ -239,8 +241,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
     return nullptr;
   }
   impl->subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-  if (!config.offscreen && !config.scriptedHold &&
-      SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+  // Loaded once and kept: SDL unloads the GL library with its last window otherwise.
+  static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!glLoaded) {
+    error = std::string("GL: cannot load the OpenGL ES library: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!config.scriptedHold && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
     impl->subsystems |= SDL_INIT_GAMECONTROLLER;
   }
 
@@ -250,6 +257,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);  // the picture is blitted into it
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;

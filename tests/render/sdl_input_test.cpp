@@ -1,0 +1,185 @@
+// The SDL backend's input pump: SDL events pushed into its queue come out as the game's keys and
+// touches with the right phases, frame by frame.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include "platform/input.h"
+#include "render/gl_fixture.h"
+
+namespace {
+
+class SdlInput : public GlTest {
+ protected:
+  /// One frame: the engine's BeginFrame, then the backend drains the queued events.
+  bool Frame() {
+    mInput.BeginFrame();
+    return msBackend->PollEvents(mInput, ++mFrame);
+  }
+  static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  static void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    Push(e);
+  }
+  static void Motion(int x, int y, int dx, int dy, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    Push(e);
+  }
+  static void Key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    Push(e);
+  }
+  void SetUp() override {
+    GlTest::SetUp();
+    if (IsSkipped()) return;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  InputState mInput;
+  int mFrame = 0;
+};
+
+TEST_F(SdlInput, MouseIsOneTouchThatStaysStationaryWhileHeldStill) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 50, 100);
+  ASSERT_TRUE(Frame());
+  ASSERT_EQ(mInput.touches().size(), 1u);
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Began);
+  EXPECT_EQ(mInput.touches()[0].fingerId, 0);
+  EXPECT_FLOAT_EQ(mInput.touches()[0].position.x, 50.0f);
+  EXPECT_FLOAT_EQ(mInput.touches()[0].position.y, kHeight - 100.0f) << "origin bottom left";
+  EXPECT_TRUE(mInput.GetKeyDown(KeyCode::Mouse0));
+
+  Frame();
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Stationary);
+  Motion(50, 100, 0, 0);
+  Frame();
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Stationary) << "a report without movement";
+  EXPECT_TRUE(mInput.GetKey(KeyCode::Mouse0));
+
+  Motion(58, 100, 8, 0);
+  Frame();
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Moved);
+  EXPECT_FLOAT_EQ(mInput.touches()[0].deltaPosition.x, 8.0f);
+
+  Mouse(SDL_MOUSEBUTTONUP, 58, 100);
+  Frame();
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Ended);
+  EXPECT_TRUE(mInput.GetKeyUp(KeyCode::Mouse0));
+  Frame();
+  EXPECT_TRUE(mInput.touches().empty());
+}
+
+TEST_F(SdlInput, SdlsMouseCopiesOfTouchesAreIgnored) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 50, 100, SDL_TOUCH_MOUSEID);
+  Frame();
+  EXPECT_TRUE(mInput.touches().empty());
+  EXPECT_FALSE(mInput.GetKey(KeyCode::Mouse0));
+}
+
+TEST_F(SdlInput, FingersBecomeTouchesFromOneInScreenPixels) {
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.touchId = 3;
+  e.tfinger.fingerId = 77;
+  e.tfinger.x = 0.25f;
+  e.tfinger.y = 0.75f;
+  Push(e);
+  Frame();
+  ASSERT_EQ(mInput.touches().size(), 1u);
+  EXPECT_EQ(mInput.touches()[0].fingerId, 1);
+  EXPECT_FLOAT_EQ(mInput.touches()[0].position.x, 0.25f * kWidth);
+  EXPECT_FLOAT_EQ(mInput.touches()[0].position.y, 0.25f * kHeight);
+  e.type = SDL_FINGERMOTION;
+  Push(e);  // no movement
+  Frame();
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Stationary);
+  e.type = SDL_FINGERUP;
+  Push(e);
+  Frame();
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Ended);
+}
+
+TEST_F(SdlInput, KeysMapToTheGamesCodesAndRepeatsAreNotNewPresses) {
+  struct Case {
+    SDL_Keycode sym;
+    KeyCode code;
+  };
+  for (Case c : {Case{SDLK_SPACE, KeyCode::Space}, Case{SDLK_ESCAPE, KeyCode::Escape},
+                 Case{SDLK_AC_BACK, KeyCode::Escape}, Case{SDLK_RETURN, KeyCode::Return}}) {
+    Key(SDL_KEYDOWN, c.sym);
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyDown(c.code)) << SDL_GetKeyName(c.sym);
+    Key(SDL_KEYDOWN, c.sym, /*repeat=*/true);
+    Frame();
+    EXPECT_FALSE(mInput.GetKeyDown(c.code)) << SDL_GetKeyName(c.sym);
+    EXPECT_TRUE(mInput.GetKey(c.code)) << SDL_GetKeyName(c.sym);
+    Key(SDL_KEYUP, c.sym);
+    Frame();
+    EXPECT_TRUE(mInput.GetKeyUp(c.code)) << SDL_GetKeyName(c.sym);
+  }
+}
+
+TEST_F(SdlInput, LosingFocusReleasesEverythingHeld) {
+  Key(SDL_KEYDOWN, SDLK_SPACE);
+  Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  Frame();
+  Frame();
+  ASSERT_TRUE(mInput.GetKey(KeyCode::Space));
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Push(e);
+  Frame();
+  EXPECT_FALSE(mInput.GetKey(KeyCode::Space));
+  EXPECT_TRUE(mInput.GetKeyUp(KeyCode::Space));
+  EXPECT_FALSE(mInput.GetKey(KeyCode::Mouse0));
+  ASSERT_EQ(mInput.touches().size(), 1u);
+  EXPECT_EQ(mInput.touches()[0].phase, TouchPhase::Canceled);
+  // The button's release after coming back is not a second release.
+  Mouse(SDL_MOUSEBUTTONUP, 10, 10);
+  Frame();
+  EXPECT_FALSE(mInput.GetKeyUp(KeyCode::Mouse0));
+}
+
+TEST_F(SdlInput, ControllerAButtonIsJoystickButton0) {
+  // The offscreen window never has focus, and SDL holds controller events back without it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+  if (index < 0) GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
+  Frame();  // the device-added event opens it
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr);
+  ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1), 0);
+  Frame();
+  EXPECT_TRUE(mInput.GetKeyDown(KeyCode::JoystickButton0));
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+  Frame();
+  EXPECT_TRUE(mInput.GetKeyUp(KeyCode::JoystickButton0));
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  Frame();
+}
+
+TEST_F(SdlInput, QuitEndsTheRun) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  Push(e);
+  EXPECT_FALSE(Frame());
+}
+
+}  // namespace
