@@ -138,15 +138,15 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   Scene* scene = nullptr;
   if (!mOptions.scene.empty()) {
     scene = scenes.LoadSceneFileImmediate(mOptions.scene, LoadSceneMode::Single);
-  } else if (mOptions.level) {
-    // Level number N (1-based) is level index N - 1, after the scenes that are not levels.
+  } else {
+    // Level number N (1-based) is level index N - 1, after the scenes that are not levels. The
+    // whole game starts at level 1 and plays the levels in order, each on its own, until the
+    // game manager and its screens take over the road from launch to play.
+    const int number = mOptions.level.value_or(1);
     const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
     scene = scenes.LoadSceneImmediate(
-        LevelNumbering::BuildIndexOfLevel(LevelNumbering::LevelIndexOfNumber(*mOptions.level),
-                                          startIdx),
+        LevelNumbering::BuildIndexOfLevel(LevelNumbering::LevelIndexOfNumber(number), startIdx),
         LoadSceneMode::Single);
-  } else {
-    scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   }
   if (scene && mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
   return scene ? 0 : 1;
