@@ -186,7 +186,9 @@ class Level1Shots : public ::testing::Test {
     std::ostringstream cmd;
     // Each run its own X server; the first number tried depends on the process so that
     // parallel tests rarely race for the same one, and a lost race is run again.
-    cmd << "env SDL_AUDIODRIVER=dummy xvfb-run -a -n " << 100 + getpid() % 5000
+    // No sound device is needed; a sanitizer build reports leaks of ours, not of libdbus.
+    cmd << "env SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions="
+        << Quoted(INNERLINE_LSAN_SUPPRESSIONS) << " xvfb-run -a -n " << 100 + getpid() % 5000
         << " -s '-screen 0 1200x2000x24' " << Quoted(INNERLINE_EXE) << " --level 1 --dt " << kDt
         << " --frames " << spec.frames << (spec.hold.empty() ? "" : " --hold " + spec.hold)
         << " --size " << spec.width << "x" << spec.height << " --data-dir " << Quoted(mData.path())
