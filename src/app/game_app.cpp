@@ -72,7 +72,8 @@ void CloseHouseAdvertOnPress(Engine& engine) {
 
 // Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
 // SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
-// step and the scripted input of a headless run, so the picture is repeatable. Null after reporting
+// step and the scripted input of a headless run, so the picture is repeatable. A window takes the
+// --hold script too when given one (with --dt, a window run repeats exactly). Null after reporting
 // why not.
 std::unique_ptr<Backend> MakeBackend(const Options& o) {
   auto hold = [o](int frame) { return o.HoldAt(frame); };
@@ -87,6 +88,8 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
   config.fullscreen = o.fullscreen;
   // A window steps by real time unless --dt asks for a repeatable run (as the browser test does).
   if (o.dtGiven) config.fixedDt = o.dt;
+  // A window given --hold plays that script instead of the player's input, like a headless run.
+  if (!o.hold.empty()) config.scriptedHold = hold;
   if (o.headless) {
     config.offscreen = true;
     config.fixedDt = o.dt;
