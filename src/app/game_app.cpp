@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +148,12 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     // game manager and its screens take over the road from launch to play.
     const int number = mOptions.level.value_or(1);
     const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
+    const int numLevels = scenes.sceneCountInBuildSettings() - startIdx;
+    if (number > numLevels) {
+      std::fprintf(stderr, "innerline: --level %d: the build has level%s 1 to %d\n", number,
+                   numLevels == 1 ? "" : "s", std::max(numLevels, 0));
+      return 2;
+    }
     scene = scenes.LoadSceneImmediate(
         LevelNumbering::BuildIndexOfLevel(LevelNumbering::LevelIndexOfNumber(number), startIdx),
         LoadSceneMode::Single);
