@@ -116,7 +116,7 @@ struct Shot {
   const TraceFrame& last() const { return trace.back(); }
 };
 
-struct ShotSpec {
+struct ShotPlan {
   std::string name;
   int frames = 0;
   std::string hold;  // --hold ranges, or empty
@@ -171,16 +171,16 @@ class Level1Shots : public ::testing::Test {
       }
   }
 
-  /// Runs the program for the spec and loads what it wrote. Skips the test when there is no
+  /// Runs the program as the plan says and loads what it wrote. Skips the test when there is no
   /// xvfb-run or no GL context can be made; fails on anything else that goes wrong.
-  void Take(const ShotSpec& spec, Shot& shot) {
+  void Take(const ShotPlan& plan, Shot& shot) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     const fs::path dir = INNERLINE_SHOTS_DIR;
     fs::create_directories(dir);
-    const fs::path png = dir / (spec.name + ".png");
-    const fs::path trace = dir / (spec.name + ".trace");
-    const fs::path log = dir / (spec.name + ".log");
+    const fs::path png = dir / (plan.name + ".png");
+    const fs::path trace = dir / (plan.name + ".trace");
+    const fs::path log = dir / (plan.name + ".log");
     fs::remove(png);
     std::ostringstream cmd;
     // Each run its own X server; the first number tried depends on the process so that
@@ -189,8 +189,8 @@ class Level1Shots : public ::testing::Test {
     cmd << "env SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions="
         << Quoted(INNERLINE_LSAN_SUPPRESSIONS) << " xvfb-run -a -n " << 100 + getpid() % 5000
         << " -s '-screen 0 1200x2000x24' " << Quoted(INNERLINE_EXE) << " --level 1 --dt " << kDt
-        << " --frames " << spec.frames << (spec.hold.empty() ? "" : " --hold " + spec.hold)
-        << " --size " << spec.width << "x" << spec.height << " --data-dir " << Quoted(mData.path())
+        << " --frames " << plan.frames << (plan.hold.empty() ? "" : " --hold " + plan.hold)
+        << " --size " << plan.width << "x" << plan.height << " --data-dir " << Quoted(mData.path())
         << " --trace " << Quoted(trace) << " --screenshot " << Quoted(png) << " >" << Quoted(log)
         << " 2>&1";
     int status = 0;
@@ -212,11 +212,11 @@ class Level1Shots : public ::testing::Test {
     ASSERT_NE(pixels, nullptr) << png << ": " << stbi_failure_reason() << "\n" << output;
     shot.rgb.assign(pixels, pixels + static_cast<size_t>(shot.width) * shot.height * 3);
     stbi_image_free(pixels);
-    ASSERT_EQ(shot.width, spec.width) << "the window was not given the asked size";
-    ASSERT_EQ(shot.height, spec.height);
+    ASSERT_EQ(shot.width, plan.width) << "the window was not given the asked size";
+    ASSERT_EQ(shot.height, plan.height);
 
     shot.trace = ReadTrace(trace);
-    ASSERT_EQ(shot.trace.size(), static_cast<size_t>(spec.frames)) << trace;
+    ASSERT_EQ(shot.trace.size(), static_cast<size_t>(plan.frames)) << trace;
     const size_t at = output.find("{\"frames\":");
     ASSERT_NE(at, std::string::npos) << output;
     shot.summary = output.substr(at, output.find('\n', at) - at);
