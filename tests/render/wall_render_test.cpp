@@ -24,6 +24,8 @@ class WallRender : public GlTest {
     r->sharedMaterial = engine().assets().GetMaterial("Wall");
     EXPECT_NE(r->sharedMaterial, nullptr);
     r->material()->SetFloat("_MaxDistance", maxDistance);
+    EXPECT_GT(r->material()->GetFloat(Shader::PropertyToID("_SeamOverlap")), 0.0f)
+        << "walls draw with their pieces overlapping";
     return r;
   }
   void LookAt(Vector2 centre, float halfHeight) {
@@ -157,5 +159,46 @@ INSTANTIATE_TEST_SUITE_P(WallRender, ArcWall,
                                            ArcCase{"LeftFlipped", 45, true},
                                            ArcCase{"RightFlipped", -45, true}),
                          test::ParamName());
+
+// A loop like level 3's: eight 45-degree arcs turning right, mirrored, away from the origin.
+// Each arc's end edge (centre to its apex) lies along the next arc's longer start edge, a
+// T-junction, where the rasteriser may cover neither side at some pixel; the seam overlap closes
+// that. The loop turns through many angles so the joints cross pixels at many sub-pixel offsets.
+TEST_F(WallRender, LoopArcsLeaveNoCrackAlongTheirJoints) {
+  constexpr float kRadius = 90.0f;
+  constexpr float kLoopHalfWidth = 10.0f;
+  WallBuilder b(kLoopHalfWidth, kScale);
+  for (int i = 0; i < 8; ++i) b.AddCurve(kRadius, -45);
+  MeshRenderer* wall = AddWall(b.CreateMesh(), -1.0f, {-1, 1, 1});
+  const Vector3 place{0.8f, 15.2f, 0.0f};
+  wall->transform().SetLocalPosition(place);
+  const float r = kRadius * kScale;
+  const float h = kLoopHalfWidth * kScale;
+  for (float degrees = 0.0f; degrees < 90.0f; degrees += 3.7f) {
+    wall->transform().SetLocalRotation(degrees);
+    const Matrix4x4 toWorld = wall->transform().localMatrix();
+    // The band at `radius` from the loop's centre, `theta` round from its start radius.
+    const auto at = [&](float radius, float theta) {
+      return toWorld.MultiplyPoint(Vector2{r - radius * std::cos(theta), radius * std::sin(theta)});
+    };
+    LookAt(at(0.0f, 0.0f), 2.2f);  // about 0.011 world units a pixel, as in play
+    Draw();
+    for (int joint = 1; joint < 8; ++joint) {
+      const float theta = static_cast<float>(joint) * kPi / 4;
+      // Across the band's inside in steps of a fifth of a pixel; each joint pixel is compared
+      // with the band the same distance from the centre a few pixels away.
+      for (float radius = r - 0.7f * h; radius <= r + 0.7f * h; radius += 0.0022f) {
+        const Rgba on = At(at(radius, theta));
+        const Rgba off = At(at(radius, theta + 0.04f));
+        ASSERT_GT(off.r + off.g + off.b, 150)
+            << "the band, joint " << joint << ", radius " << radius;
+        EXPECT_GE(on.r + on.g + on.b, (off.r + off.g + off.b) * 4 / 5)
+            << "turned " << degrees << " degrees, joint " << joint << ", radius " << radius << ": "
+            << ::testing::PrintToString(on) << " on it, " << ::testing::PrintToString(off)
+            << " beside it";
+      }
+    }
+  }
+}
 
 }  // namespace

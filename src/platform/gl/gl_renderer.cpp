@@ -1,6 +1,8 @@
 #include "platform/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/assets.h"
@@ -47,11 +49,29 @@ int ShapeIndex(const std::string& shape) {
 }
 
 const int kAdditiveId = Shader::PropertyToID("_Additive");
+const int kSeamOverlapId = Shader::PropertyToID("_SeamOverlap");
+
+/// The seam overlap a material asks for, in mesh units; 0 when it asks for none.
+float SeamOverlap(const Material* material) {
+  const float overlap = material ? material->GetFloat(kSeamOverlapId) : 0.0f;
+  return std::isfinite(overlap) && overlap > 0.0f ? overlap : 0.0f;
+}
+
+/// Appends vertex `i` of `source` in the interleaved layout.
+void StageVertex(std::vector<float>& out, const Mesh& source, size_t i) {
+  const Vector3 p = source.vertices[i];
+  const Color c = source.colors.empty() ? Color{} : source.colors[i];
+  out.insert(out.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
+  for (const auto& uv : source.uvs) {
+    const Vector2 v = uv.empty() ? Vector2{} : uv[i];
+    out.insert(out.end(), {v.x, v.y});
+  }
+}
 
 }  // namespace
 
 GlRenderer::~GlRenderer() {
-  for (auto& [mesh, gpu] : mMeshes) {
+  for (auto& [key, gpu] : mMeshes) {
     glDeleteVertexArrays(1, &gpu.vao);
     glDeleteBuffers(1, &gpu.vbo);
     glDeleteBuffers(1, &gpu.ibo);
@@ -256,16 +276,19 @@ void GlRenderer::BeginDraw(const GlProgram& program, const Matrix4x4& model, Col
 
 void GlRenderer::DrawMesh(const DrawItem& item) {
   const MeshFilter* filter = item.renderer->GetComponent<MeshFilter>();
-  GpuMesh* gpu = Upload(filter->mesh);
-  if (!gpu) return;
   const Material* material = item.renderer->drawMaterial();
+  GpuMesh* gpu = Upload(filter->mesh, SeamOverlap(material));
+  if (!gpu) return;
   const GlProgram* program = ProgramFor(material, "unlit");
   if (!program) return;
   SetBlend(material);
   BeginDraw(*program, item.model, material ? material->color : Color{});
   program->ApplyMaterialFloats(material);
   glBindVertexArray(gpu->vao);
-  glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+  if (gpu->indexed)
+    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+  else
+    glDrawArrays(GL_TRIANGLES, 0, gpu->indexCount);
 }
 
 void GlRenderer::DrawSprite(const DrawItem& item) {
@@ -331,10 +354,10 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
 
 // ---- Mesh uploads ---------------------------------------------------------------------------
 
-GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh, float seamOverlap) {
   if (!mesh) return nullptr;
   const Mesh& source = *mesh;
-  GpuMesh& gpu = mMeshes[&source];
+  GpuMesh& gpu = mMeshes[{&source, seamOverlap}];
   // The same control block means the same mesh object, not a new one at a reused address.
   const bool sameMesh = !gpu.source.owner_before(mesh) && !mesh.owner_before(gpu.source);
   if (gpu.vao && sameMesh && gpu.version == source.version) return gpu.valid ? &gpu : nullptr;
@@ -365,29 +388,73 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     return nullptr;
   }
 
-  mScratch.clear();
-  mScratch.reserve(n * kFloatsPerVertex);
-  for (size_t i = 0; i < n; ++i) {
-    const Vector3 p = source.vertices[i];
-    const Color c = source.colors.empty() ? Color{} : source.colors[i];
-    mScratch.insert(mScratch.end(), {p.x, p.y, p.z, c.r, c.g, c.b, c.a});
-    for (const auto& uv : source.uvs) {
-      const Vector2 v = uv.empty() ? Vector2{} : uv[i];
-      mScratch.insert(mScratch.end(), {v.x, v.y});
-    }
-  }
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  gpu.indexed = seamOverlap <= 0.0f;
+  if (gpu.indexed) {
+    mScratch.clear();
+    mScratch.reserve(n * kFloatsPerVertex);
+    for (size_t i = 0; i < n; ++i) StageVertex(mScratch, source, i);
+  } else {
+    StageSeamOverlap(source, seamOverlap);
+  }
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mScratch.size() * sizeof(float)),
                mScratch.data(), GL_STATIC_DRAW);
   SetVertexLayout();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
   static_assert(sizeof(int) == sizeof(GLuint));
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(int)),
-               tris.data(), GL_STATIC_DRAW);
+  if (gpu.indexed)
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(int)),
+                 tris.data(), GL_STATIC_DRAW);
+  else
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
   gpu.indexCount = static_cast<GLsizei>(tris.size());
   gpu.valid = true;
   return &gpu;
+}
+
+// Stages every triangle with its own three vertices, grown about its centroid so that each edge
+// moves out by at least `overlap` (mesh units). Triangles that meet along a line without sharing
+// both end vertices (a T-junction, as where two arc pieces meet) can leave a row of pixels that
+// neither covers; grown, they overlap by a fraction of a pixel instead. Every channel is
+// extrapolated by the same factor about its mean: a uniform scaling about the centroid maps the
+// triangle's affine interpolation onto itself, so the shader sees the same values at every
+// point the triangle covered before, and their continuation just beyond its edges.
+void GlRenderer::StageSeamOverlap(const Mesh& source, float overlap) {
+  const auto& tris = source.triangles;
+  mScratch.clear();
+  mScratch.reserve(tris.size() * kFloatsPerVertex);
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    const size_t begin = mScratch.size();
+    for (size_t k = 0; k < 3; ++k) StageVertex(mScratch, source, static_cast<size_t>(tris[t + k]));
+    float* v[3] = {&mScratch[begin], &mScratch[begin + kFloatsPerVertex],
+                   &mScratch[begin + 2 * kFloatsPerVertex]};
+    // The centroid's distance to an edge is a third of the height over it: 2·area / (3·length),
+    // least for the longest edge.
+    const double ax = v[1][0] - v[0][0], ay = v[1][1] - v[0][1];
+    const double bx = v[2][0] - v[0][0], by = v[2][1] - v[0][1];
+    const double twiceArea = std::fabs(ax * by - ay * bx);
+    double longest = 0.0;
+    for (int e = 0; e < 3; ++e) {
+      const float* p = v[e];
+      const float* q = v[(e + 1) % 3];
+      longest = std::max(longest, std::hypot(double{q[0]} - p[0], double{q[1]} - p[1]));
+    }
+    if (!(twiceArea > 0.0) || !std::isfinite(twiceArea) || !std::isfinite(longest))
+      continue;  // nothing to cover, or nothing to compute with: left as it was
+    const double s = 1.0 + overlap * 3.0 * longest / twiceArea;
+    std::array<float, kFloatsPerVertex> grown[3];
+    bool finite = true;
+    for (int f = 0; f < kFloatsPerVertex; ++f) {
+      const double mean = (double{v[0][f]} + v[1][f] + v[2][f]) / 3.0;
+      for (int k = 0; k < 3; ++k) {
+        grown[k][f] = static_cast<float>(mean + s * (v[k][f] - mean));
+        finite = finite && std::isfinite(grown[k][f]);
+      }
+    }
+    if (!finite) continue;  // left as it was
+    for (int k = 0; k < 3; ++k) std::copy(grown[k].begin(), grown[k].end(), v[k]);
+  }
 }
 
 // Frees the buffers of meshes nobody holds any more (walls replace theirs on every rebuild).

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gl/gl.h"
@@ -50,7 +52,8 @@ class GlRenderer {
     std::weak_ptr<Mesh> source;  // to tell a live mesh from a new one at a freed address
     uint32_t version = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
+    GLsizei indexCount = 0;  // indices, or vertices when not indexed
+    bool indexed = true;     // false: every triangle has its own three vertices, drawn in order
     bool valid = false;
   };
 
@@ -61,7 +64,8 @@ class GlRenderer {
   void DrawMesh(const DrawItem& item);
   void DrawSprite(const DrawItem& item);
   void DrawTrail(const DrawItem& item, float now);
-  GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+  GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, float seamOverlap);
+  void StageSeamOverlap(const Mesh& source, float overlap);
   void PruneMeshes();
   void LogOnce(const std::string& key, const std::string& message);
 
@@ -79,7 +83,8 @@ class GlRenderer {
   size_t mTrailCapacity = 0;            // floats the trail buffer holds
   std::vector<float> mScratch;          // vertex staging, reused every frame
 
-  std::unordered_map<const Mesh*, GpuMesh> mMeshes;
+  // One upload per mesh and seam overlap (0 for none), so a mesh drawn both ways keeps both.
+  std::map<std::pair<const Mesh*, float>, GpuMesh> mMeshes;
   RenderQueue mQueue;
   Matrix4x4 mViewProj;
   float mTime = 0.0f;
