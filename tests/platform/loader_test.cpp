@@ -97,6 +97,8 @@ struct BrokenCase {
   const char* expected;  // must appear in the error
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class BrokenScene : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenScene, NamesTheFileAndPathAndBuildsNothing) {
