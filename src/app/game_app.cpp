@@ -35,6 +35,14 @@ std::filesystem::path DataDir(const Options& o) {
   return {};
 }
 
+// An output named on the command line: "-" is stdout (left open), anything else a file of ours,
+// closed with its last owner. Null when the file cannot be written.
+std::shared_ptr<FILE> OpenOutput(const std::string& target) {
+  if (target == "-") return std::shared_ptr<FILE>(stdout, [](FILE*) {});
+  FILE* f = std::fopen(target.c_str(), "w");
+  return f ? std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); }) : nullptr;
+}
+
 // Analytics to the event log and to sinks: with --events, one JSON line per event to FILE or
 // stdout; in the browser also one console line per event. Each sink owns what it writes to,
 // so it stays valid for as long as the engine keeps the service.
@@ -43,12 +51,8 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   if (target.empty() && !console) return true;
   auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
   if (!target.empty()) {
-    std::shared_ptr<FILE> out;
-    if (target == "-") {
-      out = std::shared_ptr<FILE>(stdout, [](FILE*) {});
-    } else if (FILE* f = std::fopen(target.c_str(), "w")) {
-      out = std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); });
-    } else {
+    std::shared_ptr<FILE> out = OpenOutput(target);
+    if (!out) {
       std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
       return false;
     }
@@ -109,9 +113,7 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
 
 GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
 
-GameApp::~GameApp() {
-  if (mOwnTrace && mTrace) std::fclose(mTrace);
-}
+GameApp::~GameApp() = default;
 
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
@@ -125,17 +127,9 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mEngine->services().social().Initialize();
   mEngine->services().social().Activate();
 
-  if (!mOptions.trace.empty()) {
-    if (mOptions.trace == "-") {
-      mTrace = stdout;
-    } else {
-      mTrace = std::fopen(mOptions.trace.c_str(), "w");
-      mOwnTrace = mTrace != nullptr;
-      if (!mTrace) {
-        std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
-        return 1;
-      }
-    }
+  if (!mOptions.trace.empty() && !(mTrace = OpenOutput(mOptions.trace))) {
+    std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
+    return 1;
   }
 
   SceneManager& scenes = mEngine->scenes();
@@ -180,7 +174,7 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace,
+    std::fprintf(mTrace.get(),
                  "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
                  mFrame);
     return;
@@ -188,7 +182,7 @@ void GameApp::WriteTrace() {
   nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
-  std::fprintf(mTrace, "%s\n", line.dump().c_str());
+  std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
 }
 
 int GameApp::Finish() {

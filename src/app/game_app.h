@@ -32,8 +32,7 @@ class GameApp {
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;
-  FILE* mTrace = nullptr;
-  bool mOwnTrace = false;
+  std::shared_ptr<FILE> mTrace;  // --trace: a file of ours, or stdout
 };
 
 /// Parses the command line and runs to the end. Returns the process exit code.
