@@ -54,49 +54,49 @@ std::string SceneManager::PathOf(int buildIndex) const {
   return mBuild[static_cast<size_t>(buildIndex)];
 }
 
-Scene* SceneManager::LoadSceneImmediate(int buildIndex, LoadSceneMode mode) {
-  if (PathOf(buildIndex).empty()) {
-    mEngine.log().Error("LOAD: no scene at build index " + std::to_string(buildIndex) + " (the build has " +
-                        std::to_string(sceneCountInBuildSettings()) + ")");
-    return nullptr;
-  }
+bool SceneManager::CheckBuildIndex(int buildIndex) const {
+  if (!PathOf(buildIndex).empty()) return true;
+  mEngine.log().Error("LOAD: no scene at build index " + std::to_string(buildIndex) +
+                      " (the build has " + std::to_string(sceneCountInBuildSettings()) + ")");
+  return false;
+}
+
+Scene* SceneManager::LoadNow(const std::string& path, int buildIndex, LoadSceneMode mode) {
   AsyncOperation op;
   op.mBuildIndex = buildIndex;
-  op.mPath = PathOf(buildIndex);
+  op.mPath = path;
   op.mMode = mode;
-  if (!Stage(op)) return nullptr;
-  return Activate(op);
+  return Stage(op) ? Activate(op) : nullptr;
+}
+
+Scene* SceneManager::LoadSceneImmediate(int buildIndex, LoadSceneMode mode) {
+  return CheckBuildIndex(buildIndex) ? LoadNow(PathOf(buildIndex), buildIndex, mode) : nullptr;
 }
 
 Scene* SceneManager::LoadSceneFileImmediate(const std::string& path, LoadSceneMode mode) {
-  AsyncOperation op;
-  op.mPath = path;
-  op.mMode = mode;
-  if (!Stage(op)) return nullptr;
-  return Activate(op);
+  return LoadNow(path, -1, mode);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::Queue(const std::string& path, int buildIndex,
+                                                    LoadSceneMode mode) {
+  auto op = std::make_shared<AsyncOperation>();
+  op->mBuildIndex = buildIndex;
+  op->mPath = path;
+  op->mMode = mode;
+  mOps.push_back(op);
+  return op;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+  if (CheckBuildIndex(buildIndex)) return Queue(PathOf(buildIndex), buildIndex, mode);
   auto op = std::make_shared<AsyncOperation>();
-  op->mBuildIndex = buildIndex;
-  op->mPath = PathOf(buildIndex);
-  op->mMode = mode;
-  if (op->mPath.empty()) {
-    mEngine.log().Error("LOAD: no scene at build index " + std::to_string(buildIndex));
-    op->mFailed = op->mDone = true;
-    return op;
-  }
-  mOps.push_back(op);
+  op->mFailed = op->mDone = true;
   return op;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneFileAsync(const std::string& path,
                                                                  LoadSceneMode mode) {
-  auto op = std::make_shared<AsyncOperation>();
-  op->mPath = path;
-  op->mMode = mode;
-  mOps.push_back(op);
-  return op;
+  return Queue(path, -1, mode);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
@@ -212,8 +212,8 @@ void SceneManager::Advance() {
     if (op->mDone) continue;
     if (!op->mStarted) {
       op->mStarted = true;
-      if (!Stage(*op)) continue;
-      continue;  // activation waits for a later frame, as a real asynchronous load would
+      Stage(*op);  // a failed stage marks the operation done; activation waits for a later frame
+      continue;
     }
     if (op->allowSceneActivation) Activate(*op);
   }

@@ -115,6 +115,11 @@ class SceneManager {
 
  private:
   std::string PathOf(int buildIndex) const;
+  /// Logs and returns false when the build has no scene at that index.
+  bool CheckBuildIndex(int buildIndex) const;
+  Scene* LoadNow(const std::string& path, int buildIndex, LoadSceneMode mode);
+  std::shared_ptr<AsyncOperation> Queue(const std::string& path, int buildIndex,
+                                        LoadSceneMode mode);
   bool Stage(AsyncOperation& op);
   Scene* Activate(AsyncOperation& op);
   void Unload(Scene* scene);
