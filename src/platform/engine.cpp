@@ -80,49 +80,43 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
   return raw;
 }
 
-GameObject* Engine::Instantiate(const Prefab& prefab, Vector3 position, float rotationDegrees,
-                                GameObject* parent) {
-  auto source = std::make_shared<ObjectSource>();
-  source->document = prefab.document();
-  source->node = &prefab.data();
-  source->file = prefab.file();
+GameObject* Engine::BuildPlaced(const ObjectSource& source, Scene* scene, GameObject* parent,
+                                const std::function<void(Transform&)>& place) {
   std::vector<LoadError> errors;
   SceneLoader loader(*this);
-  std::unique_ptr<GameObject> built = loader.BuildObject(*source, errors);
+  std::unique_ptr<GameObject> built = loader.BuildObject(source, errors);
   if (!built) {
     mLog.Error("LOAD: " + FormatErrors(errors));
     return nullptr;
   }
   GameObject* raw = built.get();
-  Scene* scene = parent ? parent->mScene : mScenes->GetActiveScene();
+  if (!scene) scene = mScenes->GetActiveScene();
   if (!scene) scene = mScenes->persistentScene();
   scene->AdoptRoot(std::move(built));
-  raw->transform().SetPosition(position);
-  raw->transform().SetRotation(rotationDegrees);
+  place(raw->transform());
   if (parent) raw->SetParent(parent, true);
   ActivateBuilt(*raw);
   return raw;
 }
 
+GameObject* Engine::Instantiate(const Prefab& prefab, Vector3 position, float rotationDegrees,
+                                GameObject* parent) {
+  const ObjectSource source{prefab.document(), &prefab.data(), prefab.file()};
+  return BuildPlaced(source, parent ? parent->mScene : nullptr, parent, [&](Transform& t) {
+    t.SetPosition(position);
+    t.SetRotation(rotationDegrees);
+  });
+}
+
 GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) {
   if (!original.source()) {
-    mLog.Error("Instantiate: \"" + original.name() + "\" was not built from a file and cannot be copied");
+    mLog.Error("Instantiate: \"" + original.name() +
+               "\" was not built from a file and cannot be copied");
     return nullptr;
   }
-  std::vector<LoadError> errors;
-  SceneLoader loader(*this);
-  std::unique_ptr<GameObject> built = loader.BuildObject(*original.source(), errors);
-  if (!built) {
-    mLog.Error("LOAD: " + FormatErrors(errors));
-    return nullptr;
-  }
-  GameObject* raw = built.get();
-  Scene* scene = original.scene() ? original.scene() : mScenes->GetActiveScene();
-  scene->AdoptRoot(std::move(built));
-  raw->transform().SetFromWorldMatrix(original.transform().localToWorldMatrix());
-  if (parent) raw->SetParent(parent, true);
-  ActivateBuilt(*raw);
-  return raw;
+  return BuildPlaced(*original.source(), original.scene(), parent, [&](Transform& t) {
+    t.SetFromWorldMatrix(original.transform().localToWorldMatrix());
+  });
 }
 
 void Engine::Destroy(GameObject* object) {

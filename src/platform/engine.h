@@ -97,6 +97,11 @@ class Engine {
     bool done = false;
   };
 
+  /// Builds an object from its description as a root of `scene` (the active scene when null),
+  /// places it with `place` (world values), moves it under `parent` keeping that placement and
+  /// wakes it. Null after logging a load error.
+  GameObject* BuildPlaced(const ObjectSource& source, Scene* scene, GameObject* parent,
+                          const std::function<void(Transform&)>& place);
   void RegisterSubtree(GameObject& object);
   void RunStarts();
   void RunUpdates(bool late);
