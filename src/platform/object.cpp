@@ -133,11 +133,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   mParent = newParent;
   if (newParent) {
     newParent->mChildren.push_back(std::move(self));
-    std::function<void(GameObject&, Scene*)> setScene = [&](GameObject& o, Scene* s) {
-      o.mScene = s;
-      for (auto& c : o.mChildren) setScene(*c, s);
-    };
-    setScene(*this, newParent->mScene);
+    SetSceneOfSubtree(newParent->mScene);
   } else {
     Scene* target = mScene ? mScene : mEngine.scenes().GetActiveScene();
     assert(target && "no scene to hold a root object");
@@ -145,6 +141,11 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   }
   if (worldPositionStays) mTransform.SetFromWorldMatrix(world);
   mEngine.RefreshSubtree(*this);
+}
+
+void GameObject::SetSceneOfSubtree(Scene* scene) {
+  mScene = scene;
+  for (auto& c : mChildren) c->SetSceneOfSubtree(scene);
 }
 
 GameObject* GameObject::FindInChildren(const std::string& name) {

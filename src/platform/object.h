@@ -244,6 +244,8 @@ class GameObject {
   friend class Scene;
   friend class SceneLoader;
 
+  void SetSceneOfSubtree(Scene* scene);
+
   Engine& mEngine;
   std::string mName;
   int mLayer = 0;

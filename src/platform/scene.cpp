@@ -18,13 +18,7 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 }
 
 void Scene::AdoptRoot(std::unique_ptr<GameObject> root) {
-  std::vector<GameObject*> stack{root.get()};
-  while (!stack.empty()) {
-    GameObject* g = stack.back();
-    stack.pop_back();
-    g->mScene = this;
-    for (auto& c : g->mChildren) stack.push_back(c.get());
-  }
+  root->SetSceneOfSubtree(this);
   root->mParent = nullptr;
   mRoots.push_back(std::move(root));
 }
