@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/assets_location.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/version.h"
 #include "flow/level_numbering.h"
 #include "gameplay/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -111,13 +113,15 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
 }
 }  // namespace
 
-GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
+GameApp::GameApp(Options options, std::filesystem::path assetsDir)
+    : mOptions(std::move(options)), mAssetsDir(std::move(assetsDir)) {}
 
 GameApp::~GameApp() = default;
 
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   EngineConfig config;
+  config.assetsDir = mAssetsDir;
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
@@ -208,10 +212,19 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     return 2;
   }
   const Options& o = *options;
+  if (o.version) {
+    std::printf("%s\n", VersionLine().c_str());
+    return 0;
+  }
+  std::optional<std::filesystem::path> assets = FindAssetsDir(ProgramAssetsSearch(), error);
+  if (!assets) {
+    std::fprintf(stderr, "innerline: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<Backend> backend = MakeBackend(o);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
-  auto app = std::make_shared<GameApp>(o);
+  auto app = std::make_shared<GameApp>(o, *assets);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).
   if (o.dumpWalls) return 0;

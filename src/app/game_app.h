@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/options.h"
@@ -12,7 +13,8 @@ class Engine;
 
 class GameApp {
  public:
-  explicit GameApp(Options options);
+  /// `assetsDir`: the folder holding build.json and the rest of the assets.
+  explicit GameApp(Options options, std::filesystem::path assetsDir = INNERLINE_ASSETS_DIR);
   ~GameApp();
 
   /// Creates the engine and loads the first scene. Returns an exit code, 0 on success.
@@ -29,6 +31,7 @@ class GameApp {
   void WriteTrace();
 
   Options mOptions;
+  std::filesystem::path mAssetsDir;
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;
