@@ -81,10 +81,13 @@ function(innerline_web_game target)
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
     -sMINIFY_HTML=0
-    # main, and the progress hooks the browser test calls (src/app/web_debug.cpp).
-    "-sEXPORTED_FUNCTIONS=_main,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    # main, the page's status hook (src/platform/web.cpp), and the progress hooks the browser
+    # test calls (src/app/web_debug.cpp).
+    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_status,_innerline_debug_complete_level,_innerline_debug_level_progress"
   )
-  set(_depends "${_shell};${_storage}")
+  file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
+  set(_depends "${_shell}" "${_storage}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
+               "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")
     target_link_options(${target} PRIVATE "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
     # Relink when any asset changes so the .data package never goes stale.
@@ -92,6 +95,21 @@ function(innerline_web_game target)
     list(APPEND _depends ${_assets})
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_depends}")
+endfunction()
+
+# After each link of `target`: manifest, icons, the build hash and sizes in the page, the service
+# worker, and gzip and Brotli copies (web/finish.py). A build step must be added in the folder
+# that defines the target, so src/app/CMakeLists.txt calls this.
+function(innerline_web_finish target)
+  find_program(INNERLINE_BROTLI brotli NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT INNERLINE_BROTLI)
+    message(FATAL_ERROR "No brotli program: run scripts/setup --web (Debian's brotli package)")
+  endif()
+  set(_finish "${_INNERLINE_WEB_FILES}finish.py")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND python3 "${_finish}" --page "$<TARGET_FILE:${target}>" --web "${_INNERLINE_WEB_FILES}"
+            --icons "${CMAKE_SOURCE_DIR}/icons" --brotli "${INNERLINE_BROTLI}"
+    VERBATIM)
 endfunction()
 
 # The game executable is defined in src/app; configure it once the whole tree has been read.

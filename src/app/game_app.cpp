@@ -116,7 +116,9 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
 GameApp::GameApp(Options options, std::filesystem::path assetsDir)
     : mOptions(std::move(options)), mAssetsDir(std::move(assetsDir)) {}
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  SetPageStatus({});
+}
 
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
@@ -127,6 +129,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
+  SetPageStatus([this] { return SummaryJson(); });
   // The social SDK starts with the app, as on the phone.
   mEngine->services().social().Initialize();
   mEngine->services().social().Activate();
@@ -189,13 +192,20 @@ void GameApp::WriteTrace() {
   std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
 }
 
+std::string GameApp::SummaryJson() const {
+  const BallStatus b = QueryBall();
+  // No screen is shown on top of play yet: "screen" stays null until the game's screens come.
+  const nlohmann::ordered_json summary = {{"frames", mFrame},
+                                          {"result", b.result},
+                                          {"ball", {b.position.x, b.position.y}},
+                                          {"screen", nullptr}};
+  return summary.dump();
+}
+
 int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
-  const BallStatus b = QueryBall();
-  nlohmann::ordered_json summary = {
-      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
-  std::printf("%s\n", summary.dump().c_str());
+  std::printf("%s\n", SummaryJson().c_str());
   std::fflush(stdout);
   return code;
 }

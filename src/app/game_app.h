@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 
@@ -24,6 +25,9 @@ class GameApp {
   bool Tick();
   /// Ends the run: screenshot, summary line. Returns the exit code.
   int Finish();
+  /// The summary object as one line of JSON:
+  /// {"frames":N,"result":"win"|"dead"|"running","ball":[x,y],"screen":null}.
+  std::string SummaryJson() const;
 
   Engine& engine() { return *mEngine; }
 

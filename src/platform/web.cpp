@@ -16,6 +16,10 @@ EM_JS(void, innerline_page_frame, (int frame), {
     window.innerline = {
       ready: true,
       frame: frame,
+      status: function() {
+        var text = UTF8ToString(Module['_innerline_page_status']());
+        return text ? JSON.parse(text) : null;
+      },
       storeText: function() {
         try {
           return FS.readFile('/data/store.json', {encoding: 'utf8'});
@@ -42,9 +46,21 @@ EM_JS(void, innerline_page_sync_storage, (), {
   if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
 });
 
+EM_JS(int, innerline_page_asks_pause, (), {
+  return Module['innerlinePagePaused'] ? 1 : 0;
+});
+
+// A phone or tablet: its primary pointer is a finger that cannot hover (web/shell.html uses the
+// same test for its overlay).
+EM_JS(int, innerline_page_handheld, (), {
+  return window.matchMedia('(pointer: coarse) and (hover: none)').matches ? 1 : 0;
+});
+
 // clang-format on
 
 namespace {
+
+std::function<std::string()> gPageStatus;
 
 // The running loop: created once by RunMainLoop and kept for the page's lifetime, since the
 // browser calls back into it after main() has been left.
@@ -87,6 +103,26 @@ void PersistDataFolder() {
   innerline_page_sync_storage();
 }
 
+void SetPageStatus(std::function<std::string()> summary) {
+  gPageStatus = std::move(summary);
+}
+
+bool PageAsksForPause() {
+  return innerline_page_asks_pause() != 0;
+}
+
+bool PausesOnFocusLoss() {
+  return innerline_page_handheld() != 0;
+}
+
+/// The page's status(): the summary object's JSON text, or "" before the game has one. The
+/// text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* innerline_page_status() {
+  static std::string text;
+  text = gPageStatus ? gPageStatus() : std::string();
+  return text.c_str();
+}
+
 #else  // the desktop
 
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
@@ -102,5 +138,15 @@ EventSink ConsoleEventSink() {
 }
 
 void PersistDataFolder() {}
+
+void SetPageStatus(std::function<std::string()>) {}
+
+bool PageAsksForPause() {
+  return false;
+}
+
+bool PausesOnFocusLoss() {
+  return false;
+}
 
 #endif

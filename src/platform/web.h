@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/services.h"
 
@@ -13,7 +14,8 @@
 /// functions use must not live on the caller's stack (capture owning pointers), since the
 /// browser calls them after main() has been left. `finish` runs after the last frame and its
 /// result goes to ReportExit. After the first frame the page's
-/// `window.innerline` is `{ready: true, frame: N, storeText()}`, with `frame` counting on.
+/// `window.innerline` is `{ready: true, frame: N, storeText(), status()}`, with `frame`
+/// counting browser frames (paused ones too).
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish);
 
 /// Tells the page the program has ended with `code` (`window.innerline.exitCode`), so a page
@@ -28,3 +30,16 @@ EventSink ConsoleEventSink();
 /// /data to IndexedDB (a copy asked for while one runs is followed by another). Nothing on
 /// the desktop, where the file is already on disk.
 void PersistDataFolder();
+
+/// Gives the page's `window.innerline.status()` its answer: `summary()` returns the JSON text
+/// of the command line's summary object. Empty clears it (status() is then null). Nothing on
+/// the desktop.
+void SetPageStatus(std::function<std::string()> summary);
+
+/// True while the page asks the game to hold still: a phone held sideways, under the overlay
+/// that asks to turn it upright (`Module.innerlinePagePaused`). False on the desktop.
+bool PageAsksForPause();
+
+/// True when losing the focus means the player has left: a phone's or tablet's browser. A
+/// desktop browser's or program's window keeps playing while another window has the focus.
+bool PausesOnFocusLoss();
