@@ -128,6 +128,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
   SetPageStatus([this] { return SummaryJson(); });
   // The social SDK starts with the app, as on the phone.
@@ -164,10 +165,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
 }
 
 bool GameApp::Tick() {
-  ++mFrame;
   InputState& input = mEngine->input();
   input.BeginFrame();
-  const bool keepGoing = mBackend->PollEvents(input, mFrame);
+  const bool keepGoing = mBackend->PollEvents(input, mFrame + 1);
+  // Away from the player (hidden, minimised, in the background): no game frame, so no game
+  // time passes and nothing moves or is drawn; the frame after it advances one nominal frame.
+  if (mEngine->applicationPause().paused()) return keepGoing;
+  ++mFrame;
   CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();

@@ -20,8 +20,9 @@ class GameApp {
 
   /// Creates the engine and loads the first scene. Returns an exit code, 0 on success.
   int Start(std::unique_ptr<Backend> backend);
-  /// One frame. Returns false when the run is over (frame limit, quit, or a decided level
-  /// in a headless run).
+  /// One turn of the frame loop: the backend's events, then one game frame unless the
+  /// application is away (a paused turn counts no frame). Returns false when the run is over
+  /// (frame limit, quit, or a decided level in a headless run).
   bool Tick();
   /// Ends the run: screenshot, summary line. Returns the exit code.
   int Finish();
@@ -30,6 +31,8 @@ class GameApp {
   std::string SummaryJson() const;
 
   Engine& engine() { return *mEngine; }
+  /// Game frames run so far (paused turns not counted).
+  int frames() const { return mFrame; }
 
  private:
   void WriteTrace();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app_pause.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -48,6 +49,9 @@ class Engine {
   Log& log() { return mLog; }
   TimeState& time() { return mTime; }
   InputState& input() { return mInput; }
+  /// Whether the application is away from its player; the backend reports it, the app skips
+  /// frames while it holds, and audio listens to it.
+  ApplicationPause& applicationPause() { return mApplicationPause; }
   SceneManager& scenes() { return *mScenes; }
   Assets& assets() { return *mAssets; }
   ComponentRegistry& registry() { return *mRegistry; }
@@ -115,6 +119,7 @@ class Engine {
   Log mLog;
   TimeState mTime;
   InputState mInput;
+  ApplicationPause mApplicationPause;
   std::unique_ptr<ComponentRegistry> mRegistry;
   std::unique_ptr<Assets> mAssets;
   std::unique_ptr<Store> mStore;
@@ -130,6 +135,12 @@ class Engine {
 };
 
 /// Shorthands for the running engine, in the style the game's classes use.
-inline void Destroy(GameObject* object) { Engine::Current().Destroy(object); }
-inline void Destroy(Component* component) { Engine::Current().Destroy(component); }
-inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
+inline void Destroy(GameObject* object) {
+  Engine::Current().Destroy(object);
+}
+inline void Destroy(Component* component) {
+  Engine::Current().Destroy(component);
+}
+inline void DontDestroyOnLoad(GameObject* object) {
+  Engine::Current().DontDestroyOnLoad(object);
+}
