@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 namespace {
 bool HasBuildList(const std::filesystem::path& dir) {

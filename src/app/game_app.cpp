@@ -15,10 +15,11 @@
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
+#include "platform/backends/web/web.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/services.h"
-#include "platform/web.h"
+#include "platform/scene/loader.h"
+#include "platform/services/advert_input.h"
+#include "platform/services/services.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -66,15 +67,6 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   if (console) analytics->AddSink(std::move(console));
   engine.services().SetAnalytics(std::move(analytics));
   return true;
-}
-
-// The house advert stays on screen until the player taps or presses Space.
-void CloseHouseAdvertOnPress(Engine& engine) {
-  auto* house = dynamic_cast<HouseAdService*>(&engine.services().ads());
-  if (!house || !house->IsShowing()) return;
-  bool pressed = engine.input().GetKeyDown(KeyCode::Space);
-  for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
-  if (pressed) house->Close();
 }
 
 // Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
@@ -127,6 +119,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  // The house advert stays on screen until the player taps or presses Space; that press is
+  // the advert's, not the ball's.
+  mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
+  mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
@@ -172,7 +168,6 @@ bool GameApp::Tick() {
   // time passes and nothing moves or is drawn; the frame after it advances one nominal frame.
   if (mEngine->applicationPause().paused()) return keepGoing;
   ++mFrame;
-  CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
@@ -198,11 +193,8 @@ void GameApp::WriteTrace() {
 
 std::string GameApp::SummaryJson() const {
   const BallStatus b = QueryBall();
-  // No screen is shown on top of play yet: "screen" stays null until the game's screens come.
-  const nlohmann::ordered_json summary = {{"frames", mFrame},
-                                          {"result", b.result},
-                                          {"ball", {b.position.x, b.position.y}},
-                                          {"screen", nullptr}};
+  const nlohmann::ordered_json summary = {
+      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
   return summary.dump();
 }
 

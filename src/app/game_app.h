@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 
+class AdvertInput;
 class Backend;
 class Engine;
 
@@ -26,8 +27,8 @@ class GameApp {
   bool Tick();
   /// Ends the run: screenshot, summary line. Returns the exit code.
   int Finish();
-  /// The summary object as one line of JSON:
-  /// {"frames":N,"result":"win"|"dead"|"running","ball":[x,y],"screen":null}.
+  /// The summary object as one line of JSON, {"frames":N,"result":...,"ball":[x,y]}: the
+  /// command line's last line and the page's status().
   std::string SummaryJson() const;
 
   Engine& engine() { return *mEngine; }
@@ -39,6 +40,7 @@ class GameApp {
 
   Options mOptions;
   std::filesystem::path mAssetsDir;
+  std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;

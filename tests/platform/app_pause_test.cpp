@@ -1,10 +1,10 @@
-#include "platform/app_pause.h"
+#include "platform/core/app_pause.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/frame_clock.h"
+#include "platform/core/frame_clock.h"
 
 using Reason = ApplicationPause::Reason;
 

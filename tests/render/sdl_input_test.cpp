@@ -3,8 +3,8 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "platform/app_pause.h"
-#include "platform/input.h"
+#include "platform/core/app_pause.h"
+#include "platform/input/input.h"
 #include "render/gl_fixture.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #include "platform/backends/headless/headless_backend.h"
 
-#include "platform/app_pause.h"
+#include "platform/core/app_pause.h"
 #include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
 
 bool HeadlessBackend::PollEvents(InputState& input, int frame) {
   const bool away = mPauseFrame > 0 && frame == mPauseFrame && mPausedTicks < mPauseTicks;

@@ -5,16 +5,17 @@
 
 #include <array>
 
-#include "platform/app_pause.h"
+#include "platform/backends/web/web.h"
+#include "platform/core/app_pause.h"
+#include "platform/core/frame_clock.h"
+#include "platform/core/log.h"
 #include "platform/engine.h"
-#include "platform/frame_clock.h"
-#include "platform/gl/gl.h"
-#include "platform/gl/gl_renderer.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/png.h"
-#include "platform/render.h"
-#include "platform/web.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/png.h"
+#include "platform/render/render.h"
 
 namespace {
 
