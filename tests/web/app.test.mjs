@@ -2,7 +2,9 @@
 // the page is hidden, the turn-upright overlay, the manifest and icons, offline play after one
 // visit, and the compressed files scripts/serve-web sends. Same settings as page.test.mjs.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { request } from 'node:http';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -262,6 +264,46 @@ test('after one visit the page loads and plays with the network gone', { skip: m
   } finally {
     await context.close();
     if (!stopped) await own.close();
+  }
+});
+
+test('a new build is picked up on the next load and the old cache goes', { skip: missing }, async () => {
+  // A copy of the page to deploy a "new build" into: the same files finished again with a
+  // changed manifest, so the hash, the page's build information and sw.js all change.
+  const folder = mkdtempSync(join(tmpdir(), 'innerline-web-'));
+  cpSync(kDir, folder, { recursive: true, filter: (p) => !p.includes('CMakeFiles') });
+  const own = await serveFolder(folder);
+  const { context, page, lines } = await phonePage();
+  const cacheNames = () => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('innerline-')));
+  const workerHash = () => readFileSync(join(folder, 'sw.js'), 'utf8').match(/const kBuild = '([0-9a-f]+)'/)[1];
+  try {
+    const url = `${own.url}${kPage}?level=1&dt=${kDt}`;
+    await page.goto(url);
+    await waitReady(page, lines);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const oldHash = workerHash();
+    await page.waitForFunction((h) => caches.keys().then((n) => n.includes(`innerline-${h}`)), oldHash, { timeout: kLimitMs, polling: 100 });
+
+    const web = join(folder, 'web');
+    cpSync(join(kRepo, 'web'), web, { recursive: true });
+    const manifest = JSON.parse(readFileSync(join(web, `${kBase}.webmanifest`), 'utf8'));
+    writeFileSync(join(web, `${kBase}.webmanifest`), JSON.stringify({ ...manifest, description: 'a new build' }));
+    execFileSync('python3', [join(kRepo, 'web/finish.py'), '--page', join(folder, kPage), '--web', web, '--icons', join(kRepo, 'icons')]);
+    const newHash = workerHash();
+    assert.notEqual(newHash, oldHash);
+
+    const requested = [];
+    page.on('request', (r) => requested.push(new URL(r.url()).pathname + new URL(r.url()).search));
+    await page.goto(url);
+    await waitReady(page, lines);
+    for (const name of kGameFiles) assert.ok(requested.includes(`/${name}?v=${newHash}`), `the new page asks for its own ${name}: ${requested}`);
+    await page.waitForFunction((h) => caches.keys().then((n) => n.length === 1 && n[0] === `innerline-${h}`), newHash, { timeout: kLimitMs, polling: 100 })
+      .catch(async (error) => { throw new Error(`caches: ${await cacheNames()}: ${error.message}`); });
+    assertNoErrors(lines);
+  } finally {
+    await context.close();
+    await own.close();
+    rmSync(folder, { recursive: true, force: true });
   }
 });
 
