@@ -1,19 +1,13 @@
 #include "flow/game_session.h"
 
-#include "flow/keep_alive.h"
-#include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
 
 GameSession* GameSession::msInstance = nullptr;
 
 void GameSession::Awake() {
-  if (msInstance && msInstance != this && !msInstance->destroyed()) {
-    Destroy(gameObject());
-    return;
-  }
-  KeepAcrossScenes(*gameObject());
-  msInstance = this;
+  ClaimSceneSingleton(msInstance, *this);
 }
 
 void GameSession::OnDestroy() {
-  if (msInstance == this) msInstance = nullptr;
+  ReleaseSceneSingleton(msInstance, *this);
 }

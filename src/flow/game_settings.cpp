@@ -2,10 +2,10 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "flow/keep_alive.h"
 #include "flow/level_numbering.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
 
 GameSettings* GameSettings::msInstance = nullptr;
 

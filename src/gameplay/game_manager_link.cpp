@@ -1,21 +1,13 @@
 #include "gameplay/game_manager_link.h"
 
-namespace GameManagerLink {
-
-bool Exists() {
-  return false;
+bool GameManagerLink::OnGameOver() {
+  if (!msManager) return false;
+  msManager->OnGameOver();
+  return true;
 }
 
-bool GamePaused() {
-  return false;
+bool GameManagerLink::OnLevelCompleted() {
+  if (!msManager) return false;
+  msManager->OnLevelCompleted();
+  return true;
 }
-
-bool OnGameOver() {
-  return false;
-}
-
-bool OnLevelCompleted() {
-  return false;
-}
-
-}  // namespace GameManagerLink

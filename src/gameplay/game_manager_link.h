@@ -1,26 +1,41 @@
-// Where the ball and the level hand over to the game manager.
-//
-// The game manager (screens, level loading, pause) is not part of this build yet, so every
-// function here answers "no game manager": a level always runs on its own, the way a level
-// scene opened by itself does. Each function is the single point at which the ball or the
-// level asks for the manager; when it arrives, each body becomes one call on its instance and
-// the callers stay as they are.
+// Where the ball and the level hand over to the game manager. The manager (screens, level
+// loading, pause) lives above gameplay, in flow/; it implements GameManagerLink::Manager and
+// registers itself while it runs. Without one, every function answers "no game manager": a
+// level runs on its own, the way a level scene opened by itself does.
 #pragma once
 
-namespace GameManagerLink {
+class GameManagerLink {
+ public:
+  /// What the game manager answers. Calls come from the ball's and the level's frame steps.
+  class Manager {
+   public:
+    virtual ~Manager() = default;
+    /// Whether play is halted (a pause screen, an advert).
+    virtual bool GamePaused() const = 0;
+    /// The ball died: the manager's game-over path.
+    virtual void OnGameOver() = 0;
+    /// The level was won: the manager records progress and moves on.
+    virtual void OnLevelCompleted() = 0;
+  };
 
-/// Whether a game manager runs the game. False: levels run on their own.
-bool Exists();
+  /// Registers the running manager (non-owning; unregister before it dies). Replaces any other.
+  static void Register(Manager& manager) { msManager = &manager; }
+  /// Unregisters `manager` if it is the registered one.
+  static void Unregister(const Manager& manager) {
+    if (msManager == &manager) msManager = nullptr;
+  }
 
-/// Whether the game manager has halted play (its GamePaused). False without a manager.
-bool GamePaused();
+  /// Whether a game manager runs the game. False: levels run on their own.
+  static bool Exists() { return msManager != nullptr; }
+  /// Whether the game manager has halted play. False without a manager.
+  static bool GamePaused() { return msManager && msManager->GamePaused(); }
+  /// Hands a death over to the manager's game-over path. Returns false when there is no
+  /// manager: the level simply stays, with its restart key available.
+  static bool OnGameOver();
+  /// Hands a win over to the manager's level-completed path. Returns false when there is no
+  /// manager: the caller moves on to the next scene.
+  static bool OnLevelCompleted();
 
-/// Hands a death over to the manager's game-over path (OnGameOver). Returns false when there
-/// is no manager: the level simply stays, with its restart key available.
-bool OnGameOver();
-
-/// Hands a win over to the manager's level-completed path (OnLevelCompleted), which records
-/// progress. Returns false when there is no manager: the caller moves on to the next scene.
-bool OnLevelCompleted();
-
-}  // namespace GameManagerLink
+ private:
+  static inline Manager* msManager = nullptr;  // non-owning
+};

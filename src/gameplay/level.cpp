@@ -16,11 +16,17 @@
 #include "walls/wall.h"
 
 void Level::Awake() {
-  msActive = this;
+  MakeActive();
 }
 
 void Level::OnDestroy() {
   if (msActive == this) msActive = nullptr;
+  Wall::ClearWallsInPlay(this);
+}
+
+void Level::MakeActive() {
+  msActive = this;
+  Wall::SetWallsInPlay(this);
 }
 
 int Level::levelIndex() const {
@@ -124,4 +130,24 @@ void Level::DescribeFields(FieldTable<Level>& t) {
       .Add("m_StartWall", &Level::m_StartWall)
       .Add("m_IsDummy", &Level::m_IsDummy)
       .Add("m_Hash", &Level::m_Hash);
+}
+
+WallHit Level::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,
+                                  float epsilonPhi) const {
+  WallHit closest;
+  if (!mWalls) return closest;
+  for (Wall* wall : *mWalls)
+    closest =
+        WallHit::CloserHit(wall->GetRayIntersection(from, to, extraRadius, epsilonPhi), closest);
+  return closest;
+}
+
+WallHit Level::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,
+                                          float epsilonPhi) const {
+  WallHit closest;
+  if (!mWalls) return closest;
+  for (Wall* wall : *mWalls)
+    closest = WallHit::CloserHit(
+        wall->GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi), closest);
+  return closest;
 }

@@ -65,11 +65,18 @@ void Player::DescribeFields(FieldTable<Player>& t) {
 
 void Player::Awake() {
   msActive = this;
+  Wall::SetRevealTarget(this);
   mTrailRenderer = GetComponent<TrailRenderer>();
 }
 
 void Player::OnDestroy() {
   if (msActive == this) msActive = nullptr;
+  Wall::ClearRevealTarget(this);
+}
+
+bool Player::RevealHeight(float& y) const {
+  y = transform().position().y;
+  return true;
 }
 
 void Player::Start() {
