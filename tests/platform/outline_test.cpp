@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 0}, {1, 1}, {0, 1}, {0, 0}}},
         CleanCase{"SpikeThatDoublesBackRemoved",
                   {{0, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {0, 1}},
-                  {{0, 0}, {1, 1}, {0, 1}}},
+                  {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
         CleanCase{"AllCollinearCollapses", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{0, 0}, {3, 0}}}),
     test::ParamName());
 
