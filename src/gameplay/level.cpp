@@ -12,7 +12,7 @@
 #include "platform/front_doors.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "walls/wall.h"
 
 void Level::Awake() {

@@ -19,7 +19,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "services/analytics_provider.h"
 #include "walls/wall.h"
 

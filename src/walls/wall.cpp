@@ -7,7 +7,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "walls/wall_builder.h"
 #include "walls/wall_layout.h"
 #include "walls/wall_part.h"
