@@ -1,6 +1,5 @@
 #include "gameplay/level.h"
 
-#include "flow/game_session.h"
 #include "flow/game_settings.h"
 #include "flow/level_numbering.h"
 #include "gameplay/game_manager_link.h"
@@ -63,7 +62,6 @@ void Level::StartOnItsOwn() {
     else if (ball)
       Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
   }
-  if (GameSession* session = GameSession::Instance()) session->OnStartLevel();
 }
 
 void Level::PlaceStartModule() {
