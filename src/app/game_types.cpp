@@ -2,9 +2,9 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "flow/game_session.h"
-#include "flow/game_settings.h"
-#include "flow/player_state.h"
+#include "session/game_session.h"
+#include "session/game_settings.h"
+#include "session/player_state.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"

@@ -1,6 +1,6 @@
 #include "services/ad_provider.h"
 
-#include "flow/game_settings.h"
+#include "session/game_settings.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gameplay/game_manager_link.h"
+#include "session/game_manager_link.h"
 #include "platform/front_doors.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"

@@ -1,15 +1,13 @@
 # Checks the include rules of src/ (cmake -DSRC=path/to/src -P check_layers.cmake):
 # - a game folder includes only platform/ and the game folders below it, in the order
-#   geometry, walls, gameplay, flow, screens, audio, services; app/ on top, included by nobody;
+#   geometry, walls, session, services, audio, gameplay, flow, screens; app/ on top, included
+#   by nobody;
 # - platform/ includes no game folder;
 # - SDL, GL, Box2D and Emscripten headers appear only in platform's backends/, render/gl/ and
 #   physics/; a game folder includes no outside library but the standard library and
 #   nlohmann-json.
-# Includes that break the first rule but are known and waiting for a seam are listed in
-# known_upward_includes.txt ("file: include"); that list may only shrink.
 cmake_minimum_required(VERSION 3.22)
-set(order platform geometry walls gameplay flow screens audio services app)
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/known_upward_includes.txt" known REGEX "^[^#]")
+set(order platform geometry walls session services audio gameplay flow screens app)
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 set(problems "")
 foreach(file IN LISTS files)
@@ -24,7 +22,7 @@ foreach(file IN LISTS files)
       set(target "${CMAKE_MATCH_1}")
       list(FIND order "${target}" targetRank)
       string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" header "${line}")
-      if(targetRank GREATER rank AND NOT "${file}: ${header}" IN_LIST known)
+      if(targetRank GREATER rank)
         list(APPEND problems "${file} includes ${header}: ${target}/ sits above ${folder}/")
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")

@@ -1,4 +1,4 @@
-#include "gameplay/game_manager_link.h"
+#include "session/game_manager_link.h"
 
 bool GameManagerLink::OnGameOver() {
   if (!msManager) return false;
