@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/ui/register.h"
 
 using nlohmann::json;
 
@@ -247,6 +248,7 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<Rigidbody2D>("Rigidbody2D");
   r.Register<ViewModelHolder>("ViewModelHolder");
+  RegisterUiTypes(r);
 }
 
 // ---- Building objects -----------------------------------------------------------------------
