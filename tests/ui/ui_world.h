@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/render.h"
+#include "platform/scene/loader.h"
+#include "platform/render/render.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_input.h"
 #include "support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/binding/property_binding.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 template <class T>
 class FieldTable;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/binding/property_binding.h"
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/time.h"
+#include "platform/scene/loader.h"
+#include "platform/front_doors.h"
+#include "platform/front_doors.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/loader.h"
-#include "platform/render.h"
+#include "platform/scene/loader.h"
+#include "platform/render/render.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_parts.h"
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/ui/rect_transform.h"
 
 template <class T>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/files.h"
+#include "platform/front_doors.h"
 #include "platform/ui/stb.h"
 
 #ifndef INNERLINE_FONT_FILE

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/assets.h"
-#include "platform/loader.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/loader.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/ui/picture.h"
 
 class UiDrawList;

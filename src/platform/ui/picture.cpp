@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "platform/assets.h"
-#include "platform/files.h"
-#include "platform/loader.h"
+#include "platform/scene/assets.h"
+#include "platform/core/files.h"
+#include "platform/scene/loader.h"
 #include "platform/ui/stb.h"
 
 bool DecodePicture(const std::string& bytes, Picture& out, std::string& error) {

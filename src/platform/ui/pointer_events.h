@@ -3,7 +3,7 @@
 // from the element under the pointer up through its parents, that has one.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 class GameObject;
 

@@ -1,6 +1,6 @@
 #include "platform/ui/rect_transform.h"
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "platform/ui/ui_parts.h"
 
 RectPlacement PlaceRect(const Rect& parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,

@@ -4,8 +4,8 @@
 // scale and rotation apply about the pivot as authored.
 #pragma once
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 template <class T>
 class FieldTable;

@@ -1,6 +1,6 @@
 #include "platform/ui/register.h"
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "platform/ui/active_binding.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/canvas.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/selectable.h"
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_parts.h"

@@ -7,8 +7,8 @@
 
 #include "platform/binding/observable.h"
 #include "platform/binding/property_binding.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/ui/pointer_events.h"
 
 template <class T>

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/draw_list.h"
 

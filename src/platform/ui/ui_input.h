@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/object.h"
+#include "platform/input/input.h"
+#include "platform/core/object.h"
 #include "platform/ui/pointer_events.h"
 
 class Canvas;
