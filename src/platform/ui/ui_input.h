@@ -11,25 +11,33 @@
 
 #include <vector>
 
-#include "platform/input/input.h"
 #include "platform/core/object.h"
+#include "platform/input/input.h"
+#include "platform/input/input_router.h"
 #include "platform/ui/pointer_events.h"
 
 class Canvas;
 struct UiNode;
 
-class UiInput {
+class UiInput : public InputHandler {
  public:
+  /// Its place in the input step: below full-screen overlays (an advert), above the game.
+  static constexpr int kOrder = 100;
+
   /// Screen pixels a pointer must move from where it went down before a drag begins.
   static constexpr float kDragThreshold = 10.0f;
 
-  /// Lays out the canvases for the screen and delivers this frame's events.
+  /// The input step: Process for the current screen, then claims the touches that went down
+  /// on the UI and the key that pressed a focused widget.
+  void OnInput(InputState& input) override;
+  /// Lays out the canvases for the screen and delivers this frame's events. Touches or keys an
+  /// earlier handler claimed are left alone.
   void Process(const InputState& input, int screenWidth, int screenHeight);
 
   /// Whether the UI owns this touch (it went down on a UI element).
   bool TouchClaimed(int fingerId) const;
-  /// Whether the gamepad's A or Return went down this frame and pressed a focused widget.
-  bool submitClaimed() const { return mSubmitClaimed; }
+  /// The key (the gamepad's A or Return) that pressed a focused widget this frame, or None.
+  KeyCode submitKey() const { return mSubmitKey; }
 
   /// The topmost raycast target under `screenPoint` across the laid-out canvases; nullptr if
   /// none. Valid until the next layout.
@@ -57,7 +65,7 @@ class UiInput {
 
   std::vector<Canvas*> mCanvases;  // scratch, drawing order
   std::vector<Pointer> mPointers;
-  bool mSubmitClaimed = false;
+  KeyCode mSubmitKey = KeyCode::None;
 };
 
 /// The first object from `object` up through its parents with a component of handler kind H,
