@@ -83,11 +83,12 @@ void UiInput::Down(const Touch& t) {
         h.OnPointerDown(EventFor(t, p.pressPosition, downObject));
       });
     }
-    // The object that may be clicked: the pointer-down handler's, else the click handler's.
+    p.pressObject = downObject;
+    p.press = downHandler;
     auto [clickObject, clickHandler] = FindHandler<PointerClickHandler>(target);
-    p.pressObject = downObject ? downObject : clickObject;
-    p.press = downObject ? downHandler : clickHandler;
-    p.eligibleForClick = p.pressObject != nullptr;
+    p.clickObject = clickObject;
+    p.click = clickHandler;
+    p.eligibleForClick = clickObject != nullptr;
     auto [dragObject, dragHandler] = FindHandler<DragHandler>(target);
     p.dragObject = dragObject;
     p.drag = dragHandler;
@@ -127,11 +128,11 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
       h.OnPointerUp(EventFor(t, pointer.pressPosition, pointer.pressObject));
     });
   }
-  if (!cancelled && pointer.eligibleForClick && pointer.press.get()) {
+  if (!cancelled && pointer.eligibleForClick && pointer.click.get()) {
     const UiNode* hit = Raycast(t.position);
     auto [clickObject, clickHandler] =
         FindHandler<PointerClickHandler>(hit ? hit->object : nullptr);
-    if (clickObject && clickObject == pointer.pressObject) {
+    if (clickObject && clickObject == pointer.clickObject) {
       ForEachHandler<PointerClickHandler>(*clickObject, [&](PointerClickHandler& h) {
         h.OnPointerClick(EventFor(t, pointer.pressPosition, clickObject));
       });

@@ -3,10 +3,10 @@
 // the UI for its whole life, so gameplay ignores it; one that goes down elsewhere is the game's.
 //
 // Per touch: down on the topmost hit element (pointer down to the first handler up its parents),
-// up (pointer up to the pressed object), click when it goes up over the object it went down on.
-// Past kDragThreshold pixels of movement the drag handler found at the press gets begin drag,
-// then drag with each frame's movement, then end drag at the end; starting a drag cancels the
-// click of a different pressed object (a button inside a scrolling carousel).
+// up (pointer up to the same object), click when it goes up over the click handler it went down
+// on. Past kDragThreshold pixels of movement the drag handler found at the press gets begin
+// drag, then drag with each frame's movement, then end drag at the end; a drag cancels the
+// click (a button inside a scrolling carousel does not fire when the carousel is dragged).
 #pragma once
 
 #include <vector>
@@ -51,9 +51,11 @@ class UiInput : public InputHandler {
     bool eligibleForClick = false;
     bool ended = false;  // its touch ended this frame; removed at the next Process
     Vector2 pressPosition, lastPosition;
-    ComponentRef<Component> press;  // a handler on the pressed object: gone when it is
-    ComponentRef<Component> drag;   // a drag handler found at the press
-    GameObject* pressObject = nullptr;
+    // Found from the element hit at the press, each the first object up its parents with a
+    // handler of the kind; the component refs tell when a handler (and so its object) is gone.
+    ComponentRef<Component> press, click, drag;
+    GameObject* pressObject = nullptr;  // pointer down and up
+    GameObject* clickObject = nullptr;  // clicked if the pointer goes up over it
     GameObject* dragObject = nullptr;
   };
 
