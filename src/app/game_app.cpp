@@ -7,6 +7,7 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/overview.h"
 #include "flow/level_numbering.h"
 #include "gameplay/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -82,7 +83,7 @@ void CloseHouseAdvertOnPress(Engine& engine) {
 // why not.
 std::unique_ptr<Backend> MakeBackend(const Options& o) {
   auto hold = [o](int frame) { return o.HoldAt(frame); };
-  if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
+  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls)
     return std::make_unique<HeadlessBackend>(o.dt, hold);
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
@@ -165,8 +166,12 @@ bool GameApp::Tick() {
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
+  RecordBallPath();
   if (!keepGoing) return false;
   if (mOptions.frames) return mFrame < *mOptions.frames;
+  // An overview without a run to draw needs only the first frame, in which the walls lay
+  // themselves out.
+  if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
   if (mOptions.headless) return QueryBall().result == "running" && mFrame < kHeadlessFrameCap;
   return true;
 }
@@ -185,9 +190,21 @@ void GameApp::WriteTrace() {
   std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
 }
 
+void GameApp::RecordBallPath() {
+  if (mOptions.overview.empty() || mOptions.hold.empty()) return;
+  const BallStatus b = QueryBall();
+  // The path ends with the frame that decided the run (the next level may follow it).
+  if (!b.exists || (!mBallPath.empty() && mPathDecided)) return;
+  mBallPath.push_back(b.position);
+  mPathDecided = b.result != "running";
+}
+
 int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
+  if (!mOptions.overview.empty() &&
+      !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
+    code = 1;
   const BallStatus b = QueryBall();
   nlohmann::ordered_json summary = {
       {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/options.h"
+#include "platform/math.h"
 
 class Backend;
 class Engine;
@@ -27,12 +29,17 @@ class GameApp {
 
  private:
   void WriteTrace();
+  void RecordBallPath();
 
   Options mOptions;
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;
   std::shared_ptr<FILE> mTrace;  // --trace: a file of ours, or stdout
+  // --overview with --hold: where the ball was at the end of each frame until the run was
+  // decided, world units.
+  std::vector<Vector2> mBallPath;
+  bool mPathDecided = false;
 };
 
 /// Parses the command line and runs to the end. Returns the process exit code.
