@@ -11,7 +11,7 @@
 #include "app/game_types.h"
 #include "gameplay/level.h"
 #include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
 
@@ -61,7 +61,8 @@ class GeneratedLevel {
     for (int i = 0; i < kWalls; ++i) {
       Wall* wall = MakeWall(mEngine, rng, kPiecesPerWall);
       roots.push_back(wall->gameObject());
-      mSegments += static_cast<int>(wall->wallSegments()->size());
+      if (const std::vector<WallSegment>* segments = wall->wallSegments())
+        mSegments += static_cast<int>(segments->size());
       AddChainLoop(*wall);
     }
     mLevel = mEngine.CreateObject("Level")->AddComponent<Level>();
@@ -184,4 +185,3 @@ void BM_RebuildTwentyPieceWall(benchmark::State& state) {
 BENCHMARK(BM_RebuildTwentyPieceWall);
 
 }  // namespace
-

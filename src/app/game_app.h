@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 
+class AdvertInput;
 class Backend;
 class Engine;
 
@@ -32,6 +33,7 @@ class GameApp {
   void RecordBallPath();
 
   Options mOptions;
+  std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;

@@ -7,12 +7,12 @@
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
 #include "gameplay/obstacle.h"
-#include "gameplay/settings_or_defaults.h"
-#include "platform/backend.h"
+#include "platform/backends/backend.h"
+#include "platform/core/log.h"
 #include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/render/render.h"
+#include "platform/scene/scene.h"
+#include "session/settings_or_defaults.h"
 #include "walls/wall.h"
 
 namespace {
