@@ -79,12 +79,15 @@ def write_docs(rows):
            "hand. Each level is proven winnable at 60 and 120 frames per second by the solver "
            "(`tools/solve_level.py`), which finds the easiest route (the one whose narrowest "
            "window is widest) and measures, for each jump of it, the window: how many "
-           "consecutive take-off frames still win (counted up to 24 frames either side at 60 Hz, so 49 '
-           "means 49 or more). Replays of the routes at 60 Hz are in "
+           "consecutive take-off frames still win (counted up to 24 frames either side at 60 Hz, "
+           "so 49 means 49 or more; 48 either side at 120 Hz). A later jump is then made at the "
+           "same frame as on the route or at the same spot of its wall. Replays of the routes at 60 Hz are in "
            "`assets/levels/replays.json`; CI plays every one.", "",
            "Designs live in `tools/make_levels.py` (levels 1, 9 and 24 are hand-authored files "
            "kept as they are); the pictures are `--overview` pictures of the winning runs.", "",
-           "| Level | Idea | Jumps | Narrowest window, 60 Hz | Windows at 60 Hz | Narrowest window, 120 Hz | Overview |",
+           "Windows are counted in frames of their own rate: a window of 8 at 60 Hz lasts as long "
+           "as one of 16 at 120 Hz.", "",
+           "| Level | Idea | Jumps | Narrowest window, 60 Hz | Windows at 60 Hz, jump by jump | Narrowest window, 120 Hz | Overview |",
            "|---|---|---|---|---|---|---|"]
     for r in rows:
         a, b = r[60], r[120]
