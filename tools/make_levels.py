@@ -283,9 +283,9 @@ def tilted_loop(n):
     L.left("Left 1", 3.6, S(300))
     g = L.group("Tilted", 0.0, 9.0, rotation=-15, scale=0.85)
     L.loop("Loop", 0.2, 0.0, 100, group=g)
-    L.right("Right 2", 2.2, S(300), x=2.1, group=g)
-    L.left("Left 4", 15.0, S(300))
-    goal_over(L, "left", 15.0, 300)
+    L.right("Right 2", 0.4, S(300), x=2.1, group=g)
+    L.left("Left 4", 12.6, S(350))
+    goal_over(L, "left", 12.6, 350)
     return L
 
 
