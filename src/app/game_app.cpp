@@ -8,9 +8,10 @@
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
+#include "app/overview.h"
+#include "platform/backends/headless/headless_backend.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
-#include "platform/backends/headless/headless_backend.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
@@ -90,7 +91,7 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
   auto hold = [o, script](int frame) {
     return o.HoldAt(frame) || (script && script->SpaceHeld(frame));
   };
-  if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
+  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls)
     return std::make_unique<HeadlessBackend>(o.dt, hold);
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
@@ -185,8 +186,12 @@ bool GameApp::Tick() {
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
+  RecordBallPath();
   if (!keepGoing) return false;
   if (mOptions.frames) return mFrame < *mOptions.frames;
+  // An overview without a run to draw needs only the first frame, in which the walls lay
+  // themselves out.
+  if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
   if (mOptions.headless) return QueryBall().result == "running" && mFrame < kHeadlessFrameCap;
   return true;
 }
@@ -205,10 +210,22 @@ void GameApp::WriteTrace() {
   std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
 }
 
+void GameApp::RecordBallPath() {
+  if (mOptions.overview.empty() || mOptions.hold.empty()) return;
+  const BallStatus b = QueryBall();
+  // The path ends with the frame that decided the run (the next level may follow it).
+  if (!b.exists || (!mBallPath.empty() && mPathDecided)) return;
+  mBallPath.push_back(b.position);
+  mPathDecided = b.result != "running";
+}
+
 int GameApp::Finish() {
   if (mInputFailed) return 2;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
+  if (!mOptions.overview.empty() &&
+      !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
+    code = 1;
   const BallStatus b = QueryBall();
   nlohmann::ordered_json summary = {
       {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
