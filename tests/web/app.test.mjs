@@ -23,7 +23,7 @@ const kDt = '0.016666668';
 const kLimitMs = 120_000;
 const kReady = 'window.innerline !== undefined && window.innerline.ready === true';
 // Level 1's ball waits on its start wall for about a second, then runs up it for over a second
-// more: frames 70 to 140 see it move every frame without any touch.
+// more: frames 70 to 120 see it move every frame without any touch.
 const kRunningFrom = 70;
 
 function missingReason() {
