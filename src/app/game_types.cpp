@@ -5,6 +5,7 @@
 #include "flow/game_session.h"
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
+#include "flow/screen_data_contexts.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
@@ -19,6 +20,13 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   // Resources.
   registry.Register<GameSettings>("GameSettings");
   registry.Register<PlayerState>("PlayerState");
+  // View-models, created by the screens' holders.
+  registry.Register<MainMenuDataContext>("MainMenuDataContext");
+  registry.Register<LevelCompletedDataContext>("LevelCompletedDataContext");
+  registry.Register<GameOverDataContext>("GameOverDataContext");
+  registry.Register<TutorialNoticeDataContext>("TutorialNoticeDataContext");
+  registry.Register<PrivacyNoticeDataContext>("PrivacyNoticeDataContext");
+  registry.Register<EndCardDataContext>("EndCardDataContext");
   // Components, one line each.
   registry.Register<Wall>("Wall");
   registry.Register<WallPart>("WallPart");
