@@ -2,6 +2,7 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
+#include "flow/game_manager.h"
 #include "flow/game_session.h"
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Player>("Player");
   registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
+  registry.Register<GameManager>("GameManager");
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
