@@ -2,9 +2,11 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
+#include "flow/game_manager.h"
 #include "flow/game_session.h"
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
+#include "flow/screen_data_contexts.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
@@ -19,6 +21,13 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   // Resources.
   registry.Register<GameSettings>("GameSettings");
   registry.Register<PlayerState>("PlayerState");
+  // View-models, created by the screens' holders.
+  registry.Register<MainMenuDataContext>("MainMenuDataContext");
+  registry.Register<LevelCompletedDataContext>("LevelCompletedDataContext");
+  registry.Register<GameOverDataContext>("GameOverDataContext");
+  registry.Register<TutorialNoticeDataContext>("TutorialNoticeDataContext");
+  registry.Register<PrivacyNoticeDataContext>("PrivacyNoticeDataContext");
+  registry.Register<EndCardDataContext>("EndCardDataContext");
   // Components, one line each.
   registry.Register<Wall>("Wall");
   registry.Register<WallPart>("WallPart");
@@ -28,6 +37,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Player>("Player");
   registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
+  registry.Register<GameManager>("GameManager");
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
