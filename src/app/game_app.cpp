@@ -122,6 +122,8 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
+    mEngine->services().SetHost(std::move(host));
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
   // The social SDK starts with the app, as on the phone.
   mEngine->services().social().Initialize();

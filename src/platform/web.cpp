@@ -42,6 +42,11 @@ EM_JS(void, innerline_page_sync_storage, (), {
   if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
 });
 
+// A new tab that cannot reach back into the game's page (noopener).
+EM_JS(void, innerline_page_open_tab, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+
 // clang-format on
 
 namespace {
@@ -87,6 +92,10 @@ void PersistDataFolder() {
   innerline_page_sync_storage();
 }
 
+void OpenInNewTab(const std::string& url) {
+  innerline_page_open_tab(url.c_str());
+}
+
 #else  // the desktop
 
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
@@ -102,5 +111,7 @@ EventSink ConsoleEventSink() {
 }
 
 void PersistDataFolder() {}
+
+void OpenInNewTab(const std::string&) {}
 
 #endif

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/services.h"
 
@@ -28,3 +29,7 @@ EventSink ConsoleEventSink();
 /// /data to IndexedDB (a copy asked for while one runs is followed by another). Nothing on
 /// the desktop, where the file is already on disk.
 void PersistDataFolder();
+
+/// In the browser, opens `url` in a new tab with noopener (the new page gets no handle on the
+/// game's); the caller has checked it is a web address. Nothing on the desktop.
+void OpenInNewTab(const std::string& url);

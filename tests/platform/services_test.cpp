@@ -144,3 +144,40 @@ TEST(EngineServices, NoDataFolderKeepsNoEventFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "events.jsonl"));
   EXPECT_TRUE(engine.log().Errors().empty());
 }
+
+TEST(HostAddresses, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses) {
+  struct Case {
+    const char* url;
+    bool web;
+  };
+  const Case cases[] = {
+      {"https://innerline.example/privacy", true},
+      {"http://innerline.example", true},
+      {"HTTPS://Innerline.Example/p?q=1#top", true},
+      {"https://", false},
+      {"https:///etc/passwd", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"mailto:someone@innerline.example", false},
+      {"ftp://innerline.example", false},
+      {" https://innerline.example", false},
+      {"https://innerline.example/a b", false},
+      {"https://innerline.example/\n--help", false},
+      {"httpsx://innerline.example", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+}
+
+TEST(HostAddresses, HeadlessHostRefusesOtherAddressesWithALoggedError) {
+  Log log;
+  log.SetEcho(false, false);
+  HeadlessHost host(log);
+  host.OpenUrl("file:///etc/passwd");
+  host.OpenUrl("https://innerline.example/privacy");
+  EXPECT_THAT(host.openedUrls(), ElementsAre("https://innerline.example/privacy"));
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(log.Errors()[0],
+            "HOST: refused to open \"file:///etc/passwd\": only http:// and https:// addresses "
+            "are opened");
+}

@@ -12,6 +12,8 @@
 #include "platform/log.h"
 #include "platform/png.h"
 #include "platform/render.h"
+#include "platform/services.h"
+#include "platform/web.h"
 
 namespace {
 
@@ -350,4 +352,48 @@ int SdlBackend::drawableWidth() const {
 }
 int SdlBackend::drawableHeight() const {
   return mImpl->drawableHeight;
+}
+
+// ---- Host ----------------------------------------------------------------------------------
+
+namespace {
+
+class SdlHost : public HostSystem {
+ public:
+  SdlHost(SDL_Window* window, Log& log) : mWindow(window), mLog(log) {}
+
+  void MoveTaskToBack() override {
+#ifdef __EMSCRIPTEN__
+    mLog.Info("HOST: a web page cannot move itself to the background; nothing done");
+#else
+    if (mWindow) SDL_MinimizeWindow(mWindow);
+#endif
+  }
+
+  void OpenUrl(const std::string& url) override {
+    if (!IsWebAddress(url)) {
+      mLog.Error(RefusedAddressMessage(url));
+      return;
+    }
+#ifdef __EMSCRIPTEN__
+    OpenInNewTab(url);
+#else
+    if (SDL_OpenURL(url.c_str()) != 0)
+      mLog.Error("HOST: could not open " + url + ": " + SDL_GetError());
+#endif
+  }
+
+  std::chrono::system_clock::time_point UtcNow() const override {
+    return std::chrono::system_clock::now();
+  }
+
+ private:
+  SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
+  Log& mLog;
+};
+
+}  // namespace
+
+std::unique_ptr<HostSystem> SdlBackend::CreateHost(Log& log) {
+  return std::make_unique<SdlHost>(mImpl->window, log);
 }
