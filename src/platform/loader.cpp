@@ -35,7 +35,9 @@ std::string ReadContext::path() const {
   return p;
 }
 
-void ReadContext::Error(std::string message) { ErrorAt(path(), mContext, std::move(message)); }
+void ReadContext::Error(std::string message) {
+  ErrorAt(path(), mContext, std::move(message));
+}
 
 void ReadContext::ErrorAt(std::string path, std::string context, std::string message) {
   mErrors.push_back({mFile, std::move(path), std::move(context), std::move(message)});
@@ -43,13 +45,20 @@ void ReadContext::ErrorAt(std::string path, std::string context, std::string mes
 
 static const char* JsonKind(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_float: return "a fractional number";
-    default: return "a number";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::number_float:
+      return "a fractional number";
+    default:
+      return "a number";
   }
 }
 
@@ -57,7 +66,9 @@ void ReadContext::Expected(std::string_view what, const json& got) {
   Error("expected " + std::string(what) + ", got " + JsonKind(got));
 }
 
-void ReadContext::Defer(std::function<void(ReadContext&)> fixup) { mFixups.push_back(std::move(fixup)); }
+void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
+  mFixups.push_back(std::move(fixup));
+}
 
 void ReadContext::RunFixups() {
   auto fixups = std::move(mFixups);
@@ -134,15 +145,18 @@ void ReadValue(const json& j, Color& out, ReadContext& ctx) {
       bool ok = true;
       for (size_t i = 0; i + 1 < s.size(); i += 2) {
         const int hi = HexDigit(s[i + 1]), lo = s.size() > i + 2 ? HexDigit(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0) ok = false;
-        else c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        if (hi < 0 || lo < 0)
+          ok = false;
+        else
+          c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
       }
       if (ok) {
         out = {c[0], c[1], c[2], c[3]};
         return;
       }
     }
-    return ctx.Error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"" + s + "\"");
+    return ctx.Error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"" + s +
+                     "\"");
   }
   float v[4] = {1, 1, 1, 1};
   if (!ReadNumbers(j, v, 3, 4)) return ctx.Expected("a colour [r, g, b] or [r, g, b, a]", j);
@@ -198,7 +212,8 @@ void ReadObjectRef(const json& j, ReadContext& ctx, std::function<bool(GameObjec
       return;
     }
     if (!assign(*it->second))
-      c.ErrorAt(path, context, "object \"" + it->second->name() + "\" (#" + id + ") has no " + type);
+      c.ErrorAt(path, context,
+                "object \"" + it->second->name() + "\" (#" + id + ") has no " + type);
   });
 }
 
@@ -317,6 +332,7 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
     ctx.Expected("an object description", j);
     return nullptr;
   }
+  if (j.contains("prefab")) return BuildIncluded(j, source, ctx);
   std::string name = "GameObject";
   if (j.contains("name")) {
     ReadContext::Scope s(ctx, "name");
@@ -325,28 +341,76 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
   auto go = std::make_unique<GameObject>(mEngine, name);
   go->mConstructing = true;
   go->mSource = std::make_shared<ObjectSource>(ObjectSource{source.document, &j, source.file});
-  const std::string savedContext = ctx.context();
-  ctx.SetContext("object \"" + name + "\"");
+  ApplyKeys(*go, j, source, ctx);
+  return go;
+}
 
+std::unique_ptr<GameObject> SceneLoader::BuildIncluded(const json& j, const ObjectSource& outer,
+                                                       ReadContext& ctx) {
+  // Templates that include each other would never end.
+  constexpr int kMaxIncludeDepth = 16;
+  std::shared_ptr<const Prefab> prefab;
+  const std::string savedContext = ctx.context();
+  if (j.contains("name") && j["name"].is_string())
+    ctx.SetContext("object \"" + j["name"].get<std::string>() + "\"");
+  {
+    ReadContext::Scope s(ctx, "prefab");
+    ReadValue(j["prefab"], prefab, ctx);
+    if (!prefab && j["prefab"].is_null()) ctx.Expected("a reference \"prefab:Name\"", j["prefab"]);
+    if (mIncludeDepth >= kMaxIncludeDepth) {
+      ctx.Error("templates include one another more than " + std::to_string(kMaxIncludeDepth) +
+                " deep");
+      prefab = nullptr;
+    }
+  }
+  ctx.SetContext(savedContext);
+  if (!prefab) return nullptr;
+  // The template keeps its own ids; the including file sees only the object itself.
+  // A copy of the object made later (Instantiate) repeats the template without these keys.
+  const ObjectSource source{prefab->document(), &prefab->data(), prefab->file()};
+  ReadContext inner(prefab->file(), ctx.assets(), ctx.registry());
+  ++mIncludeDepth;
+  std::unique_ptr<GameObject> go = Build(prefab->data(), source, inner);
+  --mIncludeDepth;
+  inner.RunFixups();
+  ctx.AddErrors(inner.errors());
+  if (!go) return nullptr;
+  if (j.contains("name")) {
+    ReadContext::Scope s(ctx, "name");
+    std::string name;
+    ReadValue(j["name"], name, ctx);
+    go->SetName(name);
+  }
+  ApplyKeys(*go, j, outer, ctx);
+  return go;
+}
+
+void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSource& source,
+                            ReadContext& ctx) {
+  GameObject* go = &target;
+  const std::string savedContext = ctx.context();
+  ctx.SetContext("object \"" + go->name() + "\"");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     const json& v = it.value();
     ReadContext::Scope s(ctx, key);
-    if (key == "name") {
+    if (key == "name" || key == "prefab") {
       continue;
     } else if (key == "id") {
       std::string id;
       ReadValue(v, id, ctx);
       if (id.empty()) continue;
-      if (!ctx.ids().emplace(id, go.get()).second) ctx.Error("id \"" + id + "\" is used twice");
+      if (!ctx.ids().emplace(id, go).second) ctx.Error("id \"" + id + "\" is used twice");
     } else if (key == "active") {
       ReadValue(v, go->mActiveSelf, ctx);
     } else if (key == "layer") {
       std::string layer;
       ReadValue(v, layer, ctx);
       const int index = mEngine.assets().NameToLayer(layer);
-      if (index < 0) ctx.Error("unknown layer \"" + layer + "\" (build.json lists the layers)");
-      else go->mLayer = index;
+      if (index < 0)
+        ctx.Error("unknown layer \"" + layer + "\" (build.json lists the layers)");
+      else
+        go->mLayer = index;
     } else if (key == "position") {
       Vector3 p;
       ReadValue(v, p, ctx);
@@ -376,17 +440,17 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
       for (size_t i = 0; i < v.size(); ++i) {
         ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
         if (auto child = Build(v[i], source, ctx)) {
-          child->mParent = go.get();
+          child->mParent = go;
           go->mChildren.push_back(std::move(child));
         }
       }
     } else {
-      ctx.Error("unknown field (an object has name, id, active, layer, position, rotation, scale, "
-                "components, children)");
+      ctx.Error(
+          "unknown field (an object has name, id, prefab, active, layer, position, rotation, "
+          "scale, components, children)");
     }
   }
   ctx.SetContext(savedContext);
-  return go;
 }
 
 void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx) {
@@ -407,8 +471,10 @@ void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx)
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key() == "type") continue;
     ReadContext::Scope s(ctx, it.key());
-    if (const FieldInfo* f = type->FindField(it.key())) f->read(*obj, it.value(), ctx);
-    else ctx.Error("unknown field of " + typeName);
+    if (const FieldInfo* f = type->FindField(it.key()))
+      f->read(*obj, it.value(), ctx);
+    else
+      ctx.Error("unknown field of " + typeName);
   }
   ctx.SetContext(savedContext);
   go.AttachComponent(std::unique_ptr<Component>(static_cast<Component*>(obj.release())));

@@ -43,7 +43,9 @@ class ReadContext {
   /// JSON path segments; Scope pushes one for its lifetime.
   class Scope {
    public:
-    Scope(ReadContext& ctx, std::string segment) : mCtx(ctx) { ctx.mPath.push_back(std::move(segment)); }
+    Scope(ReadContext& ctx, std::string segment) : mCtx(ctx) {
+      ctx.mPath.push_back(std::move(segment));
+    }
     ~Scope() { mCtx.mPath.pop_back(); }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -61,6 +63,10 @@ class ReadContext {
   /// "expected X, got <json type>".
   void Expected(std::string_view what, const nlohmann::json& got);
   const std::vector<LoadError>& errors() const { return mErrors; }
+  /// Takes over errors found in another file (a template the file includes).
+  void AddErrors(const std::vector<LoadError>& errors) {
+    mErrors.insert(mErrors.end(), errors.begin(), errors.end());
+  }
   bool ok() const { return mErrors.empty(); }
 
   /// Objects by "id" within the file, filled while building.
@@ -101,7 +107,7 @@ void ReadObjectRef(const nlohmann::json& j, ReadContext& ctx,
 std::string ComponentTypeName(const ComponentRegistry& registry, std::type_index type);
 
 template <class C>
-  requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 void ReadValue(const nlohmann::json& j, C*& out, ReadContext& ctx) {
   C** slot = &out;
   ReadObjectRef(
@@ -114,7 +120,7 @@ void ReadValue(const nlohmann::json& j, C*& out, ReadContext& ctx) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 void ReadValue(const nlohmann::json& j, E& out, ReadContext& ctx) {
   int v = static_cast<int>(out);
   ReadValue(j, v, ctx);
@@ -155,8 +161,7 @@ class FieldTable {
  public:
   explicit FieldTable(TypeInfo& info) : mInfo(info) {}
   template <class M, class B>
-    requires std::is_base_of_v<B, T>
-  FieldTable& Add(const char* key, M B::*member) {
+  requires std::is_base_of_v<B, T> FieldTable& Add(const char* key, M B::*member) {
     mInfo.fields.push_back({key, [member](Object& o, const nlohmann::json& j, ReadContext& ctx) {
                               ReadValue(j, static_cast<T&>(o).*member, ctx);
                             }});
@@ -164,8 +169,7 @@ class FieldTable {
   }
   /// A field read through a setter, for values that need more than a member assignment.
   template <class V, class B>
-    requires std::is_base_of_v<B, T>
-  FieldTable& AddSetter(const char* key, void (B::*setter)(V)) {
+  requires std::is_base_of_v<B, T> FieldTable& AddSetter(const char* key, void (B::*setter)(V)) {
     mInfo.fields.push_back({key, [setter](Object& o, const nlohmann::json& j, ReadContext& ctx) {
                               std::remove_cvref_t<V> v{};
                               ReadValue(j, v, ctx);
@@ -179,7 +183,9 @@ class FieldTable {
 };
 
 template <class T>
-concept DescribesFields = requires(FieldTable<T>& t) { T::DescribeFields(t); };
+concept DescribesFields = requires(FieldTable<T>& t) {
+  T::DescribeFields(t);
+};
 
 class ComponentRegistry {
  public:
@@ -239,9 +245,18 @@ class SceneLoader {
  private:
   std::unique_ptr<GameObject> Build(const nlohmann::json& j, const ObjectSource& source,
                                     ReadContext& ctx);
+  /// An object that names a template ("prefab": "prefab:Name"): the template's object, built
+  /// with its own ids, with the description's other keys applied over it.
+  std::unique_ptr<GameObject> BuildIncluded(const nlohmann::json& j, const ObjectSource& outer,
+                                            ReadContext& ctx);
+  /// Applies one description's keys (name excepted) to `go`; components and children add to
+  /// what `go` has.
+  void ApplyKeys(GameObject& go, const nlohmann::json& j, const ObjectSource& source,
+                 ReadContext& ctx);
   void ReadComponent(GameObject& go, const nlohmann::json& j, ReadContext& ctx);
 
   Engine& mEngine;
+  int mIncludeDepth = 0;  // templates being built inside one another
 };
 
 /// Formats errors one per line, for the log and the command line.

@@ -1,7 +1,8 @@
+#include "platform/loader.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "platform/loader.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -97,7 +98,9 @@ struct BrokenCase {
   const char* expected;  // must appear in the error
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenScene : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -123,25 +126,32 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"UnknownComponent",
                    R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                    "objects[0].components[0].type (object \"A\"): unknown component type \"Nope\""},
-        BrokenCase{"WrongFieldType",
-                   R"({"objects": [{"name": "W", "components": [{"type": "Probe", "speed": "fast"}]}]})",
-                   "objects[0].components[0].speed (object \"W\", type Probe): expected a number, got a string"},
-        BrokenCase{"DanglingReference",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "#ghost"}]}]})",
-                   "objects[0].components[0].target (object \"A\", type Probe): no object with id \"ghost\""},
+        BrokenCase{
+            "WrongFieldType",
+            R"({"objects": [{"name": "W", "components": [{"type": "Probe", "speed": "fast"}]}]})",
+            "objects[0].components[0].speed (object \"W\", type Probe): expected a number, got a "
+            "string"},
+        BrokenCase{
+            "DanglingReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "#ghost"}]}]})",
+            "objects[0].components[0].target (object \"A\", type Probe): no object with id "
+            "\"ghost\""},
         BrokenCase{"ReferenceWithoutComponent",
                    R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "#b"}]},
                                    {"name": "B", "id": "b"}]})",
                    "has no Probe component"},
-        BrokenCase{"UnknownField",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 2}]}]})",
-                   "objects[0].components[0].sped (object \"A\", type Probe): unknown field of Probe"},
-        BrokenCase{"MissingTemplate",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "prefab:None"}]}]})",
-                   "template \"None\" not found"},
-        BrokenCase{"ChildError",
-                   R"({"objects": [{"name": "A", "children": [{"name": "C", "rotation": [1]}]}]})",
-                   "objects[0].children[0].rotation (object \"C\"): expected a number, got an array"}),
+        BrokenCase{
+            "UnknownField",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 2}]}]})",
+            "objects[0].components[0].sped (object \"A\", type Probe): unknown field of Probe"},
+        BrokenCase{
+            "MissingTemplate",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "prefab:None"}]}]})",
+            "template \"None\" not found"},
+        BrokenCase{
+            "ChildError",
+            R"({"objects": [{"name": "A", "children": [{"name": "C", "rotation": [1]}]}]})",
+            "objects[0].children[0].rotation (object \"C\"): expected a number, got an array"}),
     [](const auto& param) { return param.param.name; });
 
 TEST(SceneLoader, MissingFileIsAnErrorNotACrash) {
@@ -177,7 +187,8 @@ TEST(SceneLoader, InstantiatedTemplateAwakesAtTheGivenPlace) {
 
 TEST(AssetFiles, MaterialsAndSpritesReadTheirFieldsAndReportMistakes) {
   TempDir dir;
-  dir.Write("materials/Wall.json", R"({"shader": "wall", "color": "#ff8000", "floats": {"_MaxDistance": -1}})");
+  dir.Write("materials/Wall.json",
+            R"({"shader": "wall", "color": "#ff8000", "floats": {"_MaxDistance": -1}})");
   dir.Write("materials/Typo.json", R"({"shadr": "wall"})");
   dir.Write("sprites/Ball.json", R"({"shape": "circle", "size": [0.5, 0.5]})");
   dir.Write("sprites/Bad.json", R"({"size": "big"})");
@@ -195,7 +206,72 @@ TEST(AssetFiles, MaterialsAndSpritesReadTheirFieldsAndReportMistakes) {
   EXPECT_EQ(ball->size, Vector2(0.5f, 0.5f));
 
   EXPECT_EQ(assets.GetMaterial("Typo"), nullptr);
-  EXPECT_TRUE(engine.log().Contains("materials/Typo.json: shadr: unknown field (expected shader, color or floats)"));
+  EXPECT_TRUE(engine.log().Contains(
+      "materials/Typo.json: shadr: unknown field (expected shader, color or floats)"));
   EXPECT_EQ(assets.GetSprite("Bad"), nullptr);
   EXPECT_TRUE(engine.log().Contains("sprites/Bad.json: size: expected [x, y], got a string"));
+}
+
+TEST(SceneLoader, AnObjectMayBeATemplateWithItsOwnKeysOnTop) {
+  TempDir dir;
+  // The template refers to its own child by an id that the scene uses as well.
+  dir.Write("prefabs/screens/Panel.json", R"({"name": "Panel", "position": [1, 2],
+      "components": [{"type": "Probe", "count": 3, "target": "#label"}],
+      "children": [{"name": "Label", "id": "label"}]})");
+  dir.Write("s.json", R"({"objects": [
+      {"name": "Menu", "id": "menu", "prefab": "prefab:screens/Panel", "active": false,
+       "position": [5, 6], "children": [{"name": "Extra"}]},
+      {"prefab": "prefab:screens/Panel", "id": "label"},
+      {"name": "User", "components": [{"type": "Probe", "target": "#menu", "other": "#label"}]}]})");
+  Engine engine(ProbeConfig(dir));
+  Scene* s = engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single);
+  ASSERT_NE(s, nullptr) << engine.log().Errors().front();
+  const std::vector<GameObject*> roots = s->GetRootGameObjects();
+  ASSERT_EQ(roots.size(), 3u);
+  GameObject* menu = roots[0];
+  EXPECT_EQ(menu->name(), "Menu");
+  EXPECT_FALSE(menu->activeSelf());
+  EXPECT_NEAR(menu->transform().localPosition().x, 5, 1e-6);
+  ASSERT_EQ(menu->childCount(), 2);
+  EXPECT_EQ(menu->GetChild(1)->name(), "Extra");
+  Probe* probe = menu->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->count, 3);
+  EXPECT_EQ(probe->target, menu->GetChild(0)) << "the template's own #label";
+  EXPECT_EQ(roots[1]->name(), "Panel");
+  EXPECT_EQ(roots[1]->GetComponent<Probe>()->target, roots[1]->GetChild(0));
+  const Probe* user = roots[2]->GetComponent<Probe>();
+  EXPECT_EQ(user->target, menu);
+  EXPECT_EQ(user->other, roots[1]->GetComponent<Probe>()) << "the scene's #label";
+}
+
+TEST(SceneLoader, TemplateErrorsNameTheTemplateAndBuildNothing) {
+  struct Case {
+    const char* name;
+    const char* scene;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"error inside", R"({"objects": [{"prefab": "prefab:Broken"}]})",
+       "prefabs/Broken.json: components[0].speed (object \"Broken\", type Probe): expected a "
+       "number, got a string"},
+      {"missing", R"({"objects": [{"name": "A", "prefab": "prefab:Nowhere"}]})",
+       "s.json: objects[0].prefab (object \"A\"): template \"Nowhere\" not found"},
+      {"not a reference", R"({"objects": [{"prefab": null}]})",
+       "s.json: objects[0].prefab: expected a reference \"prefab:Name\", got null"},
+      {"includes itself", R"({"objects": [{"prefab": "prefab:Loop"}]})",
+       "templates include one another more than 16 deep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("prefabs/Broken.json",
+              R"({"name": "Broken", "components": [{"type": "Probe", "speed": "x"}]})");
+    dir.Write("prefabs/Loop.json", R"({"name": "Loop", "children": [{"prefab": "prefab:Loop"}]})");
+    dir.Write("s.json", c.scene);
+    Engine engine(ProbeConfig(dir));
+    engine.log().SetEcho(false, false);
+    EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+    EXPECT_TRUE(engine.log().Contains(c.expected)) << engine.log().Errors().front();
+  }
 }
