@@ -27,6 +27,8 @@ class GameApp {
 
  private:
   void WriteTrace();
+  /// --level or --scene: one level without the game manager.
+  bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
   std::unique_ptr<Engine> mEngine;

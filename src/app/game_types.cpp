@@ -14,6 +14,7 @@
 #include "gameplay/player.h"
 #include "platform/loader.h"
 #include "services/ad_provider.h"
+#include "services/house_advert_screen.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
 
@@ -41,4 +42,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
+  registry.Register<HouseAdvertScreen>("HouseAdvertScreen");
 }
