@@ -15,10 +15,11 @@
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
+#include "platform/backends/web/web.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/services.h"
-#include "platform/web.h"
+#include "platform/scene/loader.h"
+#include "platform/services/advert_input.h"
+#include "platform/services/services.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -68,15 +69,6 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   return true;
 }
 
-// The house advert stays on screen until the player taps or presses Space.
-void CloseHouseAdvertOnPress(Engine& engine) {
-  auto* house = dynamic_cast<HouseAdService*>(&engine.services().ads());
-  if (!house || !house->IsShowing()) return;
-  bool pressed = engine.input().GetKeyDown(KeyCode::Space);
-  for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
-  if (pressed) house->Close();
-}
-
 // Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
 // SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
 // step and the scripted input of a headless run, so the picture is repeatable. A window takes the
@@ -124,6 +116,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  // The house advert stays on screen until the player taps or presses Space; that press is
+  // the advert's, not the ball's.
+  mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
+  mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
@@ -171,7 +167,6 @@ bool GameApp::Tick() {
   InputState& input = mEngine->input();
   input.BeginFrame();
   const bool keepGoing = mBackend->PollEvents(input, mFrame);
-  CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 
+class AdvertInput;
 class Backend;
 class Engine;
 
@@ -31,6 +32,7 @@ class GameApp {
   bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
+  std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;

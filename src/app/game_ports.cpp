@@ -3,7 +3,7 @@
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_manager_ports.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "screens/global_back_key_handler.h"
 #include "services/ad_provider.h"
 #include "services/analytics_provider.h"

@@ -12,7 +12,7 @@
 #include "gameplay/level.h"
 #include "gameplay/obstacle.h"
 #include "gameplay/player.h"
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "services/ad_provider.h"
 #include "services/house_advert_screen.h"
 #include "walls/wall.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "flow/keep_alive.h"
-#include "platform/time.h"
+#include "platform/core/time.h"
+#include "platform/front_doors.h"
 
 MusicController* MusicController::msInstance = nullptr;
 

@@ -14,9 +14,10 @@
 #include "gameplay/player.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/services.h"
-#include "platform/store.h"
+#include "platform/front_doors.h"
+#include "platform/scene/loader.h"
+#include "platform/services/services.h"
+#include "platform/store/store.h"
 #include "walls/wall.h"
 
 GameManager* GameManager::msInstance = nullptr;

@@ -11,8 +11,8 @@
 
 #include "gameplay/game_manager_link.h"
 #include "platform/binding/observable.h"
-#include "platform/object.h"
-#include "platform/scene.h"
+#include "platform/core/object.h"
+#include "platform/scene/scene.h"
 
 class GameCamera;
 class GameObject;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 class GameObject;
 

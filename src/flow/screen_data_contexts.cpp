@@ -3,7 +3,7 @@
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
 #include "platform/engine.h"
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "screens/global_back_key_handler.h"
 
 #include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/services.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
+#include "platform/services/services.h"
 
 GlobalBackKeyHandler* GlobalBackKeyHandler::msInstance = nullptr;
 

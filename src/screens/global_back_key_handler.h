@@ -4,7 +4,7 @@
 // Update, which always runs before this handler's LateUpdate.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class GlobalBackKeyHandler : public Component {
  public:

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "gameplay/player.h"
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 
 void UILevelScrollPanel::DescribeFields(FieldTable<UILevelScrollPanel>& t) {
   t.Add("scrollIndex", &UILevelScrollPanel::scrollIndex)

@@ -11,8 +11,8 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 template <class T>
 class FieldTable;

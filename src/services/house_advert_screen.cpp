@@ -1,6 +1,6 @@
 #include "services/house_advert_screen.h"
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "services/ad_provider.h"
 
 void HouseAdvertScreen::DescribeFields(FieldTable<HouseAdvertScreen>& t) {

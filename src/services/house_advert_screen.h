@@ -3,7 +3,7 @@
 // key) that closes the advert is taken by the input step before any screen or the ball sees it.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 template <class T>
 class FieldTable;

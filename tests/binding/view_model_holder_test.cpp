@@ -8,7 +8,7 @@
 
 #include "platform/binding/property_binding.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "support/temp_dir.h"
 
 namespace {

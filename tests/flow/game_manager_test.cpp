@@ -9,7 +9,7 @@
 #include "flow/screen_data_contexts.h"
 #include "gameplay/play_field.h"
 #include "platform/binding/view_model_holder.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 
 namespace {
 

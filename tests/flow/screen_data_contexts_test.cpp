@@ -6,7 +6,7 @@
 #include <array>
 #include <fstream>
 
-#include "platform/service_recorders.h"
+#include "platform/services/service_recorders.h"
 #include "support/game_assets.h"
 
 namespace {

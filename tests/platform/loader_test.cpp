@@ -1,4 +1,4 @@
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/engine.h"
-#include "platform/service_recorders.h"
+#include "platform/services/service_recorders.h"
 #include "screens/global_back_key_handler.h"
 #include "support/temp_dir.h"
 

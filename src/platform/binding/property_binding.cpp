@@ -1,8 +1,9 @@
 #include "platform/binding/property_binding.h"
 
 #include "platform/binding/view_model_holder.h"
-#include "platform/log.h"
-#include "platform/object.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/front_doors.h"
 
 std::string HierarchyPath(const GameObject& object) {
   std::string path = object.name();

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/binding/observable.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 /// A callable without arguments or result that one object hands to another.
 using Action = std::function<void()>;

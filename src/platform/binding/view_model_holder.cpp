@@ -1,6 +1,6 @@
 #include "platform/binding/view_model_holder.h"
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 
 void ReadValue(const nlohmann::json& j, ViewModelType& out, ReadContext& ctx) {
   if (j.is_null()) return;

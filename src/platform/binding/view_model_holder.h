@@ -15,7 +15,7 @@
 
 #include "platform/binding/observable.h"
 #include "platform/binding/view_model.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 template <class T>
 class FieldTable;
