@@ -9,6 +9,8 @@
 
 #include "platform/core/files.h"
 #include "platform/engine.h"
+#include "platform/front_doors.h"
+#include "platform/services/advert_input.h"
 #include "support/temp_dir.h"
 
 using ::testing::ElementsAre;
@@ -180,4 +182,31 @@ TEST(HostAddresses, HeadlessHostRefusesOtherAddressesWithALoggedError) {
   EXPECT_EQ(log.Errors()[0],
             "HOST: refused to open \"file:///etc/passwd\": only http:// and https:// addresses "
             "are opened");
+}
+
+TEST(HouseAdvert, TheBackKeyClosesItAndIsTakenBeforeTheGameSeesIt) {
+  TempDir data;
+  Engine engine(EngineConfig{INNERLINE_ASSETS_DIR, data.path(), {}});
+  double now = 0.0;
+  auto ads = std::make_unique<HouseAdService>([&now] { return now; });
+  HouseAdService& house = *ads;
+  engine.services().SetAds(std::move(ads));
+  house.Initialize("test", true);
+  now += HouseAdService::kLoadSeconds;
+  house.Show("video");
+  AdvertInput advert(engine.services());
+  engine.inputRouter().Add(advert, AdvertInput::kOrder);
+
+  bool gameSawEscape = true;
+  for (bool showing : {true, false}) {
+    engine.input().BeginFrame();
+    engine.input().KeyDown(KeyCode::Escape);
+    engine.Frame(1.0f / 60.0f);
+    gameSawEscape = Input::GetKeyDown(KeyCode::Escape);
+    // The first press closes the advert and is taken; with no advert the game gets the key.
+    EXPECT_EQ(gameSawEscape, !showing);
+    EXPECT_FALSE(house.IsShowing());
+    engine.input().KeyUp(KeyCode::Escape);
+  }
+  engine.inputRouter().Remove(advert);
 }
