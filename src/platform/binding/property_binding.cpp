@@ -1,9 +1,8 @@
 #include "platform/binding/property_binding.h"
 
 #include "platform/binding/view_model_holder.h"
-#include "platform/core/log.h"
-#include "platform/core/object.h"
 #include "platform/front_doors.h"
+#include "platform/core/object.h"
 
 std::string HierarchyPath(const GameObject& object) {
   std::string path = object.name();

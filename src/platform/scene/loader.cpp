@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/register.h"
 
 using nlohmann::json;
 
@@ -262,6 +263,7 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<Rigidbody2D>("Rigidbody2D");
   r.Register<ViewModelHolder>("ViewModelHolder");
+  RegisterUiTypes(r);
 }
 
 // ---- Building objects -----------------------------------------------------------------------

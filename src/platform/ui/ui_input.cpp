@@ -1,0 +1,158 @@
+#include "platform/ui/ui_input.h"
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/selectable.h"
+
+namespace {
+PointerEventData EventFor(const Touch& t, Vector2 pressPosition, GameObject* target) {
+  return {t.fingerId, t.position, t.deltaPosition, pressPosition, target};
+}
+}  // namespace
+
+void UiInput::Process(const InputState& input, int screenWidth, int screenHeight) {
+  Canvas::SortedCanvases(mCanvases);
+  for (Canvas* c : mCanvases) c->Layout(screenWidth, screenHeight);
+  // A touch that ended last frame stays claimed through the frame that reports its end.
+  std::erase_if(mPointers, [](const Pointer& p) { return p.ended; });
+
+  for (const Touch& t : input.touches()) {
+    Pointer* p = Find(t.fingerId);
+    switch (t.phase) {
+      case TouchPhase::Began:
+        if (p) Up(*p, t, true);  // a finger id reused without an end: close the old press
+        Down(t);
+        break;
+      case TouchPhase::Moved:
+        if (p) Move(*p, t);
+        break;
+      case TouchPhase::Stationary:
+        break;
+      case TouchPhase::Ended:
+      case TouchPhase::Canceled:
+        if (p) Up(*p, t, t.phase == TouchPhase::Canceled);
+        break;
+    }
+  }
+  // Pointers whose touch vanished without an end are dropped.
+  std::erase_if(mPointers, [&](const Pointer& p) {
+    for (const Touch& t : input.touches())
+      if (t.fingerId == p.fingerId) return false;
+    return true;
+  });
+  Submit(input);
+}
+
+const UiNode* UiInput::Raycast(Vector2 screenPoint) const {
+  for (auto it = mCanvases.rbegin(); it != mCanvases.rend(); ++it)
+    if (const UiNode* hit = (*it)->Raycast(screenPoint)) return hit;
+  return nullptr;
+}
+
+bool UiInput::TouchClaimed(int fingerId) const {
+  for (const Pointer& p : mPointers)
+    if (p.fingerId == fingerId && p.claimed) return true;
+  return false;
+}
+
+UiInput::Pointer* UiInput::Find(int fingerId) {
+  for (Pointer& p : mPointers)
+    if (p.fingerId == fingerId && !p.ended) return &p;
+  return nullptr;
+}
+
+void UiInput::Down(const Touch& t) {
+  Pointer p;
+  p.fingerId = t.fingerId;
+  p.pressPosition = p.lastPosition = t.position;
+  const UiNode* hit = Raycast(t.position);
+  if (hit) {
+    p.claimed = true;
+    GameObject* target = hit->object;
+    auto [downObject, downHandler] = FindHandler<PointerDownHandler>(target);
+    if (downObject) {
+      ForEachHandler<PointerDownHandler>(*downObject, [&](PointerDownHandler& h) {
+        h.OnPointerDown(EventFor(t, p.pressPosition, downObject));
+      });
+    }
+    // The object that may be clicked: the pointer-down handler's, else the click handler's.
+    auto [clickObject, clickHandler] = FindHandler<PointerClickHandler>(target);
+    p.pressObject = downObject ? downObject : clickObject;
+    p.press = downObject ? downHandler : clickHandler;
+    p.eligibleForClick = p.pressObject != nullptr;
+    auto [dragObject, dragHandler] = FindHandler<DragHandler>(target);
+    p.dragObject = dragObject;
+    p.drag = dragHandler;
+  }
+  mPointers.push_back(p);
+}
+
+void UiInput::Move(Pointer& p, const Touch& t) {
+  p.lastPosition = t.position;
+  if (!p.drag.get()) return;
+  if (!p.dragging) {
+    if ((t.position - p.pressPosition).Magnitude() < kDragThreshold) return;
+    p.dragging = true;
+    ForEachHandler<DragHandler>(*p.dragObject, [&](DragHandler& h) {
+      h.OnBeginDrag(EventFor(t, p.pressPosition, p.dragObject));
+    });
+    if (p.press.get() && p.pressObject != p.dragObject) {
+      // The drag takes the pointer over: the pressed element lets go without a click.
+      ForEachHandler<PointerUpHandler>(*p.pressObject, [&](PointerUpHandler& h) {
+        h.OnPointerUp(EventFor(t, p.pressPosition, p.pressObject));
+      });
+      p.press = nullptr;
+      p.pressObject = nullptr;
+    }
+    p.eligibleForClick = false;
+  }
+  if (!p.drag.get()) return;  // a begin-drag handler may have destroyed it
+  ForEachHandler<DragHandler>(
+      *p.dragObject, [&](DragHandler& h) { h.OnDrag(EventFor(t, p.pressPosition, p.dragObject)); });
+}
+
+void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
+  p.ended = true;
+  const Pointer pointer = p;  // handlers may add pointers (invalidating p); keep a copy
+  if (pointer.press.get()) {
+    ForEachHandler<PointerUpHandler>(*pointer.pressObject, [&](PointerUpHandler& h) {
+      h.OnPointerUp(EventFor(t, pointer.pressPosition, pointer.pressObject));
+    });
+  }
+  if (!cancelled && pointer.eligibleForClick && pointer.press.get()) {
+    const UiNode* hit = Raycast(t.position);
+    auto [clickObject, clickHandler] =
+        FindHandler<PointerClickHandler>(hit ? hit->object : nullptr);
+    if (clickObject && clickObject == pointer.pressObject) {
+      ForEachHandler<PointerClickHandler>(*clickObject, [&](PointerClickHandler& h) {
+        h.OnPointerClick(EventFor(t, pointer.pressPosition, clickObject));
+      });
+    }
+  }
+  if (pointer.dragging && pointer.drag.get()) {
+    ForEachHandler<DragHandler>(*pointer.dragObject, [&](DragHandler& h) {
+      h.OnEndDrag(EventFor(t, pointer.pressPosition, pointer.dragObject));
+    });
+  }
+}
+
+// The gamepad's A (or Return) presses the topmost auto-focus selectable that is interactable.
+void UiInput::Submit(const InputState& input) {
+  mSubmitClaimed = false;
+  if (!input.GetKeyDown(KeyCode::JoystickButton0) && !input.GetKeyDown(KeyCode::Return)) return;
+  for (auto c = mCanvases.rbegin(); c != mCanvases.rend(); ++c) {
+    const auto& nodes = (*c)->nodes();
+    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
+      if (!n->interactable) continue;
+      Selectable* s = nullptr;
+      ForEachHandler<SubmitHandler>(*n->object, [&](SubmitHandler& h) {
+        if (auto* sel = dynamic_cast<Selectable*>(&h);
+            sel && !s && sel->autoFocus && sel->IsInteractable())
+          s = sel;
+      });
+      if (!s) continue;
+      mSubmitClaimed = true;
+      s->OnSubmit();
+      return;
+    }
+  }
+}
