@@ -12,6 +12,7 @@
 #include "flow/level_numbering.h"
 #include "gameplay/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/front_doors.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
