@@ -248,6 +248,9 @@ void GameManager::SetCameraToStartPos(Level& level) {
 void GameManager::OnStartGameBtn() {
   const Level* level = Level::Active();
   if (!level || level->isDummy()) return;
+  // While the menu's new selection loads, the level still active is the one going away: a ball
+  // started now would vanish with it and leave play running without a ball.
+  if (mLoadGameSceneOp) return;
   StartGame();
   GameManagerPorts::Get().PlaySfx(ksPlayButtonSfx);
 }
@@ -341,6 +344,10 @@ void GameManager::ContinueAfterCompletion() {
 // ---- Transitions -------------------------------------------------------------------------------
 
 void GameManager::LoadAndStartNextLevel(int delta, bool play) {
+  // One transition at a time: a second request before black (Retry, then the back key's Menu)
+  // would leave the first load held forever and run only one of the two fade completions.
+  if (mTransitionRunning) return;
+  mTransitionRunning = true;
   mPaused = true;
   const int visible = NumVisibleLevels();
   int next = mSelectedLevelIdx + delta;
@@ -363,6 +370,7 @@ void GameManager::LoadAndStartNextLevel(int delta, bool play) {
 }
 
 void GameManager::OnFadeComplete(int next, bool play) {
+  mTransitionRunning = false;
   // 1. No result screen stays behind the next level or the menu.
   for (GameObject* o : {m_LevelCompletedMenu, m_GameOverMenu, m_EndCardMenu}) SetActive(o, false);
 

@@ -38,7 +38,8 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// Makes level `index` (0-based) the one previewed behind the menu. Nothing while play runs;
   /// while a load is pending the request is remembered and re-read from the menu afterwards.
   void SwitchLevel(int index);
-  /// The main menu's play button. Nothing (and no sound) without a level or on the placeholder.
+  /// The main menu's play button. Nothing (and no sound) without a level, while the selection
+  /// is still loading, or on the placeholder.
   void OnStartGameBtn();
   /// The ball reached the goal one second ago: records progress, shows the level-completed
   /// screen.
@@ -46,13 +47,16 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// The ball died: halts play and shows the game-over screen 1.5 s later.
   void OnGameOver() override;
   /// Fades to black, moves `delta` levels on (within the unlocked, playable range) and either
-  /// starts play there or returns to the main menu with an advert offered.
+  /// starts play there or returns to the main menu with an advert offered. Ignored while an
+  /// earlier one has not reached black.
   void LoadAndStartNextLevel(int delta, bool play);
 
   /// The active screen object (the first of menu, privacy notice, tutorial, game over, level
   /// completed, end card that is active), or nullptr during play.
   GameObject* ActiveScreen() const;
 
+  /// Whether a level load has been asked for and not yet taken up by the per-frame step.
+  bool levelLoadPending() const { return mLoadGameSceneOp != nullptr; }
   /// 0-based index of the level loaded, being loaded or played; -1 before the first load.
   int selectedLevelIdx() const { return mSelectedLevelIdx; }
 
@@ -112,6 +116,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   bool mPaused = true;
   bool mStartQueued = false;
   bool mLoadingQueued = false;
+  bool mTransitionRunning = false;  // LoadAndStartNextLevel until its fade is black
   int mSelectedLevelIdx = -1;
   std::shared_ptr<AsyncOperation> mLoadGameSceneOp;  // the pending level load, or none
   int mLoadingGameSceneIdx = 0;                      // build index most recently requested
