@@ -361,7 +361,11 @@ namespace {
 
 class SdlHost : public HostSystem {
  public:
+#ifdef __EMSCRIPTEN__
+  SdlHost(SDL_Window* /*window*/, Log& log) : mLog(log) {}
+#else
   SdlHost(SDL_Window* window, Log& log) : mWindow(window), mLog(log) {}
+#endif
 
   void MoveTaskToBack() override {
 #ifdef __EMSCRIPTEN__
@@ -389,7 +393,9 @@ class SdlHost : public HostSystem {
   }
 
  private:
+#ifndef __EMSCRIPTEN__
   SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
+#endif
   Log& mLog;
 };
 
