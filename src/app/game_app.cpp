@@ -8,7 +8,6 @@
 #include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
-#include "flow/game_manager.h"
 #include "flow/level_numbering.h"
 #include "gameplay/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -196,14 +195,7 @@ void GameApp::WriteTrace() {
 int GameApp::Finish() {
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
-  const BallStatus b = QueryBall();
-  const GameManager* manager = GameManager::Instance();
-  const GameObject* screen = manager ? manager->ActiveScreen() : nullptr;
-  nlohmann::ordered_json summary = {{"frames", mFrame},
-                                    {"result", b.result},
-                                    {"ball", {b.position.x, b.position.y}},
-                                    {"screen", screen ? nlohmann::json(screen->name()) : nullptr}};
-  std::printf("%s\n", summary.dump().c_str());
+  std::printf("%s\n", SummaryLine(mFrame).c_str());
   std::fflush(stdout);
   return code;
 }

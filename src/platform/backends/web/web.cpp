@@ -16,6 +16,10 @@ EM_JS(void, innerline_page_frame, (int frame), {
     window.innerline = {
       ready: true,
       frame: frame,
+      // The summary object of the command line, when the program exports it.
+      status: function() {
+        return Module['_innerline_page_status'] ? JSON.parse(UTF8ToString(Module['_innerline_page_status']())) : null;
+      },
       storeText: function() {
         try {
           return FS.readFile('/data/store.json', {encoding: 'utf8'});
