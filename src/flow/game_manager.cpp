@@ -204,6 +204,8 @@ void GameManager::SwitchLevel(int index) {
 }
 
 void GameManager::Update() {
+  if (const Player* ball = Player::Active(); ball && !mPaused)
+    mHighestBallY = std::max(mHighestBallY, ball->transform().position().y);
   if (!mLoadGameSceneOp || !mLoadGameSceneOp->isDone() || !Level::Active()) return;
   mLoadGameSceneOp.reset();
   if (mStartQueued) {
@@ -298,6 +300,7 @@ void GameManager::StartPlay() {
   }
   GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
   if (level) level->Start(ball ? ball->GetComponent<Player>() : nullptr, true);
+  if (ball) mHighestBallY = ball->transform().position().y;
 }
 
 // ---- The end of an attempt -------------------------------------------------------------------
@@ -312,8 +315,30 @@ void GameManager::WaitAndShowGameOver() {
   auto* model = ViewModelOf<GameOverDataContext>(m_GameOverMenu);
   if (!model) return;
   model->SetCurrentLevel(mSelectedLevelIdx + 1);
+  ShowHeights(*model);
   model->OnRetry = [this] { LoadAndStartNextLevel(0, true); };
   model->OnBackToMenu = [this] { LoadAndStartNextLevel(0, false); };
+}
+
+int GameManager::HeightPercent(const Level& level, float y) {
+  const float band = level.levelMaxY() - level.levelMinY();
+  if (!(band > 0.0f)) return 0;
+  const float share = std::clamp((y - level.levelMinY()) / band, 0.0f, 1.0f);
+  return RoundHalfToEven(share * 100.0f);
+}
+
+void GameManager::ShowHeights(GameOverDataContext& model) {
+  const Level* level = Level::Active();
+  const int reached = level ? HeightPercent(*level, mHighestBallY) : 0;
+  const std::string key = ksBestHeightKeyPrefix + std::to_string(mSelectedLevelIdx + 1);
+  int best = PlayerPrefs::GetInt(key, 0);
+  if (reached > best) {
+    best = reached;
+    PlayerPrefs::SetInt(key, best);
+    PlayerPrefs::Save();
+  }
+  model.SetHeightReached(reached);
+  model.SetBestHeight(best);
 }
 
 void GameManager::OnLevelCompleted() {

@@ -17,6 +17,7 @@
 class GameCamera;
 class GameObject;
 class Level;
+class GameOverDataContext;
 class MainMenuDataContext;
 class PrivacyNoticeDataContext;
 template <class T>
@@ -70,6 +71,12 @@ class GameManager : public Component, public GameManagerLink::Manager {
   static constexpr const char* ksConsentAgeKey = "PrivacyPolicyAgeConfirmed";
   static constexpr const char* ksConsentDataKey = "PrivacyPolicyDataConsentGiven";
   static constexpr const char* ksConsentTimeKey = "PrivacyPolicyConsent_V0";
+  /// The best height reached on a level, in percent of its band: this prefix + level number.
+  static constexpr const char* ksBestHeightKeyPrefix = "BestHeightPercent_";
+
+  /// How far up `level`'s band a ball at height `y` is, in whole percent (0 … 100, halves to
+  /// even).
+  static int HeightPercent(const Level& level, float y);
 
   // Authored: the game camera, the six screen objects (each with its view-model holder) and
   // the fade overlay's object. Not owned; all live in the persistent scene.
@@ -91,7 +98,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// asks for consent when none is stored, and reports the screen visit.
   void Start() override;
   /// Acts once a pending load is done and its level is active: starts play or re-applies
-  /// the menu's selection.
+  /// the menu's selection. During play, follows the ball's highest point.
   void Update() override;
   void OnDestroy() override;
 
@@ -101,6 +108,9 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void StartPlay();
   void OnConsentContinue();
   void WaitAndShowGameOver();
+  /// Puts this attempt's height and the level's best (stored when beaten) on the game-over
+  /// screen.
+  void ShowHeights(GameOverDataContext& model);
   void ContinueAfterCompletion();
   void OnFadeComplete(int next, bool play);
   void ShowMainMenu();
@@ -125,4 +135,5 @@ class GameManager : public Component, public GameManagerLink::Manager {
   Subscription mSelectionListener;                   // the main menu's "SelectedLevel"
   std::shared_ptr<PrivacyNoticeDataContext> mPrivacyNotice;  // shared with its holder
   std::unique_ptr<GameObject> mPlayerTemplate;  // built once, never awake: its values only
+  float mHighestBallY = 0.0f;  // world y, the ball's highest point in the current attempt
 };

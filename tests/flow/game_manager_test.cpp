@@ -540,3 +540,38 @@ TEST_F(Flow, ASecondTransitionBeforeBlackIsIgnored) {
   Black();
   EXPECT_EQ(ActiveScreen(), "MainMenu");
 }
+
+TEST_F(Flow, GameOverShowsTheHeightReachedAndTheBestSoFar) {
+  Launch({{"LevelProgress", 1}});
+  SettleOn(1);
+  // The level's band is -5 … 20; each attempt lifts the ball by hand, then it dies.
+  struct Attempt {
+    float y;
+    int reached;
+    int best;
+  };
+  const Attempt attempts[] = {{7.5f, 50, 50}, {2.5f, 30, 50}, {30.0f, 100, 100}};
+  bool first = true;
+  for (const Attempt& a : attempts) {
+    SCOPED_TRACE(a.y);
+    if (first) {
+      Play();
+    } else {
+      Press(manager().m_GameOverMenu, "RetryBtnClick");
+      Black();
+      SettleOn(1);
+    }
+    first = false;
+    ASSERT_NE(Player::Active(), nullptr);
+    Player::Active()->transform().SetPosition({0.0f, a.y, 0.0f});
+    Step();
+    Player::Active()->transform().SetPosition({0.0f, -4.0f, 0.0f});
+    Step();
+    Die();
+    Step(91);
+    auto& over = Model<GameOverDataContext>(manager().m_GameOverMenu);
+    EXPECT_EQ(over.HeightReached(), a.reached);
+    EXPECT_EQ(over.BestHeight(), a.best);
+    EXPECT_EQ(Store(data / "store.json", engine->log()).GetInt("BestHeightPercent_2"), a.best);
+  }
+}
