@@ -81,8 +81,9 @@ function(innerline_web_game target)
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
     -sMINIFY_HTML=0
-    # main, and the progress hooks the browser test calls (src/app/web_debug.cpp).
-    "-sEXPORTED_FUNCTIONS=_main,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    # main, the page's status and the progress hooks the browser test calls
+    # (src/app/web_debug.cpp).
+    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_status,_innerline_debug_complete_level,_innerline_debug_level_progress"
   )
   set(_depends "${_shell};${_storage}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")

@@ -28,6 +28,8 @@ class GameApp {
 
  private:
   void WriteTrace();
+  /// --level or --scene: one level without the game manager.
+  bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
   std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it

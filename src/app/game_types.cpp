@@ -21,6 +21,7 @@
 #include "screens/ui_button_sound.h"
 #include "screens/ui_level_scroll_panel.h"
 #include "services/ad_provider.h"
+#include "services/house_advert_screen.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
 
@@ -55,4 +56,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<UIButtonSound>("UIButtonSound");
   registry.Register<FadeToBlack>("FadeToBlack");
   registry.Register<StartGameButton>("StartGameButton");
+  registry.Register<HouseAdvertScreen>("HouseAdvertScreen");
 }

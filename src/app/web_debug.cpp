@@ -3,7 +3,11 @@
 // game manager when a level is won; a level run on its own (?level=N) saves nothing, so the
 // browser test records progress here, through the same call, and reads back what the game
 // loaded from the store after a reload.
+#include <string>
+
+#include "app/game_status.h"
 #include "flow/player_state.h"
+#include "platform/front_doors.h"
 
 extern "C" {
 
@@ -20,6 +24,14 @@ int innerline_debug_complete_level(int level) {
 int innerline_debug_level_progress() {
   const PlayerState* state = PlayerState::Instance();
   return state ? state->levelProgress() : -1;
+}
+
+/// The run's summary as the command line prints it at the end (frames so far, the ball, the
+/// active screen): the page's window.innerline.status(). Valid until the next call.
+const char* innerline_page_status() {
+  static std::string text;
+  text = SummaryLine(Time::frameCount());
+  return text.c_str();
 }
 
 }  // extern "C"

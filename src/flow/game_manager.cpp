@@ -204,6 +204,8 @@ void GameManager::SwitchLevel(int index) {
 }
 
 void GameManager::Update() {
+  if (const Player* ball = Player::Active(); ball && !mPaused)
+    mHighestBallY = std::max(mHighestBallY, ball->transform().position().y);
   if (!mLoadGameSceneOp || !mLoadGameSceneOp->isDone() || !Level::Active()) return;
   mLoadGameSceneOp.reset();
   if (mStartQueued) {
@@ -248,6 +250,9 @@ void GameManager::SetCameraToStartPos(Level& level) {
 void GameManager::OnStartGameBtn() {
   const Level* level = Level::Active();
   if (!level || level->isDummy()) return;
+  // While the menu's new selection loads, the level still active is the one going away: a ball
+  // started now would vanish with it and leave play running without a ball.
+  if (mLoadGameSceneOp) return;
   StartGame();
   GameManagerPorts::Get().PlaySfx(ksPlayButtonSfx);
 }
@@ -295,6 +300,7 @@ void GameManager::StartPlay() {
   }
   GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
   if (level) level->Start(ball ? ball->GetComponent<Player>() : nullptr, true);
+  if (ball) mHighestBallY = ball->transform().position().y;
 }
 
 // ---- The end of an attempt -------------------------------------------------------------------
@@ -309,8 +315,30 @@ void GameManager::WaitAndShowGameOver() {
   auto* model = ViewModelOf<GameOverDataContext>(m_GameOverMenu);
   if (!model) return;
   model->SetCurrentLevel(mSelectedLevelIdx + 1);
+  ShowHeights(*model);
   model->OnRetry = [this] { LoadAndStartNextLevel(0, true); };
   model->OnBackToMenu = [this] { LoadAndStartNextLevel(0, false); };
+}
+
+int GameManager::HeightPercent(const Level& level, float y) {
+  const float band = level.levelMaxY() - level.levelMinY();
+  if (!(band > 0.0f)) return 0;
+  const float share = std::clamp((y - level.levelMinY()) / band, 0.0f, 1.0f);
+  return RoundHalfToEven(share * 100.0f);
+}
+
+void GameManager::ShowHeights(GameOverDataContext& model) {
+  const Level* level = Level::Active();
+  const int reached = level ? HeightPercent(*level, mHighestBallY) : 0;
+  const std::string key = ksBestHeightKeyPrefix + std::to_string(mSelectedLevelIdx + 1);
+  int best = PlayerPrefs::GetInt(key, 0);
+  if (reached > best) {
+    best = reached;
+    PlayerPrefs::SetInt(key, best);
+    PlayerPrefs::Save();
+  }
+  model.SetHeightReached(reached);
+  model.SetBestHeight(best);
 }
 
 void GameManager::OnLevelCompleted() {
@@ -341,6 +369,10 @@ void GameManager::ContinueAfterCompletion() {
 // ---- Transitions -------------------------------------------------------------------------------
 
 void GameManager::LoadAndStartNextLevel(int delta, bool play) {
+  // One transition at a time: a second request before black (Retry, then the back key's Menu)
+  // would leave the first load held forever and run only one of the two fade completions.
+  if (mTransitionRunning) return;
+  mTransitionRunning = true;
   mPaused = true;
   const int visible = NumVisibleLevels();
   int next = mSelectedLevelIdx + delta;
@@ -363,6 +395,7 @@ void GameManager::LoadAndStartNextLevel(int delta, bool play) {
 }
 
 void GameManager::OnFadeComplete(int next, bool play) {
+  mTransitionRunning = false;
   // 1. No result screen stays behind the next level or the menu.
   for (GameObject* o : {m_LevelCompletedMenu, m_GameOverMenu, m_EndCardMenu}) SetActive(o, false);
 

@@ -17,6 +17,7 @@
 class GameCamera;
 class GameObject;
 class Level;
+class GameOverDataContext;
 class MainMenuDataContext;
 class PrivacyNoticeDataContext;
 template <class T>
@@ -38,7 +39,8 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// Makes level `index` (0-based) the one previewed behind the menu. Nothing while play runs;
   /// while a load is pending the request is remembered and re-read from the menu afterwards.
   void SwitchLevel(int index);
-  /// The main menu's play button. Nothing (and no sound) without a level or on the placeholder.
+  /// The main menu's play button. Nothing (and no sound) without a level, while the selection
+  /// is still loading, or on the placeholder.
   void OnStartGameBtn();
   /// The ball reached the goal one second ago: records progress, shows the level-completed
   /// screen.
@@ -46,13 +48,16 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// The ball died: halts play and shows the game-over screen 1.5 s later.
   void OnGameOver() override;
   /// Fades to black, moves `delta` levels on (within the unlocked, playable range) and either
-  /// starts play there or returns to the main menu with an advert offered.
+  /// starts play there or returns to the main menu with an advert offered. Ignored while an
+  /// earlier one has not reached black.
   void LoadAndStartNextLevel(int delta, bool play);
 
   /// The active screen object (the first of menu, privacy notice, tutorial, game over, level
   /// completed, end card that is active), or nullptr during play.
   GameObject* ActiveScreen() const;
 
+  /// Whether a level load has been asked for and not yet taken up by the per-frame step.
+  bool levelLoadPending() const { return mLoadGameSceneOp != nullptr; }
   /// 0-based index of the level loaded, being loaded or played; -1 before the first load.
   int selectedLevelIdx() const { return mSelectedLevelIdx; }
 
@@ -66,6 +71,12 @@ class GameManager : public Component, public GameManagerLink::Manager {
   static constexpr const char* ksConsentAgeKey = "PrivacyPolicyAgeConfirmed";
   static constexpr const char* ksConsentDataKey = "PrivacyPolicyDataConsentGiven";
   static constexpr const char* ksConsentTimeKey = "PrivacyPolicyConsent_V0";
+  /// The best height reached on a level, in percent of its band: this prefix + level number.
+  static constexpr const char* ksBestHeightKeyPrefix = "BestHeightPercent_";
+
+  /// How far up `level`'s band a ball at height `y` is, in whole percent (0 … 100, halves to
+  /// even).
+  static int HeightPercent(const Level& level, float y);
 
   // Authored: the game camera, the six screen objects (each with its view-model holder) and
   // the fade overlay's object. Not owned; all live in the persistent scene.
@@ -87,7 +98,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// asks for consent when none is stored, and reports the screen visit.
   void Start() override;
   /// Acts once a pending load is done and its level is active: starts play or re-applies
-  /// the menu's selection.
+  /// the menu's selection. During play, follows the ball's highest point.
   void Update() override;
   void OnDestroy() override;
 
@@ -97,6 +108,9 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void StartPlay();
   void OnConsentContinue();
   void WaitAndShowGameOver();
+  /// Puts this attempt's height and the level's best (stored when beaten) on the game-over
+  /// screen.
+  void ShowHeights(GameOverDataContext& model);
   void ContinueAfterCompletion();
   void OnFadeComplete(int next, bool play);
   void ShowMainMenu();
@@ -112,6 +126,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   bool mPaused = true;
   bool mStartQueued = false;
   bool mLoadingQueued = false;
+  bool mTransitionRunning = false;  // LoadAndStartNextLevel until its fade is black
   int mSelectedLevelIdx = -1;
   std::shared_ptr<AsyncOperation> mLoadGameSceneOp;  // the pending level load, or none
   int mLoadingGameSceneIdx = 0;                      // build index most recently requested
@@ -120,4 +135,5 @@ class GameManager : public Component, public GameManagerLink::Manager {
   Subscription mSelectionListener;                   // the main menu's "SelectedLevel"
   std::shared_ptr<PrivacyNoticeDataContext> mPrivacyNotice;  // shared with its holder
   std::unique_ptr<GameObject> mPlayerTemplate;  // built once, never awake: its values only
+  float mHighestBallY = 0.0f;  // world y, the ball's highest point in the current attempt
 };

@@ -63,6 +63,8 @@ LevelCompletedDataContext::LevelCompletedDataContext() {
 
 GameOverDataContext::GameOverDataContext() {
   AddProperty("CurrentLevel", currentLevelProperty);
+  AddProperty("HeightReached", heightReachedProperty);
+  AddProperty("BestHeight", bestHeightProperty);
   AddCommand("RetryBtnClick", [this] { RetryBtnClick(); });
   AddCommand("BackToMenuBtnClick", [this] { BackToMenuBtnClick(); });
 }

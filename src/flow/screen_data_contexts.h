@@ -62,13 +62,21 @@ class LevelCompletedDataContext : public ViewModel {
 class GameOverDataContext : public ViewModel {
  public:
   Observable<int> currentLevelProperty;  // "CurrentLevel": the level number failed
-  Action OnRetry;                        // run once by "RetryBtnClick"
-  Action OnBackToMenu;                   // run once by "BackToMenuBtnClick"
+  // How far up the level's band the ball got, in percent (0 … 100): in this attempt
+  // ("HeightReached") and in the best attempt so far ("BestHeight").
+  Observable<int> heightReachedProperty;
+  Observable<int> bestHeightProperty;
+  Action OnRetry;       // run once by "RetryBtnClick"
+  Action OnBackToMenu;  // run once by "BackToMenuBtnClick"
 
   GameOverDataContext();
 
   int CurrentLevel() const { return currentLevelProperty.value(); }
   void SetCurrentLevel(int level) { currentLevelProperty.SetValue(level); }
+  int HeightReached() const { return heightReachedProperty.value(); }
+  void SetHeightReached(int percent) { heightReachedProperty.SetValue(percent); }
+  int BestHeight() const { return bestHeightProperty.value(); }
+  void SetBestHeight(int percent) { bestHeightProperty.SetValue(percent); }
 
   void RetryBtnClick() { RunOneShot(OnRetry); }
   void BackToMenuBtnClick() { RunOneShot(OnBackToMenu); }

@@ -164,13 +164,7 @@ class Flow : public ::testing::Test {
     }
     FAIL() << "level index " << levelIndex << " never became active";
   }
-  bool Pending() const {
-    // A pending load shows as a scene that is read in but not notified yet; the manager's own
-    // flag is private, so ask the scenes: exactly one level scene once settled.
-    int levels = 0;
-    for (Scene* s : engine->scenes().loadedScenes()) levels += s->buildIndex() >= 1;
-    return levels != 1;
-  }
+  bool Pending() const { return manager().levelLoadPending(); }
 
   GameManager& manager() const { return *GameManager::Instance(); }
   std::string ActiveScreen() const {
@@ -504,4 +498,80 @@ TEST_F(Flow, NoLevelSwitchWhilePlayRunsAndAdvertsOnlyOnReturnsToTheMenu) {
   SettleOn(2);
   EXPECT_EQ(Count("ads.ShowVideoAd"), 1);
   EXPECT_EQ(Count(kVisitMain), 2);  // the launch and the return
+}
+
+TEST_F(Flow, PlayWhileTheSelectionLoadsDoesNothing) {
+  Launch({{"LevelProgress", 3}});
+  SettleOn(0);
+  Menu().SetSelectedLevel(2);  // level 1 is still active while level 2 loads
+  ASSERT_NE(Level::Active(), nullptr);
+  manager().OnStartGameBtn();
+  EXPECT_FALSE(Has("sfx.PlayButton"));
+  EXPECT_TRUE(manager().GamePaused());
+  SettleOn(1);
+  Step();
+  Play();
+  EXPECT_TRUE(Has("sfx.PlayButton"));
+  ASSERT_NE(Player::Active(), nullptr);
+  EXPECT_EQ(Player::Active()->gameObject()->scene()->buildIndex(), 2);
+}
+
+TEST_F(Flow, ASecondTransitionBeforeBlackIsIgnored) {
+  Launch({{"LevelProgress", 1}});
+  SettleOn(1);
+  Play();
+  Die();
+  Step(91);
+  journal.clear();
+  Press(manager().m_GameOverMenu, "RetryBtnClick");
+  Press(manager().m_GameOverMenu, "BackToMenuBtnClick");  // the back key's Menu, say
+  EXPECT_EQ(Count("fade.Start"), 1);
+  Black();
+  SettleOn(1);
+  Step();
+  // Retry went on: play restarted, no menu, no advert.
+  EXPECT_EQ(ActiveScreen(), "none");
+  ASSERT_NE(Player::Active(), nullptr);
+  EXPECT_FALSE(Has("ads.ShowVideoAd"));
+  // The next transition works again.
+  Die();
+  Step(91);
+  Press(manager().m_GameOverMenu, "BackToMenuBtnClick");
+  Black();
+  EXPECT_EQ(ActiveScreen(), "MainMenu");
+}
+
+TEST_F(Flow, GameOverShowsTheHeightReachedAndTheBestSoFar) {
+  Launch({{"LevelProgress", 1}});
+  SettleOn(1);
+  // The level's band is -5 … 20; each attempt lifts the ball by hand, then it dies.
+  struct Attempt {
+    float y;
+    int reached;
+    int best;
+  };
+  const Attempt attempts[] = {{7.5f, 50, 50}, {2.5f, 30, 50}, {30.0f, 100, 100}};
+  bool first = true;
+  for (const Attempt& a : attempts) {
+    SCOPED_TRACE(a.y);
+    if (first) {
+      Play();
+    } else {
+      Press(manager().m_GameOverMenu, "RetryBtnClick");
+      Black();
+      SettleOn(1);
+    }
+    first = false;
+    ASSERT_NE(Player::Active(), nullptr);
+    Player::Active()->transform().SetPosition({0.0f, a.y, 0.0f});
+    Step();
+    Player::Active()->transform().SetPosition({0.0f, -4.0f, 0.0f});
+    Step();
+    Die();
+    Step(91);
+    auto& over = Model<GameOverDataContext>(manager().m_GameOverMenu);
+    EXPECT_EQ(over.HeightReached(), a.reached);
+    EXPECT_EQ(over.BestHeight(), a.best);
+    EXPECT_EQ(Store(data / "store.json", engine->log()).GetInt("BestHeightPercent_2"), a.best);
+  }
 }

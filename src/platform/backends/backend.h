@@ -3,10 +3,14 @@
 // drives the window on the desktop and the canvas in the browser.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/services/services.h"
 
 class Engine;
 class InputState;
+class Log;
 
 class Backend {
  public:
@@ -22,4 +26,7 @@ class Backend {
   virtual void Present() {}
   /// Writes the last drawn frame as PNG; false (with a logged error) if there is no picture.
   virtual bool Screenshot(const std::string& path) = 0;
+  /// The host system behind this backend's window (moving to the background, opening web
+  /// addresses), logging to `log`; nullptr keeps the engine's headless host.
+  virtual std::unique_ptr<HostSystem> CreateHost(Log& /*log*/) { return nullptr; }
 };

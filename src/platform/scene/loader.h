@@ -63,6 +63,10 @@ class ReadContext {
   /// "expected X, got <json type>".
   void Expected(std::string_view what, const nlohmann::json& got);
   const std::vector<LoadError>& errors() const { return mErrors; }
+  /// Takes over errors found in another file (a template the file includes).
+  void AddErrors(const std::vector<LoadError>& errors) {
+    mErrors.insert(mErrors.end(), errors.begin(), errors.end());
+  }
   bool ok() const { return mErrors.empty(); }
 
   /// Objects by "id" within the file, filled while building.
@@ -241,9 +245,18 @@ class SceneLoader {
  private:
   std::unique_ptr<GameObject> Build(const nlohmann::json& j, const ObjectSource& source,
                                     ReadContext& ctx);
+  /// An object that names a template ("prefab": "prefab:Name"): the template's object, built
+  /// with its own ids, with the description's other keys applied over it.
+  std::unique_ptr<GameObject> BuildIncluded(const nlohmann::json& j, const ObjectSource& outer,
+                                            ReadContext& ctx);
+  /// Applies one description's keys (name excepted) to `go`; components and children add to
+  /// what `go` has.
+  void ApplyKeys(GameObject& go, const nlohmann::json& j, const ObjectSource& source,
+                 ReadContext& ctx);
   void ReadComponent(GameObject& go, const nlohmann::json& j, ReadContext& ctx);
 
   Engine& mEngine;
+  int mIncludeDepth = 0;  // templates being built inside one another
 };
 
 /// Formats errors one per line, for the log and the command line.

@@ -16,6 +16,10 @@ EM_JS(void, innerline_page_frame, (int frame), {
     window.innerline = {
       ready: true,
       frame: frame,
+      // The summary object of the command line, when the program exports it.
+      status: function() {
+        return Module['_innerline_page_status'] ? JSON.parse(UTF8ToString(Module['_innerline_page_status']())) : null;
+      },
       storeText: function() {
         try {
           return FS.readFile('/data/store.json', {encoding: 'utf8'});
@@ -40,6 +44,11 @@ EM_JS(void, innerline_page_event, (const char* json), {
 // web/storage.js defines the sync; a page without it (another shell) keeps /data in memory.
 EM_JS(void, innerline_page_sync_storage, (), {
   if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
+});
+
+// A new tab that cannot reach back into the game's page (noopener).
+EM_JS(void, innerline_page_open_tab, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
 // clang-format on
@@ -87,6 +96,10 @@ void PersistDataFolder() {
   innerline_page_sync_storage();
 }
 
+void OpenInNewTab(const std::string& url) {
+  innerline_page_open_tab(url.c_str());
+}
+
 #else  // the desktop
 
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
@@ -102,5 +115,7 @@ EventSink ConsoleEventSink() {
 }
 
 void PersistDataFolder() {}
+
+void OpenInNewTab(const std::string&) {}
 
 #endif
