@@ -2,5 +2,6 @@
 // analytics wrappers and the sound-effect player. The app installs them before the game runs.
 #pragma once
 
-/// Registers the game manager's ports (GameManagerPorts::Set) for the rest of the run.
+/// Registers the game manager's and the screens' ports (GameManagerPorts::Set,
+/// ScreenPorts::Set) for the rest of the run.
 void InstallGamePorts();

@@ -7,9 +7,9 @@
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/binding/view_model_holder.h"
-#include "platform/ui/canvas.h"
 #include "platform/front_doors.h"
 #include "platform/scene/loader.h"
+#include "platform/ui/canvas.h"
 #include "screens/screen_ports.h"
 #include "screens/ui_level_scroll_panel.h"
 

@@ -101,7 +101,8 @@ TEST_P(ScreenTemplate, TextsAndButtonsFitThePhoneAndButtonsFitAThumb) {
       if (n.object->parent() && n.object->parent()->name() == "Carousel") continue;
       if (n.object->name() == "Number") continue;
       const Rect r = ScreenRect(n);
-      const std::string what = n.object->name() + " (" + (n.object->parent() ? n.object->parent()->name() : "") + ")";
+      const std::string what =
+          n.object->name() + " (" + (n.object->parent() ? n.object->parent()->name() : "") + ")";
       EXPECT_GE(r.x, -0.5f) << what;
       EXPECT_GE(r.y, -0.5f) << what;
       EXPECT_LE(r.x + r.width, size[0] + 0.5f) << what;

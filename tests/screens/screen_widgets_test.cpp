@@ -1,5 +1,6 @@
 // The small behaviours the screens share, on a real canvas driven through the UI's pointer
-// input: button sounds, the back key pressing a screen's button, and the fade overlay.
+// input (the engine's input step): button sounds, the back key pressing a screen's button, and the
+// fade overlay.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,6 @@
 #include "platform/binding/view_model.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/services/service_recorders.h"
-#include "platform/ui/ui_input.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "ui/ui_world.h"
@@ -39,7 +39,6 @@ class Screens : public ::testing::Test {
     if (touch == "down") input.TouchDown(0, centre);
     if (touch == "up") input.TouchUp(0, centre);
     if (backKey) input.KeyDown(KeyCode::Escape);
-    ui.Process(input, kWidth, kHeight);
     world.engine.Frame(1.0f / 60.0f);
     if (backKey) input.KeyUp(KeyCode::Escape);
   }
@@ -58,7 +57,6 @@ class Screens : public ::testing::Test {
 
   UiWorld world{RegisterGameTypes};
   ServiceRecorders services{world.engine};
-  UiInput ui;
 };
 
 /// A centred 400 x 200 button with the given extra components (after Image and Button).
