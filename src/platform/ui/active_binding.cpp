@@ -1,7 +1,7 @@
 #include "platform/ui/active_binding.h"
 
-#include "platform/scene/loader.h"
 #include "platform/front_doors.h"
+#include "platform/scene/loader.h"
 
 void ActiveBinding::OnEnable() {
   if (!target) {

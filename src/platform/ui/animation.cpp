@@ -4,9 +4,8 @@
 #include <cmath>
 
 #include "platform/binding/property_binding.h"
+#include "platform/front_doors.h"
 #include "platform/scene/loader.h"
-#include "platform/front_doors.h"
-#include "platform/front_doors.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/scene/loader.h"
 #include "platform/render/render.h"
+#include "platform/scene/loader.h"
+#include "platform/ui/draw_list.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_parts.h"
 
@@ -140,10 +141,19 @@ void Canvas::OnDestroy() {
   LeaveUiParts(*gameObject(), &UiParts::canvas, this);
 }
 void Canvas::OnEnable() {
+  Renderer::OnEnable();
   EnabledCanvases().push_back(this);
 }
+
 void Canvas::OnDisable() {
+  Renderer::OnDisable();
   std::erase(EnabledCanvases(), this);
+}
+
+void Canvas::BuildDrawList(int screenWidth, int screenHeight, UiDrawList& out) {
+  Layout(screenWidth, screenHeight);
+  for (const UiNode& node : mNodes)
+    if (node.graphic) node.graphic->Submit(node, out);
 }
 
 void Canvas::DescribeFields(FieldTable<Canvas>& t) {

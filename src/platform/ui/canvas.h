@@ -1,4 +1,5 @@
-// Canvas: the root of a screen-space UI drawn over the world. It scales its reference
+// Canvas: the root of a screen-space UI drawn over the world (a renderer of the screen pass,
+// ordered among the other screen renderers by sortingOrder). It scales its reference
 // resolution to the screen (by default fitting the design width, as the game camera does),
 // lays out the RectTransforms beneath it each frame and answers which element is under a
 // screen point. CanvasGroup fades a subtree and keeps input away from it or lets it through.
@@ -8,11 +9,13 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/render.h"
 #include "platform/ui/rect_transform.h"
 
 template <class T>
 class FieldTable;
 class Graphic;
+class UiDrawList;
 
 /// One active object of a canvas as the last layout found it, in drawing order (an object
 /// before its children, children in child order).
@@ -41,15 +44,17 @@ class CanvasGroup : public Component {
   void OnDestroy() override;
 };
 
-class Canvas : public Component {
+class Canvas : public Renderer {
  public:
+  Canvas() : Renderer(RenderKind::Canvas) { space = RenderSpace::Screen; }
+
   /// The design's screen size in canvas units.
   Vector2 referenceResolution{720.0f, 1280.0f};
   /// 0 fits the reference width to the screen width, 1 the heights, values between blend the
   /// two (geometrically).
   float matchWidthOrHeight = 0.0f;
-  /// Canvases draw in increasing order (ties: the order they were enabled); the last is on top.
-  int sortingOrder = 0;
+  // sortingOrder (the renderer's): canvases and other screen renderers draw in increasing
+  // order, ties in the order they were enabled; the last is on top.
 
   /// Screen pixels per canvas unit for the current screen size.
   float scaleFactor() const;
@@ -63,6 +68,8 @@ class Canvas : public Component {
   /// list has grown to the canvas's size.
   void Layout(int screenWidth, int screenHeight);
   const std::vector<UiNode>& nodes() const { return mNodes; }
+  /// Layout, then every graphic's quads appended to `out` in drawing order.
+  void BuildDrawList(int screenWidth, int screenHeight, UiDrawList& out);
   /// The topmost node under `screenPoint` (pixels, origin lower left) whose graphic is an
   /// enabled raycast target and which no group lets raycasts through; nullptr if none.
   const UiNode* Raycast(Vector2 screenPoint) const;

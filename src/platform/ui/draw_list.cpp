@@ -35,8 +35,6 @@ void BuildUiDrawList(int screenWidth, int screenHeight, std::vector<Canvas*>& ca
   out.Clear();
   Canvas::SortedCanvases(canvases);
   for (Canvas* canvas : canvases) {
-    canvas->Layout(screenWidth, screenHeight);
-    for (const UiNode& node : canvas->nodes())
-      if (node.graphic) node.graphic->Submit(node, out);
+    canvas->BuildDrawList(screenWidth, screenHeight, out);
   }
 }

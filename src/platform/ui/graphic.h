@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "platform/scene/assets.h"
-#include "platform/scene/loader.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/loader.h"
 #include "platform/ui/picture.h"
 
 class UiDrawList;

@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
-#include "platform/scene/assets.h"
 #include "platform/core/files.h"
+#include "platform/scene/assets.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/stb.h"
 
@@ -34,8 +34,10 @@ std::shared_ptr<const Picture> LoadPicture(Assets& assets, const std::string& na
     error = file + ": cannot be read";
     return nullptr;
   }
+  static uint64_t nextId = 1;
   auto picture = std::make_shared<Picture>();
   picture->name = name;
+  picture->id = nextId++;
   if (!DecodePicture(*bytes, *picture, error)) {
     error = file + ": " + error;
     return nullptr;

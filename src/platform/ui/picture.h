@@ -14,6 +14,7 @@ class ReadContext;
 
 struct Picture {
   std::string name;
+  uint64_t id = 0;  // unique for the program's life: what GPU caches key textures by
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // rows from the top, 4 bytes per pixel, not premultiplied

@@ -1,5 +1,6 @@
 #include "platform/ui/ui_input.h"
 
+#include "platform/render/render.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 
@@ -9,6 +10,13 @@ PointerEventData EventFor(const Touch& t, Vector2 pressPosition, GameObject* tar
 }
 }  // namespace
 
+void UiInput::OnInput(InputState& input) {
+  Process(input, Screen::width(), Screen::height());
+  for (const Pointer& p : mPointers)
+    if (p.claimed) input.ClaimTouch(p.fingerId);
+  if (mSubmitKey != KeyCode::None) input.ClaimKey(mSubmitKey);
+}
+
 void UiInput::Process(const InputState& input, int screenWidth, int screenHeight) {
   Canvas::SortedCanvases(mCanvases);
   for (Canvas* c : mCanvases) c->Layout(screenWidth, screenHeight);
@@ -16,6 +24,7 @@ void UiInput::Process(const InputState& input, int screenWidth, int screenHeight
   std::erase_if(mPointers, [](const Pointer& p) { return p.ended; });
 
   for (const Touch& t : input.touches()) {
+    if (input.IsTouchClaimed(t.fingerId) && !Find(t.fingerId)) continue;  // an overlay's
     Pointer* p = Find(t.fingerId);
     switch (t.phase) {
       case TouchPhase::Began:
@@ -74,11 +83,12 @@ void UiInput::Down(const Touch& t) {
         h.OnPointerDown(EventFor(t, p.pressPosition, downObject));
       });
     }
-    // The object that may be clicked: the pointer-down handler's, else the click handler's.
+    p.pressObject = downObject;
+    p.press = downHandler;
     auto [clickObject, clickHandler] = FindHandler<PointerClickHandler>(target);
-    p.pressObject = downObject ? downObject : clickObject;
-    p.press = downObject ? downHandler : clickHandler;
-    p.eligibleForClick = p.pressObject != nullptr;
+    p.clickObject = clickObject;
+    p.click = clickHandler;
+    p.eligibleForClick = clickObject != nullptr;
     auto [dragObject, dragHandler] = FindHandler<DragHandler>(target);
     p.dragObject = dragObject;
     p.drag = dragHandler;
@@ -118,11 +128,11 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
       h.OnPointerUp(EventFor(t, pointer.pressPosition, pointer.pressObject));
     });
   }
-  if (!cancelled && pointer.eligibleForClick && pointer.press.get()) {
+  if (!cancelled && pointer.eligibleForClick && pointer.click.get()) {
     const UiNode* hit = Raycast(t.position);
     auto [clickObject, clickHandler] =
         FindHandler<PointerClickHandler>(hit ? hit->object : nullptr);
-    if (clickObject && clickObject == pointer.pressObject) {
+    if (clickObject && clickObject == pointer.clickObject) {
       ForEachHandler<PointerClickHandler>(*clickObject, [&](PointerClickHandler& h) {
         h.OnPointerClick(EventFor(t, pointer.pressPosition, clickObject));
       });
@@ -137,8 +147,11 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
 
 // The gamepad's A (or Return) presses the topmost auto-focus selectable that is interactable.
 void UiInput::Submit(const InputState& input) {
-  mSubmitClaimed = false;
-  if (!input.GetKeyDown(KeyCode::JoystickButton0) && !input.GetKeyDown(KeyCode::Return)) return;
+  mSubmitKey = KeyCode::None;
+  KeyCode key = KeyCode::None;
+  for (KeyCode k : {KeyCode::JoystickButton0, KeyCode::Return})
+    if (input.GetKeyDown(k) && !input.IsKeyClaimed(k)) key = k;
+  if (key == KeyCode::None) return;
   for (auto c = mCanvases.rbegin(); c != mCanvases.rend(); ++c) {
     const auto& nodes = (*c)->nodes();
     for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
@@ -150,7 +163,7 @@ void UiInput::Submit(const InputState& input) {
           s = sel;
       });
       if (!s) continue;
-      mSubmitClaimed = true;
+      mSubmitKey = key;
       s->OnSubmit();
       return;
     }

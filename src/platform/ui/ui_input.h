@@ -3,33 +3,41 @@
 // the UI for its whole life, so gameplay ignores it; one that goes down elsewhere is the game's.
 //
 // Per touch: down on the topmost hit element (pointer down to the first handler up its parents),
-// up (pointer up to the pressed object), click when it goes up over the object it went down on.
-// Past kDragThreshold pixels of movement the drag handler found at the press gets begin drag,
-// then drag with each frame's movement, then end drag at the end; starting a drag cancels the
-// click of a different pressed object (a button inside a scrolling carousel).
+// up (pointer up to the same object), click when it goes up over the click handler it went down
+// on. Past kDragThreshold pixels of movement the drag handler found at the press gets begin
+// drag, then drag with each frame's movement, then end drag at the end; a drag cancels the
+// click (a button inside a scrolling carousel does not fire when the carousel is dragged).
 #pragma once
 
 #include <vector>
 
-#include "platform/input/input.h"
 #include "platform/core/object.h"
+#include "platform/input/input.h"
+#include "platform/input/input_router.h"
 #include "platform/ui/pointer_events.h"
 
 class Canvas;
 struct UiNode;
 
-class UiInput {
+class UiInput : public InputHandler {
  public:
+  /// Its place in the input step: below full-screen overlays (an advert), above the game.
+  static constexpr int kOrder = 100;
+
   /// Screen pixels a pointer must move from where it went down before a drag begins.
   static constexpr float kDragThreshold = 10.0f;
 
-  /// Lays out the canvases for the screen and delivers this frame's events.
+  /// The input step: Process for the current screen, then claims the touches that went down
+  /// on the UI and the key that pressed a focused widget.
+  void OnInput(InputState& input) override;
+  /// Lays out the canvases for the screen and delivers this frame's events. Touches or keys an
+  /// earlier handler claimed are left alone.
   void Process(const InputState& input, int screenWidth, int screenHeight);
 
   /// Whether the UI owns this touch (it went down on a UI element).
   bool TouchClaimed(int fingerId) const;
-  /// Whether the gamepad's A or Return went down this frame and pressed a focused widget.
-  bool submitClaimed() const { return mSubmitClaimed; }
+  /// The key (the gamepad's A or Return) that pressed a focused widget this frame, or None.
+  KeyCode submitKey() const { return mSubmitKey; }
 
   /// The topmost raycast target under `screenPoint` across the laid-out canvases; nullptr if
   /// none. Valid until the next layout.
@@ -43,9 +51,11 @@ class UiInput {
     bool eligibleForClick = false;
     bool ended = false;  // its touch ended this frame; removed at the next Process
     Vector2 pressPosition, lastPosition;
-    ComponentRef<Component> press;  // a handler on the pressed object: gone when it is
-    ComponentRef<Component> drag;   // a drag handler found at the press
-    GameObject* pressObject = nullptr;
+    // Found from the element hit at the press, each the first object up its parents with a
+    // handler of the kind; the component refs tell when a handler (and so its object) is gone.
+    ComponentRef<Component> press, click, drag;
+    GameObject* pressObject = nullptr;  // pointer down and up
+    GameObject* clickObject = nullptr;  // clicked if the pointer goes up over it
     GameObject* dragObject = nullptr;
   };
 
@@ -57,7 +67,7 @@ class UiInput {
 
   std::vector<Canvas*> mCanvases;  // scratch, drawing order
   std::vector<Pointer> mPointers;
-  bool mSubmitClaimed = false;
+  KeyCode mSubmitKey = KeyCode::None;
 };
 
 /// The first object from `object` up through its parents with a component of handler kind H,
