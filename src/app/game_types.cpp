@@ -13,6 +13,13 @@
 #include "gameplay/obstacle.h"
 #include "gameplay/player.h"
 #include "platform/scene/loader.h"
+#include "screens/fade_to_black.h"
+#include "screens/global_back_key_handler.h"
+#include "screens/main_menu.h"
+#include "screens/start_game_button.h"
+#include "screens/ui_back_key_handler.h"
+#include "screens/ui_button_sound.h"
+#include "screens/ui_level_scroll_panel.h"
 #include "services/ad_provider.h"
 #include "services/house_advert_screen.h"
 #include "walls/wall.h"
@@ -42,5 +49,12 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<MusicController>("MusicController");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
+  registry.Register<MainMenu>("MainMenu");
+  registry.Register<UILevelScrollPanel>("UILevelScrollPanel");
+  registry.Register<GlobalBackKeyHandler>("GlobalBackKeyHandler");
+  registry.Register<UIBackKeyHandler>("UIBackKeyHandler");
+  registry.Register<UIButtonSound>("UIButtonSound");
+  registry.Register<FadeToBlack>("FadeToBlack");
+  registry.Register<StartGameButton>("StartGameButton");
   registry.Register<HouseAdvertScreen>("HouseAdvertScreen");
 }

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "gameplay/player.h"
+#include "platform/front_doors.h"
 #include "platform/scene/loader.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 void UILevelScrollPanel::DescribeFields(FieldTable<UILevelScrollPanel>& t) {
   t.Add("scrollIndex", &UILevelScrollPanel::scrollIndex)
@@ -64,4 +70,73 @@ void UILevelScrollPanel::Drag(float dx, float canvasScale) {
   const float hi = std::max(lo, static_cast<float>(maxElementIdx) + 0.5f);
   scrollTo = std::clamp(scrollTo - m, lo, hi);
   DoScroll(std::fabs(m));
+}
+
+void UILevelScrollPanel::OnBeginDrag(const PointerEventData& /*e*/) {
+  BeginDrag();
+}
+
+void UILevelScrollPanel::OnDrag(const PointerEventData& e) {
+  Drag(e.delta.x, CanvasScale());
+}
+
+void UILevelScrollPanel::OnEndDrag(const PointerEventData& /*e*/) {
+  EndDrag();
+}
+
+void UILevelScrollPanel::OnPointerClick(const PointerEventData& e) {
+  if (!mRectTransform || !(spacing > 0.0f)) return;
+  const Vector2 local = mRectTransform->localToScreen().Inverse().MultiplyPoint(e.position);
+  const float rel = (local.x - mRectTransform->rect().center().x) / spacing;
+  if (std::fabs(rel) < 0.5f) return;  // the centre handle is already the selection
+  scrollTo = SnapTarget(scrollIndex + rel, minElementIdx, maxElementIdx);
+}
+
+void UILevelScrollPanel::Awake() {
+  mRectTransform = GetComponent<RectTransform>();
+}
+
+void UILevelScrollPanel::Start() {
+  GameObject& self = *gameObject();
+  mScrollHandles.clear();
+  for (int i = 0; i < self.childCount(); ++i) {
+    GameObject& child = *self.GetChild(i);
+    Handle h;
+    h.rect = child.GetComponent<RectTransform>();
+    if (!h.rect) continue;  // not a UI rectangle: not a handle
+    h.image = child.GetComponent<Image>();
+    h.number = child.GetComponentInChildren<Text>(true);
+    mScrollHandles.push_back(h);
+  }
+  Settle(0.0f);
+  LayOutHandles();
+}
+
+void UILevelScrollPanel::Update() {
+  Settle(Time::deltaTime());
+  LayOutHandles();
+}
+
+void UILevelScrollPanel::LayOutHandles() {
+  const int count = handleCount();
+  for (int i = 0; i < count; ++i) {
+    Handle& h = mScrollHandles[static_cast<size_t>(i)];
+    const HandleLayout l = LayoutOf(i, count);
+    h.rect->anchoredPosition = l.position;
+    h.rect->transform().SetLocalScale({l.scale, l.scale, 1.0f});
+    if (h.image) h.image->color = {elementColor.r, elementColor.g, elementColor.b, l.alpha};
+    if (!h.number) continue;
+    Color c = h.number->color;
+    c.a = l.alpha;
+    h.number->color = c;
+    if (h.shownElement != l.element) {
+      h.shownElement = l.element;
+      h.number->SetText(std::to_string(l.element + 1));
+    }
+  }
+}
+
+float UILevelScrollPanel::CanvasScale() const {
+  const Canvas* canvas = gameObject()->GetComponentInParent<Canvas>();
+  return canvas ? canvas->scaleFactor() : 1.0f;
 }

@@ -9,15 +9,22 @@
 // and stands for the next element, which reads as one continuous slide.
 #pragma once
 
+// Each handle is a child with a RectTransform and an Image (tinted by the carousel); a Text
+// beneath it, if any, shows the level number of the element the handle stands for and fades
+// with it. A tap on a handle beside the centre moves the carousel to that level.
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/ui/pointer_events.h"
 
 template <class T>
 class FieldTable;
+class Image;
+class RectTransform;
+class Text;
 
-class UILevelScrollPanel : public Component {
+class UILevelScrollPanel : public Component, public DragHandler, public PointerClickHandler {
  public:
   /// Where one handle stands for the current position.
   struct HandleLayout {
@@ -62,6 +69,33 @@ class UILevelScrollPanel : public Component {
   void EndDrag() { mDragging = false; }
   bool dragging() const { return mDragging; }
 
+  void OnBeginDrag(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
+  void OnEndDrag(const PointerEventData& e) override;
+  /// A tap on a handle beside the centre makes its element the target.
+  void OnPointerClick(const PointerEventData& e) override;
+
+  /// Number of handles, fixed before the first frame.
+  int handleCount() const { return static_cast<int>(mScrollHandles.size()); }
+
+ protected:
+  void Awake() override;
+  /// Takes the direct children as the handles, in child order, and lays them out.
+  void Start() override;
+  /// Snap, move, lay out.
+  void Update() override;
+
  private:
+  struct Handle {
+    RectTransform* rect = nullptr;  // all non-owning: components of the handle's object
+    Image* image = nullptr;
+    Text* number = nullptr;
+    int shownElement = -1;  // the element whose number the text shows
+  };
+  void LayOutHandles();
+  float CanvasScale() const;
+
+  RectTransform* mRectTransform = nullptr;  // non-owning: on this object
+  std::vector<Handle> mScrollHandles;
   bool mDragging = false;
 };
