@@ -4,22 +4,35 @@
 #include "audio/sound_effects.h"
 #include "flow/game_manager_ports.h"
 #include "platform/core/object.h"
+#include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
+#include "screens/main_menu.h"
+#include "screens/screen_ports.h"
 #include "services/ad_provider.h"
 #include "services/analytics_provider.h"
 
 namespace {
 
-class GamePorts : public GameManagerPorts {
+class FlowPorts : public GameManagerPorts {
  public:
-  // The menu's hide animation and the fade overlay's two animations arrive with the screens;
-  // until then the menu goes at once and a level change happens without a fade.
-  void HideMainMenu(GameObject& mainMenu) override { mainMenu.SetActive(false); }
-  void StartFading(GameObject& overlay, std::function<void()> onComplete) override {
-    overlay.SetActive(true);
-    if (onComplete) onComplete();
+  void HideMainMenu(GameObject& mainMenu) override {
+    if (auto* menu = mainMenu.GetComponent<MainMenu>())
+      menu->Hide();
+    else
+      mainMenu.SetActive(false);  // a menu without its behaviour simply goes
   }
-  void HideFade(GameObject& overlay) override { overlay.SetActive(false); }
+  void StartFading(GameObject& overlay, std::function<void()> onComplete) override {
+    if (auto* fade = overlay.GetComponent<FadeToBlack>())
+      fade->StartFading(std::move(onComplete));
+    else if (onComplete)
+      onComplete();  // no overlay to wait for: the level changes at once
+  }
+  void HideFade(GameObject& overlay) override {
+    if (auto* fade = overlay.GetComponent<FadeToBlack>())
+      fade->Hide();
+    else
+      overlay.SetActive(false);
+  }
   void MoveTaskToBack() override { GlobalBackKeyHandler::MoveTaskToBack(); }
   void ResumeMusic() override { MusicController::ResumeMusic(); }
   void ShowVideoAd() override { AdProvider::ShowVideoAd(); }
@@ -29,8 +42,18 @@ class GamePorts : public GameManagerPorts {
   void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
 };
 
+class MenuPorts : public ScreenPorts {
+ public:
+  bool MusicAudible() override {
+    return MusicController::Instance() && !MusicController::IsMuted();
+  }
+  bool IsShowingAd() override { return AdProvider::IsShowingAd(); }
+  void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
+};
+
 }  // namespace
 
 void InstallGamePorts() {
-  GameManagerPorts::Set(std::make_unique<GamePorts>());
+  GameManagerPorts::Set(std::make_unique<FlowPorts>());
+  ScreenPorts::Set(std::make_unique<MenuPorts>());
 }

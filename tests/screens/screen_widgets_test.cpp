@@ -39,7 +39,6 @@ class Screens : public ::testing::Test {
     if (touch == "down") input.TouchDown(0, centre);
     if (touch == "up") input.TouchUp(0, centre);
     if (backKey) input.KeyDown(KeyCode::Escape);
-    ui.Process(input, kWidth, kHeight);
     world.engine.Frame(1.0f / 60.0f);
     if (backKey) input.KeyUp(KeyCode::Escape);
   }
@@ -57,8 +56,7 @@ class Screens : public ::testing::Test {
   }
 
   UiWorld world{RegisterGameTypes};
-  ServiceRecorders services{world.engine};
-  UiInput ui;
+  ServiceRecorders services{world.engine};  // the engine's own input step routes the touches
 };
 
 /// A centred 400 x 200 button with the given extra components (after Image and Button).
