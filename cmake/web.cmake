@@ -83,7 +83,7 @@ function(innerline_web_game target)
     -sMINIFY_HTML=0
     # main, the page's status and the progress hooks the browser test calls
     # (src/app/web_debug.cpp).
-    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_status,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
   )
   set(_depends "${_shell};${_storage}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")

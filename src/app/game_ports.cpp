@@ -13,7 +13,7 @@
 
 namespace {
 
-class GamePorts : public GameManagerPorts {
+class FlowPorts : public GameManagerPorts {
  public:
   void HideMainMenu(GameObject& mainMenu) override {
     if (auto* menu = mainMenu.GetComponent<MainMenu>())
@@ -22,12 +22,10 @@ class GamePorts : public GameManagerPorts {
       mainMenu.SetActive(false);  // a menu without its behaviour simply goes
   }
   void StartFading(GameObject& overlay, std::function<void()> onComplete) override {
-    if (auto* fade = overlay.GetComponent<FadeToBlack>()) {
+    if (auto* fade = overlay.GetComponent<FadeToBlack>())
       fade->StartFading(std::move(onComplete));
-    } else {
-      overlay.SetActive(true);  // no overlay to wait for: the change happens at once
-      if (onComplete) onComplete();
-    }
+    else if (onComplete)
+      onComplete();  // no overlay to wait for: the level changes at once
   }
   void HideFade(GameObject& overlay) override {
     if (auto* fade = overlay.GetComponent<FadeToBlack>())
@@ -44,11 +42,10 @@ class GamePorts : public GameManagerPorts {
   void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
 };
 
-class AppScreenPorts : public ScreenPorts {
+class MenuPorts : public ScreenPorts {
  public:
   bool MusicAudible() override {
-    const MusicController* music = MusicController::Instance();
-    return music && !music->musicMuted();
+    return MusicController::Instance() && !MusicController::IsMuted();
   }
   bool IsShowingAd() override { return AdProvider::IsShowingAd(); }
   void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
@@ -57,6 +54,6 @@ class AppScreenPorts : public ScreenPorts {
 }  // namespace
 
 void InstallGamePorts() {
-  GameManagerPorts::Set(std::make_unique<GamePorts>());
-  ScreenPorts::Set(std::make_unique<AppScreenPorts>());
+  GameManagerPorts::Set(std::make_unique<FlowPorts>());
+  ScreenPorts::Set(std::make_unique<MenuPorts>());
 }

@@ -7,7 +7,10 @@
 
 #include "app/game_status.h"
 #include "flow/player_state.h"
+#include "platform/binding/property_binding.h"
 #include "platform/front_doors.h"
+#include "platform/render/render.h"
+#include "platform/ui/canvas.h"
 
 extern "C" {
 
@@ -31,6 +34,26 @@ int innerline_debug_level_progress() {
 const char* innerline_page_status() {
   static std::string text;
   text = SummaryLine(Time::frameCount());
+  return text.c_str();
+}
+
+/// Where the UI object at `path` ("Canvas/MainMenu/Bottom/PlayButton") is on screen, for the
+/// browser test's touches: "x y" of its rectangle's centre in drawing-buffer pixels from the top
+/// left, or an empty text when no laid-out, active object has that path. Valid until the next
+/// call.
+const char* innerline_debug_ui_point(const char* path) {
+  static std::string text;
+  text.clear();
+  std::vector<Canvas*> canvases;
+  Canvas::SortedCanvases(canvases);
+  for (const Canvas* canvas : canvases)
+    for (const UiNode& node : canvas->nodes()) {
+      if (!node.object || HierarchyPath(*node.object) != path) continue;
+      const Vector3 c = node.localToScreen.MultiplyPoint(
+          Vector3(node.localRect.center().x, node.localRect.center().y, 0.0f));
+      text = std::to_string(c.x) + " " + std::to_string(static_cast<float>(Screen::height()) - c.y);
+      return text.c_str();
+    }
   return text.c_str();
 }
 

@@ -7,6 +7,7 @@
 # NAME.expect holds what the run must show, one check per line, in order:
 #   any other text    a line of the output containing it, after the line the previous check found
 #   store KEY VALUE   store.json holds KEY (ints.X, strings.X) with VALUE once the run has ended
+#   store-like KEY RE store.json holds KEY with a value matching the regular expression RE
 #   no-store KEY      store.json (if any) lacks KEY
 #   never TEXT        no line of the output contains TEXT
 # A failed check leaves the run's output in WORK/NAME.txt.
@@ -61,6 +62,13 @@ foreach(line IN LISTS lines)
       string(JSON value ERROR_VARIABLE missing GET "${store}" "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
       if(missing OR NOT value STREQUAL "${CMAKE_MATCH_3}")
         message(SEND_ERROR "${name}: store.json has ${CMAKE_MATCH_1}.${CMAKE_MATCH_2} = \"${value}\", expected \"${CMAKE_MATCH_3}\"")
+        list(APPEND failed "${name}")
+      endif()
+    elseif(check MATCHES "^store-like ([a-z]+)\\.([A-Za-z0-9_]+) (.*)$")
+      set(re "${CMAKE_MATCH_3}")
+      string(JSON value ERROR_VARIABLE missing GET "${store}" "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+      if(missing OR NOT value MATCHES "${re}")
+        message(SEND_ERROR "${name}: store.json has ${CMAKE_MATCH_1}.${CMAKE_MATCH_2} = \"${value}\", expected a match of ${re}")
         list(APPEND failed "${name}")
       endif()
     elseif(check MATCHES "^no-store ([a-z]+)\\.([A-Za-z0-9_]+)$")

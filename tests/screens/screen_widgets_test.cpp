@@ -1,6 +1,5 @@
 // The small behaviours the screens share, on a real canvas driven through the UI's pointer
-// input (the engine's input step): button sounds, the back key pressing a screen's button, and the
-// fade overlay.
+// input: button sounds, the back key pressing a screen's button, and the fade overlay.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +9,7 @@
 #include "platform/binding/view_model.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/services/service_recorders.h"
+#include "platform/ui/ui_input.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "ui/ui_world.h"
@@ -56,7 +56,7 @@ class Screens : public ::testing::Test {
   }
 
   UiWorld world{RegisterGameTypes};
-  ServiceRecorders services{world.engine};
+  ServiceRecorders services{world.engine};  // the engine's own input step routes the touches
 };
 
 /// A centred 400 x 200 button with the given extra components (after Image and Button).

@@ -124,8 +124,10 @@ void UiInput::Down(const Touch& t) {
     GameObject* target = hit->object;
     auto [downObject, downHandler] = FindHandler<PointerDownHandler>(target);
     if (downObject) {
-      ForEachHandler<PointerDownHandler>(*downObject, [&](PointerDownHandler& h) {
-        h.OnPointerDown(EventFor(t, p.pressPosition, downObject));
+      // A named copy: clang before 16 cannot capture structured bindings.
+      GameObject* object = downObject;
+      ForEachHandler<PointerDownHandler>(*object, [&](PointerDownHandler& h) {
+        h.OnPointerDown(EventFor(t, p.pressPosition, object));
       });
     }
     p.pressObject = downObject;
@@ -178,8 +180,9 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
     auto [clickObject, clickHandler] =
         FindHandler<PointerClickHandler>(hit ? hit->object : nullptr);
     if (clickObject && clickObject == pointer.clickObject) {
-      ForEachHandler<PointerClickHandler>(*clickObject, [&](PointerClickHandler& h) {
-        h.OnPointerClick(EventFor(t, pointer.pressPosition, clickObject));
+      GameObject* object = clickObject;  // clang before 16 cannot capture structured bindings
+      ForEachHandler<PointerClickHandler>(*object, [&](PointerClickHandler& h) {
+        h.OnPointerClick(EventFor(t, pointer.pressPosition, object));
       });
     }
   }
