@@ -50,9 +50,12 @@ bool MainMenu::OnAnimationEvent(std::string_view method) {
   return true;
 }
 
+void MainMenu::Awake() {
+  mHolder = GetComponent<ViewModelHolder>();
+}
+
 MainMenuDataContext* MainMenu::ViewModel() const {
-  auto* holder = GetComponent<ViewModelHolder>();
-  return holder ? holder->GetViewModel<MainMenuDataContext>() : nullptr;
+  return mHolder ? mHolder->GetViewModel<MainMenuDataContext>() : nullptr;
 }
 
 void MainMenu::OnEnable() {

@@ -25,6 +25,10 @@ struct TemplateCase {
   std::string name;  // assets/prefabs/screens/<name>.json
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // Phones in portrait: 9:16 and 3:4, at the size of a small phone in CSS pixels.
 constexpr int kSizes[][2] = {{360, 640}, {480, 640}};
 constexpr float kThumb = 44.0f;  // CSS px: the least height and width of anything pressed

@@ -41,6 +41,9 @@ struct Phone {
   const char* name;
   int width, height;
 };
+void PrintTo(const Phone& p, std::ostream* os) {
+  *os << p.name;
+}
 constexpr Phone kPhones[] = {{"9x16", 360, 640}, {"3x4", 480, 640}};
 
 class ScreenShots : public ::testing::TestWithParam<Phone> {
