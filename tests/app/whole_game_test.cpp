@@ -8,6 +8,7 @@
 
 #include "app/game_ports.h"
 #include "app/game_types.h"
+#include "app/options.h"
 #include "flow/game_manager.h"
 #include "flow/game_settings.h"
 #include "flow/player_state.h"
@@ -114,6 +115,27 @@ class WholeGame : public ::testing::Test {
     const Vector2 end{at.x + dx, at.y};
     pending.push_back([this, end] { engine->input().TouchUp(0, end); });
     Step();
+  }
+  /// Space held in the frames that `holds` names ("127,187,300-310") of a level run on its own,
+  /// for a ball made in the frame just run, then `after` more frames. That ball runs two
+  /// frames ahead of a level run's, whose level starts (and makes its ball) in frame 1 and whose
+  /// ball first updates after that: the next frame plays the level run's frame 3.
+  void PlayHolds(const std::string& holds, int after) {
+    std::vector<std::pair<int, int>> ranges;
+    ASSERT_TRUE(ParseRanges(holds, ranges)) << holds;
+    int last = 0;
+    for (const auto& r : ranges) last = std::max(last, r.second);
+    for (int frame = 3; frame <= last + after; ++frame) {
+      bool held = false;
+      for (const auto& [a, b] : ranges) held |= frame >= a && frame <= b;
+      pending.push_back([this, held] {
+        if (held)
+          engine->input().KeyDown(KeyCode::Space);
+        else if (engine->input().GetKey(KeyCode::Space))
+          engine->input().KeyUp(KeyCode::Space);
+      });
+      Step();
+    }
   }
   void BackKey() {
     pending.push_back([this] { engine->input().KeyDown(KeyCode::Escape); });
@@ -295,4 +317,41 @@ TEST_F(WholeGame, ThePlaceholderIsOfferedButNotPlayed) {
   EXPECT_EQ(Player::Active(), nullptr);
   for (size_t i = calls; i < services->journal->size(); ++i)
     EXPECT_NE((*services->journal)[i], "sfx.Play PlayButton");
+}
+
+namespace {
+
+// The winning schedule of level 1 for a run of that level on its own (its ball's first frame is
+// frame 1): the shipped replays when the build has them, else the recorded command-line run.
+std::string LevelOneWinningHolds() {
+  if (std::ifstream replays("assets/levels/replays.json"); replays) {
+    const nlohmann::json j = nlohmann::json::parse(replays, nullptr, false);
+    if (j.is_object() && j.contains("1") && j["1"].is_string()) return j["1"].get<std::string>();
+  }
+  std::ifstream cases("tests/runs/cases.txt");
+  for (std::string line; std::getline(cases, line);) {
+    const std::string tag = "level1-win:", hold = "--hold ";
+    if (line.rfind(tag, 0) != 0) continue;
+    const size_t at = line.find(hold) + hold.size();
+    return line.substr(at, line.find(' ', at) - at);
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST_F(WholeGame, LevelOneIsWonByItsSchedulePlayedFromTheTutorialsContinue) {
+  const std::string holds = LevelOneWinningHolds();
+  ASSERT_FALSE(holds.empty()) << "no winning schedule of level 1 found";
+  LaunchConsented();
+  WaitFor("MainMenu");
+  Tap("Canvas/MainMenu/Bottom/PlayButton");
+  WaitFor("TutorialNotice");
+  // The click comes with the finger's lift: the ball is made in that frame, its frame 1.
+  Tap("Canvas/TutorialNotice/Panel/ContinueButton");
+  ASSERT_NE(Player::Active(), nullptr);
+  PlayHolds(holds, 90);
+  EXPECT_TRUE(Player::Active() == nullptr || Player::Active()->won());
+  WaitFor("LevelCompleted");
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 1);
 }
