@@ -1,5 +1,7 @@
 #include "platform/ui/ui_input.h"
 
+#include "platform/binding/property_binding.h"
+#include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
@@ -49,6 +51,49 @@ void UiInput::Process(const InputState& input, int screenWidth, int screenHeight
     return true;
   });
   Submit(input);
+}
+
+bool UiInput::LocateTap(const std::string& path, int screenWidth, int screenHeight, Vector2& out,
+                        std::string& error) {
+  Canvas::SortedCanvases(mCanvases);
+  for (Canvas* c : mCanvases) {
+    c->Layout(screenWidth, screenHeight);
+    for (const UiNode& n : c->nodes()) {
+      if (HierarchyPath(*n.object) != path) continue;
+      if (n.alpha <= 0.0f) {
+        error = "the UI object \"" + path + "\" is faded out entirely";
+        return false;
+      }
+      out = n.localToScreen.MultiplyPoint(n.localRect.center());
+      return true;
+    }
+  }
+  // Not laid out: say whether it exists at all.
+  Engine* engine = Engine::CurrentOrNull();
+  const size_t slash = path.find('/');
+  const std::string rootName = path.substr(0, slash);
+  if (engine) {
+    std::vector<Scene*> scenes = engine->scenes().loadedScenes();
+    scenes.push_back(engine->scenes().persistentScene());
+    for (Scene* s : scenes)
+      for (GameObject* root : s->GetRootGameObjects()) {
+        if (root->name() != rootName) continue;
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+          GameObject* o = stack.back();
+          stack.pop_back();
+          if (HierarchyPath(*o) == path) {
+            error = "the UI object \"" + path +
+                    "\" is not shown (it or a parent is inactive, "
+                    "or it is under no enabled canvas)";
+            return false;
+          }
+          for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->GetChild(i));
+        }
+      }
+  }
+  error = "no UI object \"" + path + "\"";
+  return false;
 }
 
 const UiNode* UiInput::Raycast(Vector2 screenPoint) const {

@@ -9,6 +9,7 @@
 // click (a button inside a scrolling carousel does not fire when the carousel is dragged).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -38,6 +39,13 @@ class UiInput : public InputHandler {
   bool TouchClaimed(int fingerId) const;
   /// The key (the gamepad's A or Return) that pressed a focused widget this frame, or None.
   KeyCode submitKey() const { return mSubmitKey; }
+
+  /// Where a tap on the UI object at `path` ("Canvas/Screen/Button", names from the canvas's
+  /// root object down) goes: the centre of its rectangle, in screen pixels, after laying the
+  /// canvases out for the screen. False with `error` set when no such object exists or it is
+  /// not shown (inactive, under no enabled canvas, or faded out entirely).
+  bool LocateTap(const std::string& path, int screenWidth, int screenHeight, Vector2& out,
+                 std::string& error);
 
   /// The topmost raycast target under `screenPoint` across the laid-out canvases; nullptr if
   /// none. Valid until the next layout.
