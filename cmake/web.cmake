@@ -81,9 +81,10 @@ function(innerline_web_game target)
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
     -sMINIFY_HTML=0
-    # main, the page's status and the progress hooks the browser test calls
-    # (src/app/web_debug.cpp).
-    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    # main, the page's frame hold (src/platform/backends/web/web.cpp), its status and the hooks
+    # the browser tests call (src/app/web_debug.cpp); ccall to call them with text.
+    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_hold,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    "-sEXPORTED_RUNTIME_METHODS=ccall"
   )
   set(_depends "${_shell};${_storage}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")

@@ -14,8 +14,9 @@
 /// functions use must not live on the caller's stack (capture owning pointers), since the
 /// browser calls them after main() has been left. `finish` runs after the last frame and its
 /// result goes to ReportExit. After the first frame the page's
-/// `window.innerline` is `{ready: true, frame: N, status(), storeText()}` (status(): the
-/// program's `innerline_page_status()` summary, parsed), with `frame` counting on.
+/// `window.innerline` is `{ready: true, frame: N, status(), storeText(), pause(), step(n),
+/// resume()}` (status(): the program's `innerline_page_status()` summary, parsed; pause()
+/// holds the frames, step(n) runs n of them while held, resume() lets them run again), with `frame` counting on.
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish);
 
 /// Tells the page the program has ended with `code` (`window.innerline.exitCode`), so a page
