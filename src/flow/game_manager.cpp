@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "flow/game_manager_ports.h"
-#include "flow/game_settings.h"
-#include "flow/keep_alive.h"
-#include "flow/player_state.h"
+#include "session/game_settings.h"
+#include "platform/scene/scene_singleton.h"
+#include "session/player_state.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/level.h"
@@ -85,7 +85,7 @@ void GameManager::Awake() {
     return;
   }
   msInstance = this;
-  GameManagerLink::Register(this);
+  GameManagerLink::Register(*this);
   KeepAcrossScenes(*gameObject());
 
   // 3. Only the main menu shows.
@@ -451,6 +451,6 @@ void GameManager::OnDestroy() {
   if (msInstance != this) return;
   gameObject()->engine().scenes().RemoveSceneLoadedListener(mSceneLoadedToken);
   mSelectionListener.Reset();
-  GameManagerLink::Register(nullptr);
+  GameManagerLink::Unregister(*this);
   msInstance = nullptr;
 }

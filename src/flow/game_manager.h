@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "gameplay/game_manager_link.h"
+#include "session/game_manager_link.h"
 #include "platform/binding/observable.h"
 #include "platform/core/object.h"
 #include "platform/scene/scene.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "flow/game_manager_ports.h"
-#include "flow/player_state.h"
+#include "session/player_state.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/play_field.h"
 #include "platform/binding/view_model_holder.h"
