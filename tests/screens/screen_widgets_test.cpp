@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_effects.h"
 #include "platform/binding/view_model.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/services/service_recorders.h"
@@ -48,13 +49,19 @@ class Screens : public ::testing::Test {
     Frame("down");
     Frame("up");
   }
-  /// A canvas holding `screen` (one object description) and the global back-key handler.
+  /// A canvas holding `screen` (one object description), the global back-key handler and the
+  /// sound-effect player.
   void Load(const std::string& screen) {
     Screen::SetSize(kWidth, kHeight);
     world.Load(R"({"name": "Back", "components": [{"type": "GlobalBackKeyHandler"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
        "children": [)" +
                screen + "]}");
+    if (!SoundEffects::Instance()) {  // made once and kept, as the game does
+      GameObject* sfx = world.engine.CreateObject("SfxPlayer");
+      sfx->AddComponent<SoundEffects>();
+      world.engine.DontDestroyOnLoad(sfx);
+    }
   }
 
   UiWorld world{RegisterGameTypes};
