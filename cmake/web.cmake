@@ -93,6 +93,11 @@ function(innerline_web_game target)
     file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
     list(APPEND _depends ${_assets})
   endif()
+  # The UI's font, read at the same path as on the desktop (src/platform/ui/CMakeLists.txt).
+  if(INNERLINE_FONT_FILE AND EXISTS "${INNERLINE_FONT_FILE}")
+    target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")
+    list(APPEND _depends "${INNERLINE_FONT_FILE}")
+  endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_depends}")
 endfunction()
 

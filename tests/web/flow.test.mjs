@@ -14,7 +14,10 @@ import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { mkdir, writeFile } from 'node:fs/promises';
+
 import { kPhone, launchChromium } from './lib/browser.mjs';
+import { imageStats, isBlank } from './lib/image.mjs';
 import { serveFolder } from './lib/server.mjs';
 
 const kRepo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -24,6 +27,8 @@ const kPage = process.env.INNERLINE_WEB_PAGE ?? 'innerline.html';
 const kDt = '0.016666668';
 // Hang guards for software WebGL on a busy machine, not performance checks.
 const kLimitMs = 180_000;
+// The main menu as the phone shows it after the reload.
+const kMenuShot = resolve(process.env.INNERLINE_WEB_MENU_SCREENSHOT ?? join(kRepo, 'build/web/menu.png'));
 const kReadyOrExited = 'window.innerline !== undefined && (window.innerline.ready === true || window.innerline.exitCode !== undefined)';
 
 // Level 1's winning schedule for a run of that level on its own: the shipped replays when the
@@ -203,6 +208,10 @@ test('a reload keeps the progress and the consent', { skip: missing }, async () 
   await openGame();
   const seen = consoleLines.length;
   await showing('MainMenu');
+  const png = await page.screenshot();
+  await mkdir(dirname(kMenuShot), { recursive: true });
+  await writeFile(kMenuShot, png);
+  assert.ok(!isBlank(await imageStats(browser, png)), `the menu (${kMenuShot}) is one colour`);
   const store = JSON.parse(await page.evaluate(() => window.innerline.storeText()));
   assert.equal(store.ints.LevelProgress, 1);
   assert.equal(store.ints.PrivacyPolicyAccepted, 1);
