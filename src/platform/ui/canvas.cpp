@@ -129,9 +129,11 @@ const UiNode* Canvas::Raycast(Vector2 screenPoint) const {
 
 void Canvas::SortedCanvases(std::vector<Canvas*>& out) {
   out.assign(EnabledCanvases().begin(), EnabledCanvases().end());
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
+  // Insertion sort: stable like std::stable_sort, without its scratch buffer (a handful of
+  // canvases, sorted twice a frame).
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j - 1]->sortingOrder > out[j]->sortingOrder; --j)
+      std::swap(out[j - 1], out[j]);
 }
 
 void Canvas::Awake() {

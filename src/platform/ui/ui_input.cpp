@@ -122,7 +122,9 @@ void UiInput::Down(const Touch& t) {
   if (hit) {
     p.claimed = true;
     GameObject* target = hit->object;
-    auto [downObject, downHandler] = FindHandler<PointerDownHandler>(target);
+    const auto downObjectFound = FindHandler<PointerDownHandler>(target);
+    GameObject* downObject = downObjectFound.first;
+    Component* downHandler = downObjectFound.second;
     if (downObject) {
       // A named copy: clang before 16 cannot capture structured bindings.
       GameObject* object = downObject;
@@ -132,11 +134,15 @@ void UiInput::Down(const Touch& t) {
     }
     p.pressObject = downObject;
     p.press = downHandler;
-    auto [clickObject, clickHandler] = FindHandler<PointerClickHandler>(target);
+    const auto clickObjectFound = FindHandler<PointerClickHandler>(target);
+    GameObject* clickObject = clickObjectFound.first;
+    Component* clickHandler = clickObjectFound.second;
     p.clickObject = clickObject;
     p.click = clickHandler;
     p.eligibleForClick = clickObject != nullptr;
-    auto [dragObject, dragHandler] = FindHandler<DragHandler>(target);
+    const auto dragObjectFound = FindHandler<DragHandler>(target);
+    GameObject* dragObject = dragObjectFound.first;
+    Component* dragHandler = dragObjectFound.second;
     p.dragObject = dragObject;
     p.drag = dragHandler;
   }
@@ -177,8 +183,7 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
   }
   if (!cancelled && pointer.eligibleForClick && pointer.click.get()) {
     const UiNode* hit = Raycast(t.position);
-    auto [clickObject, clickHandler] =
-        FindHandler<PointerClickHandler>(hit ? hit->object : nullptr);
+    GameObject* clickObject = FindHandler<PointerClickHandler>(hit ? hit->object : nullptr).first;
     if (clickObject && clickObject == pointer.clickObject) {
       GameObject* object = clickObject;  // clang before 16 cannot capture structured bindings
       ForEachHandler<PointerClickHandler>(*object, [&](PointerClickHandler& h) {

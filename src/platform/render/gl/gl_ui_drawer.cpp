@@ -1,5 +1,7 @@
 #include "platform/render/gl/gl_ui_drawer.h"
 
+#include <cstring>
+
 #include "platform/render/gl/gl_program.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
@@ -54,16 +56,22 @@ int GlUiDrawer::Draw(const UiDrawList& list, const GlProgram& program, const Mat
   }
   glBindVertexArray(mVao);
 
-  // Vertices are streamed every frame; the index buffer only grows.
+  // Vertices go up when they differ from the last upload (a screen at rest sends nothing: an
+  // upload makes a software driver wait for its rasteriser); the index buffer only grows.
   const auto& vertices = list.vertices();
+  const size_t bytes = vertices.size() * sizeof(UiVertex);
   glBindBuffer(GL_ARRAY_BUFFER, mVbo);
   if (vertices.size() > mVertexCapacity) {
     mVertexCapacity = vertices.size() * 2;
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mVertexCapacity * sizeof(UiVertex)),
                  nullptr, GL_STREAM_DRAW);
+    mUploaded.clear();
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
-                  vertices.data());
+  if (mUploaded.size() != vertices.size() ||
+      std::memcmp(mUploaded.data(), vertices.data(), bytes) != 0) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+    mUploaded.assign(vertices.begin(), vertices.end());
+  }
   if (list.quadCount() > mQuadCapacity) {
     mQuadCapacity = static_cast<size_t>(list.quadCount()) * 2;
     mIndices.clear();

@@ -8,10 +8,10 @@
 
 #include "platform/core/math.h"
 #include "platform/render/gl/gl.h"
+#include "platform/ui/draw_list.h"
 
 class FontAtlas;
 class GlProgram;
-class UiDrawList;
 
 class GlUiDrawer {
  public:
@@ -36,6 +36,7 @@ class GlUiDrawer {
   size_t mVertexCapacity = 0;  // vertices the buffer holds
   size_t mQuadCapacity = 0;    // quads the index buffer covers
   std::vector<uint32_t> mIndices;
+  std::vector<UiVertex> mUploaded;  // what the vertex buffer holds
   GLuint mFontTexture = 0;
   const FontAtlas* mFont = nullptr;
   std::unordered_map<uint64_t, PictureTexture> mPictures;  // by Picture::id
