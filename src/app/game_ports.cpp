@@ -34,12 +34,6 @@ class FlowPorts : public GameManagerPorts {
       overlay.SetActive(false);
   }
   void MoveTaskToBack() override { GlobalBackKeyHandler::MoveTaskToBack(); }
-  void ResumeMusic() override { MusicController::ResumeMusic(); }
-  void ShowVideoAd() override { AdProvider::ShowVideoAd(); }
-  void LogEvent(const std::string& name, const EventParams& data) override {
-    AnalyticsProvider::LogEvent(name, data);
-  }
-  void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
 };
 
 class MenuPorts : public ScreenPorts {

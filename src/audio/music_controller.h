@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/core/object.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 
 class MusicController : public Component {
  public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/player_state.h"
+#include "session/player_state.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"

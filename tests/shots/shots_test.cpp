@@ -4,7 +4,7 @@
 // file, the ball template and the camera rules: 20/3 world units across, centred on x = 0,
 // yOffsetCamera above the ball.
 #include <gtest/gtest.h>
-#define STB_IMAGE_IMPLEMENTATION
+// stb_image itself is compiled once, in the platform (src/platform/ui/stb.cpp).
 #include <stb/stb_image.h>
 #include <unistd.h>
 

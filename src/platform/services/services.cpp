@@ -122,7 +122,6 @@ bool HouseAdService::IsReady(const std::string& /*placement*/) const {
 void HouseAdService::Show(const std::string& placement) {
   if (!IsReady(placement)) return;
   mShowing = true;
-  mPlacement = placement;
 }
 
 bool HouseAdService::TakePress() {
@@ -134,7 +133,6 @@ bool HouseAdService::TakePress() {
 void HouseAdService::Close() {
   if (!mShowing) return;
   mShowing = false;
-  mPlacement.clear();
   mReadyAt = mRealTime() + kLoadSeconds;
 }
 
