@@ -1,7 +1,8 @@
 # Plays the game's scenarios from the command line and checks what they print and store.
 #   cmake -DINNERLINE=path/to/innerline -DWORK=scratch/dir -P run_scenarios.cmake
 # scenarios.txt lists one run per line, "NAME: ARGUMENTS...". Each run gets --headless,
-# --events - and a data folder of its own, seeded from NAME.store.json when that exists; a name
+# --events - and a data folder of its own, seeded from NAME.store.json when that exists (@PLAYABLE@
+# in it is the number of playable levels, from assets/build.json); a name
 # ending in "+" continues in the data folder of the run before it (the next launch). When
 # NAME.input exists it is the run's --input script.
 # NAME.expect holds what the run must show, one check per line, in order:
@@ -32,7 +33,13 @@ foreach(line IN LISTS lines)
     file(REMOVE_RECURSE "${data}")
     file(MAKE_DIRECTORY "${data}")
     if(EXISTS "${dir}/${name}.store.json")
-      file(COPY_FILE "${dir}/${name}.store.json" "${data}/store.json")
+      # @PLAYABLE@: the levels before the placeholder, from the build list (persistent scene first).
+      file(READ "${dir}/../../assets/build.json" build)
+      string(JSON scenes LENGTH "${build}" scenes)
+      math(EXPR playable "${scenes} - 2")
+      file(READ "${dir}/${name}.store.json" seed)
+      string(REPLACE "@PLAYABLE@" "${playable}" seed "${seed}")
+      file(WRITE "${data}/store.json" "${seed}")
     endif()
   endif()
   if(EXISTS "${dir}/${name}.input")
