@@ -116,6 +116,19 @@ def disc(size):
     return render(size, size, shade)
 
 
+def ring(size):
+    """A thin ring of light with a glow on both sides, white; tinted where it is shown."""
+    c = size / 2
+    r = size * 0.38
+    w = size * 0.018
+
+    def shade(x, y):
+        d = abs(math.hypot(x - c, y - c) - r) - w
+        return (1.0, 1.0, 1.0, max(coverage(d), 0.55 * glow(d, size * 0.05)))
+
+    return render(size, size, shade)
+
+
 def check_box(size):
     """A toggle's box: a rounded cyan outline on a dark fill, with a glow."""
     c = size / 2
@@ -174,7 +187,7 @@ def wall_strip(width, height, inner_on_right):
             return col + (coverage(d),)
         # Glow only on the inner side.
         inner = (x > x1) if inner_on_right else (x < x0)
-        return cyan + ((0.5 * glow(d, width * 0.25) if inner else 0.0),)
+        return cyan + ((0.85 * glow(d, width * 0.3) if inner else 0.0),)
 
     return render(width, height, shade)
 
@@ -186,6 +199,7 @@ def main():
         "ButtonPrimary": (880, 240, pill(880, 240, 24, "#c8186a", "#ffd1e6", "#ff3d8b", 7, 22, 0.92)),
         "ButtonSecondary": (720, 200, pill(720, 200, 22, "#0b0824", "#5ff0ff", "#27e8ff", 6, 20, 0.7)),
         "HandleDisc": (256, 256, disc(256)),
+        "RingGlow": (256, 256, ring(256)),
         "ToggleBox": (128, 128, check_box(128)),
         "ToggleCheck": (128, 128, check_mark(128)),
         "LineGlow": (960, 48, line_glow(960, 48)),

@@ -7,7 +7,6 @@
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "screens/main_menu.h"
-#include "screens/screen_ports.h"
 #include "services/ad_provider.h"
 #include "services/analytics_provider.h"
 
@@ -36,18 +35,8 @@ class FlowPorts : public GameManagerPorts {
   void MoveTaskToBack() override { GlobalBackKeyHandler::MoveTaskToBack(); }
 };
 
-class MenuPorts : public ScreenPorts {
- public:
-  bool MusicAudible() override {
-    return MusicController::Instance() && !MusicController::IsMuted();
-  }
-  bool IsShowingAd() override { return AdProvider::IsShowingAd(); }
-  void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
-};
-
 }  // namespace
 
 void InstallGamePorts() {
   GameManagerPorts::Set(std::make_unique<FlowPorts>());
-  ScreenPorts::Set(std::make_unique<MenuPorts>());
 }

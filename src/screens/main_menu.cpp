@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
-#include "session/player_state.h"
+#include "audio/music_controller.h"
+#include "audio/sound_effects.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/binding/view_model_holder.h"
-#include "platform/ui/canvas.h"
 #include "platform/front_doors.h"
 #include "platform/scene/loader.h"
-#include "screens/screen_ports.h"
+#include "platform/ui/canvas.h"
 #include "screens/ui_level_scroll_panel.h"
+#include "services/ad_provider.h"
+#include "session/player_state.h"
 
 void MainMenu::DescribeFields(FieldTable<MainMenu>& t) {
   t.Add("m_LoopAccentInterval", &MainMenu::m_LoopAccentInterval)
@@ -50,9 +52,12 @@ bool MainMenu::OnAnimationEvent(std::string_view method) {
   return true;
 }
 
+void MainMenu::Awake() {
+  mHolder = GetComponent<ViewModelHolder>();
+}
+
 MainMenuDataContext* MainMenu::ViewModel() const {
-  auto* holder = GetComponent<ViewModelHolder>();
-  return holder ? holder->GetViewModel<MainMenuDataContext>() : nullptr;
+  return mHolder ? mHolder->GetViewModel<MainMenuDataContext>() : nullptr;
 }
 
 void MainMenu::OnEnable() {
@@ -73,17 +78,17 @@ void MainMenu::OnEnable() {
 
 void MainMenu::Update() {
   const float dt = Time::deltaTime();
-  ScreenPorts& ports = ScreenPorts::Get();
 
   // Accent: on the interval, heard only with the music.
   mLoopAccentTimer += dt;
   if (mLoopAccentTimer >= m_LoopAccentInterval) {
-    if (ports.MusicAudible()) ports.PlaySfx(m_LoopAccentSfxId);
+    if (MusicController::Instance() && !MusicController::IsMuted())
+      SoundEffects::Play(m_LoopAccentSfxId);
     mLoopAccentTimer = 0.0f;
   }
 
   // Logo: counts only while a level is shown and no advert covers it.
-  if (!ports.IsShowingAd() && Level::Active()) {
+  if (!AdProvider::IsShowingAd() && Level::Active()) {
     mLogoAnimationTimer += dt;
     if (mLogoAnimationTimer >= m_LogoAnimationDelay && m_LogoAnimation &&
         !m_LogoAnimation->activeSelf())
@@ -103,5 +108,5 @@ void MainMenu::UpdateSelection(MainMenuDataContext& viewModel) {
                            std::max(panel.minElementIdx, panel.maxElementIdx));
   if (viewModel.SelectedLevel() == n + 1) return;
   viewModel.SetSelectedLevel(n + 1);
-  ScreenPorts::Get().PlaySfx(m_LevelSelectedSfxId);
+  SoundEffects::Play(m_LevelSelectedSfxId);
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/animation.h"
 
 class MainMenuDataContext;
+class ViewModelHolder;
 class UILevelScrollPanel;
 template <class T>
 class FieldTable;
@@ -27,6 +28,7 @@ class MainMenu : public Component, public AnimationEventReceiver {
   void NextLevel();
   void PrevLevel();
   /// Starts the menu's hide animation (the trigger "Hide"); its end calls OnHideComplete.
+  /// Until the menu is shown again it takes no presses; without an animation it goes at once.
   void Hide();
   /// Deactivates the menu object; the end of the hide animation calls it.
   void OnHideComplete();
@@ -37,6 +39,8 @@ class MainMenu : public Component, public AnimationEventReceiver {
   float logoAnimationTimer() const { return mLogoAnimationTimer; }
 
  protected:
+  /// Finds the view-model holder on the menu object.
+  void Awake() override;
   /// Resets both timers, sets the carousel's range to the unlocked levels, jumps it to the
   /// selection and hides the logo animation.
   void OnEnable() override;
@@ -55,4 +59,5 @@ class MainMenu : public Component, public AnimationEventReceiver {
   float m_LogoAnimationDelay = 1.0f;      // seconds a level is shown before the logo animates
   float mLoopAccentTimer = 0.0f;          // seconds since the last accent
   float mLogoAnimationTimer = 0.0f;       // seconds counted towards the logo animation
+  ViewModelHolder* mHolder = nullptr;     // non-owning: on the menu object
 };

@@ -1,8 +1,8 @@
 #include "screens/ui_button_sound.h"
 
+#include "audio/sound_effects.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/selectable.h"
-#include "screens/screen_ports.h"
 
 void UIButtonSound::DescribeFields(FieldTable<UIButtonSound>& t) {
   t.Add("m_PointerDownSfx", &UIButtonSound::m_PointerDownSfx)
@@ -22,5 +22,5 @@ void UIButtonSound::PlayIfPressable(const std::string& id) const {
   if (const Selectable* widget = GetComponent<Selectable>(); widget && !widget->IsInteractable())
     return;
   if (id.empty()) return;
-  ScreenPorts::Get().PlaySfx(id);
+  SoundEffects::Play(id);
 }

@@ -64,6 +64,21 @@ TEST_F(BackKey, AScreenThatClaimsThePressKeepsTheApplicationInFront) {
   EXPECT_EQ(services.host->movedToBack, 1);
 }
 
+// Without a window to hand the request to (a headless run), moving to the background is only
+// written to the log.
+TEST(BackKeyHeadless, AnUnclaimedPressOnlyLogsWhereNoWindowCanMove) {
+  TempDir dir;
+  dir.Write("empty.json", R"({"name": "empty", "objects": []})");
+  Engine engine{EngineConfig{dir.path(), {}, {}}};
+  engine.log().SetEcho(false, false);
+  ASSERT_NE(engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single), nullptr);
+  engine.CreateObject("Back")->AddComponent<GlobalBackKeyHandler>();
+  engine.input().BeginFrame();
+  engine.input().KeyDown(KeyCode::Escape);
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_TRUE(engine.log().Contains("Would move to background now"));
+}
+
 TEST_F(BackKey, WithoutAGlobalHandlerNothingHappens) {
   GlobalBackKeyHandler::BackKeyHandled();  // no handler to claim on: harmless
   Frame(true);

@@ -6,35 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "audio/music_controller.h"
+#include "audio/sound_effects.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "platform/binding/view_model_holder.h"
-#include "screens/screen_ports.h"
+#include "platform/services/service_recorders.h"
 #include "screens/ui_level_scroll_panel.h"
 #include "support/game_assets.h"
 
 namespace {
 
-/// Music and adverts as the test sets them; every sound played, in order.
-class FakeScreenPorts : public ScreenPorts {
- public:
-  bool MusicAudible() override { return musicAudible; }
-  bool IsShowingAd() override { return adShowing; }
-  void PlaySfx(const std::string& id) override { played.push_back(id); }
-
-  bool musicAudible = true;
-  bool adShowing = false;
-  std::vector<std::string> played;
-};
-
 // [persistent, level 1, level 2, level 3, placeholder]: N = 4. The menu holds its view-model,
 // the carousel and the logo animation.
 class Menu : public ::testing::Test {
  protected:
-  void TearDown() override {
-    engine.reset();
-    ScreenPorts::Set(nullptr);
-  }
+  void TearDown() override { engine.reset(); }
 
   void Start(int progress) {
     std::ofstream(game.data / "store.json") << R"({"ints": {"LevelProgress": )" << progress << "}}";
@@ -47,9 +34,8 @@ class Menu : public ::testing::Test {
         {"name": "Logo", "id": "logo"}]}]})");
     engine = game.StartEngine();
     engine->log().SetEcho(true, false);
-    auto fake = std::make_unique<FakeScreenPorts>();
-    ports = fake.get();
-    ScreenPorts::Set(std::move(fake));
+    services = std::make_unique<ServiceRecorders>(*engine);
+    services->ads->initialized = true;
     Scene* scene = engine->scenes().LoadSceneFileImmediate("menu.json", LoadSceneMode::Single);
     ASSERT_NE(scene, nullptr);
     menuObject = scene->GetRootGameObjects().at(0);
@@ -58,7 +44,11 @@ class Menu : public ::testing::Test {
     logo = menuObject->FindInChildren("Logo");
     viewModel = menuObject->GetComponent<ViewModelHolder>()->GetViewModel<MainMenuDataContext>();
     ASSERT_NE(viewModel, nullptr);
+    // The sound-effect player and the music, kept across scenes as the game makes them.
+    engine->CreateObject("SfxPlayer")->AddComponent<SoundEffects>();
+    music = engine->CreateObject("Music")->AddComponent<MusicController>();
   }
+  const std::vector<std::string>& played() const { return services->sfx->played; }
   /// A level shown behind the menu (Active while it exists; it does not start on its own).
   void ShowLevel() {
     auto* level = engine->CreateObject("Level")->AddComponent<Level>();
@@ -74,7 +64,8 @@ class Menu : public ::testing::Test {
 
   GameAssets game{5};
   std::unique_ptr<Engine> engine;
-  FakeScreenPorts* ports = nullptr;
+  std::unique_ptr<ServiceRecorders> services;
+  MusicController* music = nullptr;
   GameObject* menuObject = nullptr;
   MainMenu* menu = nullptr;
   UILevelScrollPanel* panel = nullptr;
@@ -95,7 +86,7 @@ TEST_F(Menu, ShowingItPutsTheCarouselOnTheSelectionAtOnceWithoutAClick) {
   EXPECT_FALSE(logo->activeSelf());
   Run(1.0f);
   EXPECT_EQ(viewModel->SelectedLevel(), 3);
-  EXPECT_EQ(ports->played, std::vector<std::string>{});
+  EXPECT_EQ(played(), std::vector<std::string>{});
 }
 
 TEST_F(Menu, TheLogoAnimatesOnceALevelHasBeenShownForTheDelay) {
@@ -105,10 +96,10 @@ TEST_F(Menu, TheLogoAnimatesOnceALevelHasBeenShownForTheDelay) {
   EXPECT_FALSE(logo->activeSelf());
   EXPECT_EQ(menu->logoAnimationTimer(), 0.0f);
   ShowLevel();
-  ports->adShowing = true;  // nor while an advert covers the screen
+  services->ads->showing = true;  // nor while an advert covers the screen
   Run(2.0f);
   EXPECT_FALSE(logo->activeSelf());
-  ports->adShowing = false;
+  services->ads->showing = false;
   Run(0.75f);
   EXPECT_FALSE(logo->activeSelf());
   Run(0.25f);
@@ -122,16 +113,16 @@ TEST_F(Menu, TheLogoAnimatesOnceALevelHasBeenShownForTheDelay) {
 TEST_F(Menu, TheAccentPlaysOnItsIntervalOnlyWhileTheMusicIsAudible) {
   Start(0);
   menuObject->SetActive(true);
-  ports->musicAudible = false;
+  music->SetMusicMuted(true);
   Run(4.0f);  // the first interval passes in silence, and the timer starts over
-  EXPECT_EQ(ports->played, std::vector<std::string>{});
-  ports->musicAudible = true;
+  EXPECT_EQ(played(), std::vector<std::string>{});
+  music->SetMusicMuted(false);
   Run(3.75f);
-  EXPECT_EQ(ports->played, std::vector<std::string>{});
+  EXPECT_EQ(played(), std::vector<std::string>{});
   Run(0.25f);
-  EXPECT_EQ(ports->played, std::vector<std::string>{"LoopAccent"});
+  EXPECT_EQ(played(), std::vector<std::string>{"LoopAccent"});
   Run(4.0f);
-  EXPECT_EQ(ports->played, (std::vector<std::string>{"LoopAccent", "LoopAccent"}));
+  EXPECT_EQ(played(), (std::vector<std::string>{"LoopAccent", "LoopAccent"}));
 }
 
 TEST_F(Menu, TheElementUnderTheCentreBecomesTheSelectionWithOneClick) {
@@ -142,10 +133,10 @@ TEST_F(Menu, TheElementUnderTheCentreBecomesTheSelectionWithOneClick) {
   panel->scrollIndex = panel->scrollTo = 1.6f;
   Run(0.5f);
   EXPECT_EQ(viewModel->SelectedLevel(), 3);
-  EXPECT_EQ(ports->played, std::vector<std::string>{"LevelSelected"});
+  EXPECT_EQ(played(), std::vector<std::string>{"LevelSelected"});
   panel->scrollIndex = panel->scrollTo = 2.5f;  // halves to the even neighbour: still 3
   Run(0.5f);
-  EXPECT_EQ(ports->played, std::vector<std::string>{"LevelSelected"});
+  EXPECT_EQ(played(), std::vector<std::string>{"LevelSelected"});
 }
 
 // Range 0 to 3: a drag resting half an element past the end rounds to 4 (level 5), beyond the
@@ -158,7 +149,7 @@ TEST_F(Menu, ADragRestingPastTheLastLevelClicksOnce) {
   ASSERT_EQ(panel->scrollIndex, 3.5f);
   Run(2.0f);
   EXPECT_EQ(viewModel->SelectedLevel(), 4);
-  EXPECT_EQ(ports->played, std::vector<std::string>{"LevelSelected"});
+  EXPECT_EQ(played(), std::vector<std::string>{"LevelSelected"});
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ struct TemplateCase {
   std::string name;  // assets/prefabs/screens/<name>.json
 };
 
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // Phones in portrait: 9:16 and 3:4, at the size of a small phone in CSS pixels.
 constexpr int kSizes[][2] = {{360, 640}, {480, 640}};
 constexpr float kThumb = 44.0f;  // CSS px: the least height and width of anything pressed
@@ -101,7 +105,8 @@ TEST_P(ScreenTemplate, TextsAndButtonsFitThePhoneAndButtonsFitAThumb) {
       if (n.object->parent() && n.object->parent()->name() == "Carousel") continue;
       if (n.object->name() == "Number") continue;
       const Rect r = ScreenRect(n);
-      const std::string what = n.object->name() + " (" + (n.object->parent() ? n.object->parent()->name() : "") + ")";
+      const std::string what =
+          n.object->name() + " (" + (n.object->parent() ? n.object->parent()->name() : "") + ")";
       EXPECT_GE(r.x, -0.5f) << what;
       EXPECT_GE(r.y, -0.5f) << what;
       EXPECT_LE(r.x + r.width, size[0] + 0.5f) << what;

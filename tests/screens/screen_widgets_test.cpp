@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_effects.h"
 #include "platform/binding/view_model.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/services/service_recorders.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_input.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
+#include "screens/ui_level_scroll_panel.h"
 #include "ui/ui_world.h"
 
 void RegisterGameTypes(ComponentRegistry& registry);
@@ -46,13 +49,19 @@ class Screens : public ::testing::Test {
     Frame("down");
     Frame("up");
   }
-  /// A canvas holding `screen` (one object description) and the global back-key handler.
+  /// A canvas holding `screen` (one object description), the global back-key handler and the
+  /// sound-effect player.
   void Load(const std::string& screen) {
     Screen::SetSize(kWidth, kHeight);
     world.Load(R"({"name": "Back", "components": [{"type": "GlobalBackKeyHandler"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
        "children": [)" +
                screen + "]}");
+    if (!SoundEffects::Instance()) {  // made once and kept, as the game does
+      GameObject* sfx = world.engine.CreateObject("SfxPlayer");
+      sfx->AddComponent<SoundEffects>();
+      world.engine.DontDestroyOnLoad(sfx);
+    }
   }
 
   UiWorld world{RegisterGameTypes};
@@ -127,6 +136,68 @@ TEST_F(Screens, ABackKeyHandlerWithoutAButtonOnlyClaimsTheKey) {
   Frame("", true);
   EXPECT_EQ(services.host->movedToBack, 0);
   EXPECT_TRUE(services.journal->empty());
+}
+
+// The carousel on a canvas of one unit per pixel: a 720-wide strip with five handles, each a
+// disc with its level number.
+class CarouselOnCanvas : public Screens {
+ protected:
+  void SetUp() override {
+    std::string handles;
+    for (int i = 0; i < 5; ++i)
+      handles += std::string(i ? ", " : "") +
+                 UiObject("Handle", R"("sizeDelta": [400, 400])", R"({"type": "Image"})",
+                          R"("children": [)" +
+                              UiObject("Number", R"("anchorMin": [0, 0], "anchorMax": [1, 1])",
+                                       R"({"type": "Text", "color": [0, 0, 0, 1]})") +
+                              "]");
+    Load(UiObject("Carousel",
+                  R"("anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "sizeDelta": [0, 240])",
+                  R"({"type": "Image", "color": [0, 0, 0, 0]},
+                     {"type": "UILevelScrollPanel", "spacing": 160, "visibleWidth": 512,
+                      "scrollIndex": 3, "scrollTo": 3})",
+                  R"("children": [)" + handles + "]"));
+    panel = world.Find("Canvas/Carousel")->GetComponent<UILevelScrollPanel>();
+    Frame();
+  }
+  void Touch(const char* phase, float dx) {
+    InputState& input = world.engine.input();
+    input.BeginFrame();
+    const Vector2 at{kWidth / 2.0f + dx, kHeight / 2.0f};
+    if (std::string(phase) == "down") input.TouchDown(0, at);
+    if (std::string(phase) == "move") input.TouchMove(0, at);
+    if (std::string(phase) == "up") input.TouchUp(0, at);
+    world.engine.Frame(1.0f / 60.0f);
+  }
+  void Settle() {
+    for (int i = 0; i < 120; ++i) Frame();
+  }
+  /// The number on the middle one of the five handles.
+  std::string CentreNumber() {
+    return world.Find("Canvas/Carousel")->GetChild(2)->GetChild(0)->GetComponent<Text>()->text();
+  }
+
+  UILevelScrollPanel* panel = nullptr;
+};
+
+TEST_F(CarouselOnCanvas, AFingerDraggedRightByTwoSpacingsGoesTwoLevelsDown) {
+  Touch("down", 0);
+  for (float dx = 40; dx <= 320; dx += 40) Touch("move", dx);
+  EXPECT_TRUE(panel->dragging());
+  EXPECT_NEAR(panel->scrollTo, 1.0f, 1e-4f);
+  Touch("up", 320);
+  EXPECT_FALSE(panel->dragging());
+  Settle();
+  EXPECT_EQ(panel->scrollIndex, 1.0f);
+  EXPECT_EQ(CentreNumber(), "2");
+}
+
+TEST_F(CarouselOnCanvas, ATapOnTheHandleRightOfTheCentreSelectsTheNextLevel) {
+  Touch("down", 160);
+  Touch("up", 160);
+  Settle();
+  EXPECT_EQ(panel->scrollIndex, 4.0f);
+  EXPECT_EQ(CentreNumber(), "5");
 }
 
 // The overlay: a black image whose default clip fades it in over 0.25 s and whose "Hide" clip

@@ -23,6 +23,7 @@ class Prefab;
 struct Sprite;
 class Assets;
 class ComponentRegistry;
+class ViewModel;
 
 struct LoadError {
   std::string file;

@@ -140,7 +140,7 @@ void HouseAdService::Close() {
 
 void HeadlessHost::MoveTaskToBack() {
   ++mMovedToBack;
-  mLog.Info("HOST: move to background (no window in this run)");
+  mLog.Info("HOST: Would move to background now (no window in this run)");
 }
 
 bool IsWebAddress(std::string_view url) {

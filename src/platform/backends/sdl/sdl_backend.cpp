@@ -369,7 +369,7 @@ class SdlHost : public HostSystem {
 
   void MoveTaskToBack() override {
 #ifdef __EMSCRIPTEN__
-    mLog.Info("HOST: a web page cannot move itself to the background; nothing done");
+    mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
 #else
     if (mWindow) SDL_MinimizeWindow(mWindow);
 #endif
