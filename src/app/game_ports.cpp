@@ -1,14 +1,10 @@
 #include "app/game_ports.h"
 
-#include "audio/music_controller.h"
-#include "audio/sound_effects.h"
 #include "flow/game_manager_ports.h"
 #include "platform/core/object.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "screens/main_menu.h"
-#include "services/ad_provider.h"
-#include "services/analytics_provider.h"
 
 namespace {
 
