@@ -9,10 +9,10 @@
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
-#include "session/level_numbering.h"
-#include "session/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
+#include "session/level_numbering.h"
+#include "session/settings_or_defaults.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif

@@ -1,14 +1,10 @@
 #include "app/game_ports.h"
 
-#include "audio/music_controller.h"
-#include "audio/sound_effects.h"
 #include "flow/game_manager_ports.h"
 #include "platform/core/object.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "screens/main_menu.h"
-#include "services/ad_provider.h"
-#include "services/analytics_provider.h"
 
 namespace {
 
@@ -33,12 +29,6 @@ class FlowPorts : public GameManagerPorts {
       overlay.SetActive(false);
   }
   void MoveTaskToBack() override { GlobalBackKeyHandler::MoveTaskToBack(); }
-  void ResumeMusic() override { MusicController::ResumeMusic(); }
-  void ShowVideoAd() override { AdProvider::ShowVideoAd(); }
-  void LogEvent(const std::string& name, const EventParams& data) override {
-    AnalyticsProvider::LogEvent(name, data);
-  }
-  void PlaySfx(const std::string& id) override { SoundEffects::Play(id); }
 };
 
 }  // namespace

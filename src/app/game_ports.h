@@ -1,6 +1,6 @@
-// Wires the game manager (flow/) to the screens above it (the main menu, the fade overlay, the
-// back key) and to the music, the advert and analytics wrappers and the sound-effect player.
-// The app installs them before the game runs.
+// Wires the game manager (flow/) to the screens above it: the main menu's hide, the fade
+// overlay and the back key's move to the background. The app installs them before the game
+// runs.
 #pragma once
 
 /// Registers the game manager's ports for the rest of the run.

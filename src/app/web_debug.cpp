@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/game_status.h"
-#include "session/player_state.h"
 #include "platform/binding/property_binding.h"
 #include "platform/front_doors.h"
 #include "platform/render/render.h"
 #include "platform/ui/canvas.h"
+#include "session/player_state.h"
 
 extern "C" {
 

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "audio/music_controller.h"
+#include "audio/sound_effects.h"
 #include "flow/game_manager_ports.h"
-#include "session/game_settings.h"
-#include "platform/scene/scene_singleton.h"
-#include "session/player_state.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/level.h"
@@ -16,8 +15,13 @@
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/loader.h"
+#include "platform/scene/scene_singleton.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "services/ad_provider.h"
+#include "services/analytics_provider.h"
+#include "session/game_settings.h"
+#include "session/player_state.h"
 #include "walls/wall.h"
 
 GameManager* GameManager::msInstance = nullptr;
@@ -80,13 +84,8 @@ void GameManager::DescribeFields(FieldTable<GameManager>& t) {
 
 void GameManager::Awake() {
   // 1.-2. One manager per run; it outlives the level scenes.
-  if (msInstance && msInstance != this && !msInstance->destroyed()) {
-    Destroy(gameObject());
-    return;
-  }
-  msInstance = this;
+  if (!ClaimSceneSingleton(msInstance, *this)) return;
   GameManagerLink::Register(*this);
-  KeepAcrossScenes(*gameObject());
 
   // 3. Only the main menu shows.
   SetActive(m_MainMenu, true);
@@ -135,7 +134,7 @@ void GameManager::Start() {
 
   // 4. Audio players and music.
   if (GameSettings* settings = GameSettings::Instance()) settings->SpawnSfxPlayer();
-  GameManagerPorts::Get().ResumeMusic();
+  MusicController::ResumeMusic();
 
   // 5. Consent first, when none is stored.
   const char* screenName = "main";
@@ -179,7 +178,7 @@ std::string GameManager::FormatConsentTime(std::chrono::system_clock::time_point
 }
 
 void GameManager::SendScreenVisit(const char* screenName) {
-  GameManagerPorts::Get().LogEvent("screen_visit", EventParams{{"screen_name", screenName}});
+  AnalyticsProvider::LogEvent("screen_visit", EventParams{{"screen_name", screenName}});
 }
 
 // ---- Level loading -----------------------------------------------------------------------------
@@ -254,7 +253,7 @@ void GameManager::OnStartGameBtn() {
   // started now would vanish with it and leave play running without a ball.
   if (mLoadGameSceneOp) return;
   StartGame();
-  GameManagerPorts::Get().PlaySfx(ksPlayButtonSfx);
+  SoundEffects::Play(ksPlayButtonSfx);
 }
 
 void GameManager::StartGame() {
@@ -416,7 +415,7 @@ void GameManager::OnFadeComplete(int next, bool play) {
   // 5. Every return to the menu offers an advert.
   if (!play) {
     Debug::Log("Video ad placement: main menu");
-    GameManagerPorts::Get().ShowVideoAd();
+    AdProvider::ShowVideoAd();
   }
 }
 
@@ -425,7 +424,7 @@ void GameManager::ShowMainMenu() {
   if (m_FadeToBlack) ports.HideFade(*m_FadeToBlack);
   if (MainMenuDataContext* menu = MainMenuModel()) menu->SetSelectedLevel(mSelectedLevelIdx + 1);
   SetActive(m_MainMenu, true);
-  ports.ResumeMusic();
+  MusicController::ResumeMusic();
   SendScreenVisit("main");
 }
 

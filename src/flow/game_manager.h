@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "session/game_manager_link.h"
 #include "platform/binding/observable.h"
 #include "platform/core/object.h"
 #include "platform/scene/scene.h"
+#include "session/game_manager_link.h"
 
 class GameCamera;
 class GameObject;

@@ -8,10 +8,6 @@ class NoPorts : public GameManagerPorts {
   void StartFading(GameObject& /*overlay*/, std::function<void()> /*onComplete*/) override {}
   void HideFade(GameObject& /*overlay*/) override {}
   void MoveTaskToBack() override {}
-  void ResumeMusic() override {}
-  void ShowVideoAd() override {}
-  void LogEvent(const std::string& /*name*/, const EventParams& /*data*/) override {}
-  void PlaySfx(const std::string& /*id*/) override {}
 };
 
 std::unique_ptr<GameManagerPorts>& Registered() {

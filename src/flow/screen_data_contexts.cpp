@@ -1,9 +1,9 @@
 #include "flow/screen_data_contexts.h"
 
-#include "session/game_settings.h"
-#include "session/player_state.h"
 #include "platform/engine.h"
 #include "platform/services/services.h"
+#include "session/game_settings.h"
+#include "session/player_state.h"
 
 namespace {
 

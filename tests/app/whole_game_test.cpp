@@ -10,8 +10,6 @@
 #include "app/game_types.h"
 #include "app/options.h"
 #include "flow/game_manager.h"
-#include "session/game_settings.h"
-#include "session/player_state.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
@@ -22,6 +20,8 @@
 #include "platform/services/service_recorders.h"
 #include "platform/store/store.h"
 #include "platform/ui/canvas.h"
+#include "session/game_settings.h"
+#include "session/player_state.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "flow/game_manager_ports.h"
-#include "session/player_state.h"
 #include "flow/screen_data_contexts.h"
 #include "gameplay/play_field.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/store/store.h"
+#include "session/player_state.h"
 
 namespace {
 
@@ -20,33 +20,27 @@ using test::Json;
 // says the picture is black (Black()).
 class FakePorts : public GameManagerPorts {
  public:
-  explicit FakePorts(std::vector<std::string>& journal) : mJournal(journal) {}
+  explicit FakePorts(std::vector<std::string>*& journal) : mJournal(journal) {}
   void HideMainMenu(GameObject& menu) override {
-    mJournal.push_back("menu.Hide");
+    mJournal->push_back("menu.Hide");
     menu.SetActive(false);
   }
   void StartFading(GameObject& overlay, std::function<void()> onComplete) override {
-    mJournal.push_back("fade.Start");
+    mJournal->push_back("fade.Start");
     onBlack = std::move(onComplete);
     overlay.SetActive(true);
   }
   void HideFade(GameObject& overlay) override {
     if (!overlay.activeInHierarchy()) return;
-    mJournal.push_back("fade.Hide");
+    mJournal->push_back("fade.Hide");
     overlay.SetActive(false);
   }
-  void MoveTaskToBack() override { mJournal.push_back("host.MoveTaskToBack"); }
-  void ResumeMusic() override { mJournal.push_back("music.Resume"); }
-  void ShowVideoAd() override { mJournal.push_back("ads.ShowVideoAd"); }
-  void LogEvent(const std::string& name, const EventParams& data) override {
-    mJournal.push_back(name + " " + data.ToJson());
-  }
-  void PlaySfx(const std::string& id) override { mJournal.push_back("sfx." + id); }
+  void MoveTaskToBack() override { mJournal->push_back("host.MoveTaskToBack"); }
 
   std::function<void()> onBlack;
 
  private:
-  std::vector<std::string>& mJournal;
+  std::vector<std::string>*& mJournal;  // the run's service journal, shared with the recorders
 };
 
 Json Screen(const std::string& name, const char* viewModel) {
@@ -68,7 +62,7 @@ Json LevelScene(const std::string& name, bool dummy) {
 // holds the game camera, the manager, the six screens with their holders and the fade overlay.
 class Flow : public ::testing::Test {
  protected:
-  void SetUp() override { GameManagerPorts::Set(std::make_unique<FakePorts>(journal)); }
+  void SetUp() override { GameManagerPorts::Set(std::make_unique<FakePorts>(journalPtr)); }
   void TearDown() override {
     engine.reset();
     GameManagerPorts::Set(nullptr);
@@ -87,10 +81,12 @@ class Flow : public ::testing::Test {
   /// A new run on the same assets and data folder.
   void Relaunch() {
     engine.reset();
-    journal.clear();
     engine = std::make_unique<Engine>(EngineConfig{assets.path(), data.path(), RegisterGameTypes});
     engine->log().SetEcho(false, false);
     services = std::make_unique<ServiceRecorders>(*engine);
+    journalPtr = services->journal.get();
+    services->ads->initialized = true;  // an advert is always ready
+    services->ads->readyPlacement = "video";
     services->host->now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 4} +
                           std::chrono::hours{5} + std::chrono::minutes{6} + std::chrono::seconds{7};
     loadedToken = engine->scenes().AddSceneLoadedListener([this](Scene& s, LoadSceneMode mode) {
@@ -109,7 +105,10 @@ class Flow : public ::testing::Test {
     ball.erase("dieParticlePrefab");
     assets.Write("prefabs/Ball.json",
                  Json{{"name", "Ball"}, {"layer", "Player"}, {"components", {ball}}}.dump());
+    assets.Write("prefabs/Sfx.json",
+                 R"({"name": "SfxPlayer", "components": [{"type": "SoundEffects"}]})");
     assets.Write("resources/Game.json", R"({"type": "GameSettings", "m_PlayerPrefab": "prefab:Ball",
+      "m_SfxPlayerPrefab": "prefab:Sfx",
       "m_PrivacyPolicyUrl": "https://innerline.test/privacy"})");
     assets.Write("resources/Player.json", R"({"type": "PlayerState"})");
     assets.Write("l1.json", LevelScene("Level 1", false).dump());
@@ -190,10 +189,12 @@ class Flow : public ::testing::Test {
   }
   FakePorts& fake() const { return static_cast<FakePorts&>(GameManagerPorts::Get()); }
   bool Has(const std::string& entry) const {
-    return std::find(journal.begin(), journal.end(), entry) != journal.end();
+    const std::vector<std::string> j = Journal();
+    return std::find(j.begin(), j.end(), entry) != j.end();
   }
   int Count(const std::string& entry) const {
-    return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
+    const std::vector<std::string> j = Journal();
+    return static_cast<int>(std::count(j.begin(), j.end(), entry));
   }
   void Die() {
     ASSERT_NE(Player::Active(), nullptr);
@@ -212,7 +213,17 @@ class Flow : public ::testing::Test {
 
   TempDir assets;
   TempDir data;
-  std::vector<std::string> journal;
+  /// The calls this run made that these tests follow: the screens' (menu, fade), the host's,
+  /// analytics events, adverts shown and sounds, in order.
+  std::vector<std::string> Journal() const {
+    std::vector<std::string> out;
+    for (const std::string& e : *journalPtr)
+      for (const char* prefix : {"menu.", "fade.", "host.", "analytics.", "ads.Show", "sfx."})
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+  void ClearJournal() { journalPtr->clear(); }
+  std::vector<std::string>* journalPtr = nullptr;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<ServiceRecorders> services;
   std::vector<int> loadedBuildIndices;
@@ -220,15 +231,18 @@ class Flow : public ::testing::Test {
   bool launched = false;
 };
 
-const char* const kVisitMain = R"(screen_visit {"screen_name":"main"})";
-const char* const kVisitPrivacy = R"(screen_visit {"screen_name":"privacy_policy"})";
+const char* const kVisitMain = R"(analytics.CustomEvent screen_visit {"screen_name":"main"})";
+const char* const kVisitPrivacy =
+    R"(analytics.CustomEvent screen_visit {"screen_name":"privacy_policy"})";
+const char* const kAdvert = "ads.Show video";
+const char* const kPlaySound = "sfx.Play PlayButton";
 
 }  // namespace
 
 TEST_F(Flow, FirstLaunchAsksForConsentWithLevelOneLoadingBehind) {
   Launch({}, /*consented=*/false);
   EXPECT_EQ(ActiveScreen(), "PrivacyNotice");
-  EXPECT_EQ(journal, (std::vector<std::string>{"music.Resume", kVisitPrivacy}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{kVisitPrivacy}));
   EXPECT_TRUE(GameManager::Instance()->GamePaused());
   SettleOn(0);
   EXPECT_EQ(loadedBuildIndices, std::vector<int>{1});
@@ -253,7 +267,7 @@ TEST_F(Flow, FirstLaunchAsksForConsentWithLevelOneLoadingBehind) {
   notice.SetDataConsent(true);
   Press(manager().m_PrivacyNoticeMenu, "ContinueBtnClick");
   EXPECT_EQ(ActiveScreen(), "MainMenu");
-  EXPECT_EQ(journal.back(), kVisitMain);
+  EXPECT_EQ(Journal().back(), kVisitMain);
   Store onDisk(data / "store.json", engine->log());
   for (const char* key : {"PrivacyPolicyAccepted", "PrivacyPolicyAgreed",
                           "PrivacyPolicyAgeConfirmed", "PrivacyPolicyDataConsentGiven"})
@@ -263,7 +277,7 @@ TEST_F(Flow, FirstLaunchAsksForConsentWithLevelOneLoadingBehind) {
   // The next launch opens on the menu.
   Relaunch();
   EXPECT_EQ(ActiveScreen(), "MainMenu");
-  EXPECT_EQ(journal, (std::vector<std::string>{"music.Resume", kVisitMain}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{kVisitMain}));
 }
 
 TEST(ConsentTime, FormatsUtcWithFixedWidths) {
@@ -303,7 +317,7 @@ TEST_F(Flow, PlayDoesNothingWithoutALevelOrOnThePlaceholder) {
   // The first frame has requested level 1; it is not active yet.
   ASSERT_EQ(Level::Active(), nullptr);
   manager().OnStartGameBtn();
-  EXPECT_FALSE(Has("sfx.PlayButton"));
+  EXPECT_FALSE(Has(kPlaySound));
 
   Menu().SetSelectedLevel(4);
   SettleOn(3);
@@ -313,7 +327,7 @@ TEST_F(Flow, PlayDoesNothingWithoutALevelOrOnThePlaceholder) {
   EXPECT_EQ(ActiveScreen(), "MainMenu");
   EXPECT_EQ(Player::Active(), nullptr);
   EXPECT_TRUE(manager().GamePaused());
-  EXPECT_FALSE(Has("sfx.PlayButton"));
+  EXPECT_FALSE(Has(kPlaySound));
 }
 
 TEST_F(Flow, TutorialBeforeTheFirstCompletionAndAgainOnRetry) {
@@ -323,7 +337,7 @@ TEST_F(Flow, TutorialBeforeTheFirstCompletionAndAgainOnRetry) {
   EXPECT_EQ(ActiveScreen(), "TutorialNotice");
   EXPECT_EQ(Player::Active(), nullptr);
   EXPECT_TRUE(manager().GamePaused());
-  EXPECT_TRUE(Has("sfx.PlayButton"));
+  EXPECT_TRUE(Has(kPlaySound));
 
   Press(manager().m_TutorialNoticeMenu, "ContinueBtnClick");
   EXPECT_EQ(ActiveScreen(), "none");
@@ -347,7 +361,7 @@ TEST_F(Flow, TutorialBeforeTheFirstCompletionAndAgainOnRetry) {
 
   // Retry: a second copy of level 1 is read in while the first is still there; at black the
   // first goes, and the tutorial shows again (nothing completed yet).
-  journal.clear();
+  ClearJournal();
   Press(manager().m_GameOverMenu, "RetryBtnClick");
   Press(manager().m_GameOverMenu, "RetryBtnClick");  // one-shot
   EXPECT_EQ(Count("fade.Start"), 1);
@@ -361,7 +375,7 @@ TEST_F(Flow, TutorialBeforeTheFirstCompletionAndAgainOnRetry) {
   EXPECT_EQ(loadedBuildIndices, (std::vector<int>{1, 1}));
   EXPECT_EQ(ActiveScreen(), "TutorialNotice");
   EXPECT_TRUE(Has("fade.Hide"));
-  EXPECT_FALSE(Has("ads.ShowVideoAd"));
+  EXPECT_FALSE(Has(kAdvert));
   EXPECT_FALSE(Has(kVisitMain));
   EXPECT_EQ(Player::Active(), nullptr);  // the old ball went with its scene
 }
@@ -385,7 +399,7 @@ TEST_F(Flow, CompletingAMiddleLevelContinuesToTheNext) {
   EXPECT_EQ(PlayerState::Instance()->levelProgress(), 2);
   EXPECT_EQ(Store(data / "store.json", engine->log()).GetInt("LevelProgress"), 2);
 
-  journal.clear();
+  ClearJournal();
   Press(manager().m_LevelCompletedMenu, "ContinueBtnClick");
   Black();
   SettleOn(2);
@@ -395,7 +409,7 @@ TEST_F(Flow, CompletingAMiddleLevelContinuesToTheNext) {
   ASSERT_NE(Player::Active(), nullptr);
   EXPECT_EQ(Level::Active()->levelIndex(), 2);
   EXPECT_FALSE(manager().GamePaused());
-  EXPECT_EQ(journal, (std::vector<std::string>{"fade.Start", "fade.Hide"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"fade.Start", "fade.Hide"}));
 }
 
 TEST_F(Flow, MenuAfterAMiddleLevelSelectsTheNextAndOffersAnAdvert) {
@@ -403,15 +417,15 @@ TEST_F(Flow, MenuAfterAMiddleLevelSelectsTheNextAndOffersAnAdvert) {
   SettleOn(1);
   Play();
   Win();
-  journal.clear();
+  ClearJournal();
   Press(manager().m_LevelCompletedMenu, "BackToMenuBtnClick");
   Black();
   EXPECT_EQ(ActiveScreen(), "MainMenu");
   EXPECT_EQ(Menu().SelectedLevel(), 3);
   SettleOn(2);
   EXPECT_EQ(Player::Active(), nullptr);
-  EXPECT_EQ(journal, (std::vector<std::string>{"fade.Start", "fade.Hide", "music.Resume",
-                                               kVisitMain, "ads.ShowVideoAd"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"fade.Start", "fade.Hide", kVisitMain,
+                                                 "analytics.CustomEvent ad_video", kAdvert}));
   EXPECT_TRUE(engine->log().Contains("Video ad placement: main menu"));
 }
 
@@ -428,13 +442,13 @@ TEST_F(Flow, TheLastPlayableLevelEndsOnTheEndCardAndReturnsToLevelOne) {
   EXPECT_FALSE(manager().m_LevelCompletedMenu->activeSelf());
   EXPECT_FALSE(Has("fade.Start"));
 
-  journal.clear();
+  ClearJournal();
   Press(manager().m_EndCardMenu, "BackToMenuBtnClick");
   Black();
   EXPECT_EQ(ActiveScreen(), "MainMenu");
   EXPECT_EQ(Menu().SelectedLevel(), 1);
   SettleOn(0);
-  EXPECT_TRUE(Has("ads.ShowVideoAd"));
+  EXPECT_TRUE(Has(kAdvert));
   // Every level and the placeholder are open now.
   Menu().SetSelectedLevel(4);
   SettleOn(3);
@@ -458,14 +472,14 @@ TEST_F(Flow, GameOverMenuReloadsTheSameLevelBehindTheMenu) {
   Die();
   Step(91);
   ASSERT_EQ(ActiveScreen(), "GameOver");
-  journal.clear();
+  ClearJournal();
   Press(manager().m_GameOverMenu, "BackToMenuBtnClick");
   Black();
   EXPECT_EQ(ActiveScreen(), "MainMenu");
   EXPECT_EQ(Menu().SelectedLevel(), 2);
   SettleOn(1);
   EXPECT_EQ(loadedBuildIndices, (std::vector<int>{2, 2}));
-  EXPECT_EQ(Count("ads.ShowVideoAd"), 1);
+  EXPECT_EQ(Count(kAdvert), 1);
   EXPECT_EQ(Player::Active(), nullptr);
   EXPECT_TRUE(manager().GamePaused());
 }
@@ -496,7 +510,7 @@ TEST_F(Flow, NoLevelSwitchWhilePlayRunsAndAdvertsOnlyOnReturnsToTheMenu) {
   Press(manager().m_GameOverMenu, "BackToMenuBtnClick");
   Black();
   SettleOn(2);
-  EXPECT_EQ(Count("ads.ShowVideoAd"), 1);
+  EXPECT_EQ(Count(kAdvert), 1);
   EXPECT_EQ(Count(kVisitMain), 2);  // the launch and the return
 }
 
@@ -506,12 +520,12 @@ TEST_F(Flow, PlayWhileTheSelectionLoadsDoesNothing) {
   Menu().SetSelectedLevel(2);  // level 1 is still active while level 2 loads
   ASSERT_NE(Level::Active(), nullptr);
   manager().OnStartGameBtn();
-  EXPECT_FALSE(Has("sfx.PlayButton"));
+  EXPECT_FALSE(Has(kPlaySound));
   EXPECT_TRUE(manager().GamePaused());
   SettleOn(1);
   Step();
   Play();
-  EXPECT_TRUE(Has("sfx.PlayButton"));
+  EXPECT_TRUE(Has(kPlaySound));
   ASSERT_NE(Player::Active(), nullptr);
   EXPECT_EQ(Player::Active()->gameObject()->scene()->buildIndex(), 2);
 }
@@ -522,7 +536,7 @@ TEST_F(Flow, ASecondTransitionBeforeBlackIsIgnored) {
   Play();
   Die();
   Step(91);
-  journal.clear();
+  ClearJournal();
   Press(manager().m_GameOverMenu, "RetryBtnClick");
   Press(manager().m_GameOverMenu, "BackToMenuBtnClick");  // the back key's Menu, say
   EXPECT_EQ(Count("fade.Start"), 1);
@@ -532,7 +546,7 @@ TEST_F(Flow, ASecondTransitionBeforeBlackIsIgnored) {
   // Retry went on: play restarted, no menu, no advert.
   EXPECT_EQ(ActiveScreen(), "none");
   ASSERT_NE(Player::Active(), nullptr);
-  EXPECT_FALSE(Has("ads.ShowVideoAd"));
+  EXPECT_FALSE(Has(kAdvert));
   // The next transition works again.
   Die();
   Step(91);

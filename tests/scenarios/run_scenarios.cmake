@@ -1,9 +1,11 @@
 # Plays the game's scenarios from the command line and checks what they print and store.
 #   cmake -DINNERLINE=path/to/innerline -DWORK=scratch/dir -P run_scenarios.cmake
 # scenarios.txt lists one run per line, "NAME: ARGUMENTS...". Each run gets --headless,
-# --events - and a data folder of its own, seeded from NAME.store.json when that exists; a name
+# --events - and a data folder of its own, seeded from NAME.store.json when that exists (@PLAYABLE@
+# in it is the number of playable levels, from assets/build.json); a name
 # ending in "+" continues in the data folder of the run before it (the next launch). When
-# NAME.input exists it is the run's --input script.
+# NAME.input exists it is the run's --input script. In the arguments, @WIN:L+S@ is level L's
+# winning --hold schedule (the shipped replays, else the recorded run) moved S frames on.
 # NAME.expect holds what the run must show, one check per line, in order:
 #   any other text    a line of the output containing it, after the line the previous check found
 #   store KEY VALUE   store.json holds KEY (ints.X, strings.X) with VALUE once the run has ended
@@ -23,7 +25,33 @@ foreach(line IN LISTS lines)
   endif()
   set(name "${CMAKE_MATCH_1}")
   set(next "${CMAKE_MATCH_2}")
-  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_3}")
+  set(argline "${CMAKE_MATCH_3}")
+  # @WIN:L+S@: level L's winning schedule (assets/levels/replays.json, or the recorded run of
+  # tests/runs/cases.txt) with every frame moved S frames on, for a level started mid-run.
+  while(argline MATCHES "@WIN:([0-9]+)\\+([0-9]+)@")
+    set(token "${CMAKE_MATCH_0}")
+    set(level "${CMAKE_MATCH_1}")
+    set(shift "${CMAKE_MATCH_2}")
+    set(holds "")
+    if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../../assets/levels/replays.json")
+      file(READ "${CMAKE_CURRENT_LIST_DIR}/../../assets/levels/replays.json" replays)
+      string(JSON holds ERROR_VARIABLE none GET "${replays}" "${level}")
+    endif()
+    if(holds STREQUAL "" OR holds MATCHES "NOTFOUND")
+      file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../runs/cases.txt" recorded REGEX "^level${level}-win: ")
+      string(REGEX REPLACE ".*--hold ([0-9,-]+).*" "\\1" holds "${recorded}")
+    endif()
+    string(REGEX MATCHALL "[0-9]+|[,-]" parts "${holds}")
+    set(moved "")
+    foreach(part IN LISTS parts)
+      if(part MATCHES "^[0-9]+$")
+        math(EXPR part "${part} + ${shift}")
+      endif()
+      string(APPEND moved "${part}")
+    endforeach()
+    string(REPLACE "${token}" "${moved}" argline "${argline}")
+  endwhile()
+  separate_arguments(args UNIX_COMMAND "${argline}")
   set(dir "${CMAKE_CURRENT_LIST_DIR}")
   if(next STREQUAL "+")
     set(name "${name}-next")
@@ -32,7 +60,13 @@ foreach(line IN LISTS lines)
     file(REMOVE_RECURSE "${data}")
     file(MAKE_DIRECTORY "${data}")
     if(EXISTS "${dir}/${name}.store.json")
-      file(COPY_FILE "${dir}/${name}.store.json" "${data}/store.json")
+      # @PLAYABLE@: the levels before the placeholder, from the build list (persistent scene first).
+      file(READ "${dir}/../../assets/build.json" build)
+      string(JSON scenes LENGTH "${build}" scenes)
+      math(EXPR playable "${scenes} - 2")
+      file(READ "${dir}/${name}.store.json" seed)
+      string(REPLACE "@PLAYABLE@" "${playable}" seed "${seed}")
+      file(WRITE "${data}/store.json" "${seed}")
     endif()
   endif()
   if(EXISTS "${dir}/${name}.input")

@@ -17,6 +17,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+class ViewModel;
 class Material;
 class Prefab;
 struct Sprite;
