@@ -1,20 +1,25 @@
 // The UI: quads in screen pixels, filled per quad (v_Fill.x) with a solid colour (0), a
-// procedural sprite shape (1, v_Fill.y the shape index, as in sprite.glsl), a picture (2) or
-// a glyph of the font's signed-distance atlas (3). Distances and shapes are antialiased over
+// procedural sprite shape (1, v_Fill.y the shape index, as in sprite.glsl), a picture (2), a
+// glyph of the font's signed-distance atlas (3) or a rounded rectangle (4: v_Uv the offset
+// from its centre, v_Fill.y the corner radius, v_Rounded its half size and outline width). Distances and shapes are antialiased over
 // one screen pixel whatever the scale, so text stays crisp at every size.
 #ifdef VERTEX
 layout(location = 0) in vec2 a_Position;
 layout(location = 1) in vec4 a_Color;
 layout(location = 2) in vec2 a_Uv;
 layout(location = 3) in vec2 a_Uv2;
+layout(location = 4) in vec2 a_Uv3;
+layout(location = 5) in vec2 a_Uv4;
 uniform mat4 u_ViewProj;
 out vec2 v_Uv;
 out vec4 v_Color;
 flat out vec2 v_Fill;
+flat out vec3 v_Rounded;
 void main() {
   v_Uv = a_Uv;
   v_Color = a_Color;
   v_Fill = a_Uv2;
+  v_Rounded = vec3(a_Uv3, a_Uv4.x);
   gl_Position = u_ViewProj * vec4(a_Position, 0.0, 1.0);
 }
 #endif
@@ -25,6 +30,7 @@ uniform sampler2D u_Texture;
 in vec2 v_Uv;
 in vec4 v_Color;
 flat in vec2 v_Fill;
+flat in vec3 v_Rounded;
 out vec4 o_Color;
 
 float Coverage(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-5), 0.0, 1.0); }
@@ -78,6 +84,13 @@ void main() {
     // 128/255 is the glyph's edge; the field rises by 1/6 of its range per atlas pixel inward.
     float d = texture(u_Texture, v_Uv).r - 128.0 / 255.0;
     alpha = clamp(0.5 + d / max(fwidth(d), 1e-5), 0.0, 1.0);
+  } else if (fill == 4) {
+    float r = v_Fill.y;
+    vec2 q = abs(v_Uv) - (v_Rounded.xy - r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float w = v_Rounded.z;
+    if (w > 0.0) d = abs(d + 0.5 * w) - 0.5 * w;  // a band inside the edge
+    alpha = Coverage(d);
   }
   alpha *= v_Color.a;
   if (alpha <= 0.0) discard;

@@ -167,6 +167,16 @@ TEST_F(UiPixels, ButtonsShowTheirStatesTints) {
   EXPECT_GT(dark, 8);
 }
 
+TEST_F(UiPixels, RoundedRectanglesAndOutlines) {
+  // The buttons' corners are cut by a radius of 30: the very corner is background, a point
+  // 30 units in along the diagonal of the rounding is inside.
+  ExpectColour(AtObject("Normal", {0.005f, 0.02f}), {0, 0, 0}, "a rounded-off corner");
+  ExpectColour(AtObject("Normal", {0.5f, 0.05f}), {0, 229, 255}, "the middle of the bottom edge");
+  // The frame is a 4-unit outline: its edge band is coloured, its middle is not.
+  ExpectColour(AtObject("Frame", {0.5f, 0.985f}), {255, 43, 214}, "the outline's top band");
+  ExpectColour(AtObject("Frame", {0.5f, 0.85f}), {0, 0, 0}, "inside the outline");
+}
+
 TEST_F(UiPixels, TogglesShowTheirCheckmarkOnlyWhenOn) {
   ExpectColour(AtObject("ToggleOn", {0.5f, 0.5f}), {255, 43, 214}, "on: the checkmark");
   ExpectColour(AtObject("ToggleOff", {0.5f, 0.5f}), {0, 0, 0}, "off: the ring's hole");

@@ -24,10 +24,20 @@ void UiDrawList::AddQuad(const Vector2 (&c)[4], Vector2 uvMin, Vector2 uvMax, Co
   }
   ++last->quadCount;
   const float f = static_cast<float>(fill);
-  mVertices.push_back({c[0], {uvMin.x, uvMin.y}, color, f, param});
-  mVertices.push_back({c[1], {uvMax.x, uvMin.y}, color, f, param});
-  mVertices.push_back({c[2], {uvMin.x, uvMax.y}, color, f, param});
-  mVertices.push_back({c[3], {uvMax.x, uvMax.y}, color, f, param});
+  mVertices.push_back({c[0], {uvMin.x, uvMin.y}, color, f, param, {}});
+  mVertices.push_back({c[1], {uvMax.x, uvMin.y}, color, f, param, {}});
+  mVertices.push_back({c[2], {uvMin.x, uvMax.y}, color, f, param, {}});
+  mVertices.push_back({c[3], {uvMax.x, uvMax.y}, color, f, param, {}});
+}
+
+void UiDrawList::AddRounded(const Vector2 (&c)[4], Vector2 size, float radius, float outline,
+                            Color color) {
+  const Vector2 h = size * 0.5f;
+  AddQuad(c, {-h.x, -h.y}, h, color, UiFill::Rounded, radius);
+  for (size_t i = mVertices.size() - 4; i < mVertices.size(); ++i) {
+    mVertices[i].halfSize = h;
+    mVertices[i].outline = outline;
+  }
 }
 
 void BuildUiDrawList(int screenWidth, int screenHeight, std::vector<Canvas*>& canvases,

@@ -18,14 +18,18 @@ enum class UiFill : uint8_t {
   Shape = 1,    // a procedural sprite shape (param: the shape index), antialiased
   Picture = 2,  // the batch's picture texture times the colour
   Glyph = 3,    // the font atlas's signed distances, antialiased at any scale
+  Rounded = 4,  // a rounded rectangle: uv is the offset from its centre, in its own units
 };
 
 struct UiVertex {
   Vector2 position;  // screen pixels
   Vector2 uv;
   Color color;
-  float fill;   // UiFill
-  float param;  // the shape index for UiFill::Shape
+  float fill;            // UiFill
+  float param;           // the shape index for UiFill::Shape; the corner radius for UiFill::Rounded
+  Vector2 halfSize;      // UiFill::Rounded: half the rectangle's size, in the units of uv
+  float outline = 0.0f;  // UiFill::Rounded: the outline's width (0: filled), units of uv
+  float unused = 0.0f;
 };
 
 /// Quads [firstQuad, firstQuad + quadCount) drawn with one texture (or none).
@@ -43,6 +47,9 @@ class UiDrawList {
   /// texture coordinates from uvMin (lower left) to uvMax (upper right).
   void AddQuad(const Vector2 (&c)[4], Vector2 uvMin, Vector2 uvMax, Color color, UiFill fill,
                float param = 0.0f, const Picture* picture = nullptr);
+  /// A rounded rectangle of `size` (its own units) with corners `c`, its corner radius and
+  /// outline width in the same units (outline 0: filled).
+  void AddRounded(const Vector2 (&c)[4], Vector2 size, float radius, float outline, Color color);
 
   /// Four vertices per quad, in the order of AddQuad's corners.
   const std::vector<UiVertex>& vertices() const { return mVertices; }

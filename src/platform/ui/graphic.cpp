@@ -1,6 +1,7 @@
 #include "platform/ui/graphic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "platform/scene/loader.h"
@@ -72,6 +73,11 @@ void Image::Submit(const UiNode& node, UiDrawList& out) {
   } else if (sprite) {
     const int shape = std::max(0, SpriteShapeIndex(sprite->shape));
     out.AddQuad(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, c, UiFill::Shape, static_cast<float>(shape));
+  } else if (cornerRadius > 0.0f || outlineWidth > 0.0f) {
+    const float radius =
+        std::min(cornerRadius, 0.5f * std::min(std::fabs(r.width), std::fabs(r.height)));
+    out.AddRounded(corners, {std::fabs(r.width), std::fabs(r.height)}, std::max(radius, 0.0f),
+                   std::max(outlineWidth, 0.0f), c);
   } else {
     out.AddQuad(corners, {0.0f, 0.0f}, {1.0f, 1.0f}, c, UiFill::Solid);
   }
@@ -81,5 +87,7 @@ void Image::DescribeFields(FieldTable<Image>& t) {
   DescribeBase(t);
   t.Add("sprite", &Image::sprite)
       .Add("picture", &Image::picture)
-      .Add("preserveAspect", &Image::preserveAspect);
+      .Add("preserveAspect", &Image::preserveAspect)
+      .Add("cornerRadius", &Image::cornerRadius)
+      .Add("outlineWidth", &Image::outlineWidth);
 }

@@ -51,6 +51,12 @@ class Image : public Graphic {
   std::shared_ptr<const Picture> picture;
   /// Pictures keep their width to height ratio, centred in the rectangle.
   bool preserveAspect = false;
+  /// Without a sprite or picture: corners rounded by this radius (canvas units, at most half
+  /// the shorter side), 0 for square corners.
+  float cornerRadius = 0.0f;
+  /// Without a sprite or picture: only an outline this wide (canvas units) is drawn, inside
+  /// the rectangle's edge; 0 fills it.
+  float outlineWidth = 0.0f;
 
   void Submit(const UiNode& node, UiDrawList& out) override;
 

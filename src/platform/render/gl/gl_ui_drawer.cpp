@@ -52,6 +52,12 @@ int GlUiDrawer::Draw(const UiDrawList& list, const GlProgram& program, const Mat
     glEnableVertexAttribArray(kAttribUv2);
     glVertexAttribPointer(kAttribUv2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(UiVertex, fill)));
+    glEnableVertexAttribArray(kAttribUv3);
+    glVertexAttribPointer(kAttribUv3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, halfSize)));
+    glEnableVertexAttribArray(kAttribUv4);
+    glVertexAttribPointer(kAttribUv4, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UiVertex, outline)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
   }
   glBindVertexArray(mVao);
