@@ -205,6 +205,10 @@ void GameManager::SwitchLevel(int index) {
 void GameManager::Update() {
   if (const Player* ball = Player::Active(); ball && !mPaused)
     mHighestBallY = std::max(mHighestBallY, ball->transform().position().y);
+  if (mLoadGameSceneOp && mLoadGameSceneOp->failed()) {
+    OnLevelLoadFailed();
+    return;
+  }
   if (!mLoadGameSceneOp || !mLoadGameSceneOp->isDone() || !Level::Active()) return;
   mLoadGameSceneOp.reset();
   if (mStartQueued) {
@@ -212,6 +216,18 @@ void GameManager::Update() {
     return;
   }
   if (mLoadingQueued) SwitchLevel(SelectedLevelOfMenu() - 1);
+}
+
+void GameManager::OnLevelLoadFailed() {
+  // The scene manager has logged which file and field. The load is given up so that the menu
+  // can load another level; a start that waited for it returns to the menu instead of
+  // staying black.
+  mLoadGameSceneOp.reset();
+  mLoadedGameScene = nullptr;
+  if (mStartQueued) {
+    mStartQueued = false;
+    ShowMainMenu();
+  }
 }
 
 void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {

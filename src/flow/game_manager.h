@@ -98,12 +98,15 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// asks for consent when none is stored, and reports the screen visit.
   void Start() override;
   /// Acts once a pending load is done and its level is active: starts play or re-applies
-  /// the menu's selection. During play, follows the ball's highest point.
+  /// the menu's selection; gives up a load that failed. During play, follows the ball's
+  /// highest point.
   void Update() override;
   void OnDestroy() override;
 
  private:
   void OnSceneLoaded(Scene& scene, LoadSceneMode mode);
+  /// A level scene could not be read (a broken file): gives the load up.
+  void OnLevelLoadFailed();
   void StartGame();
   void StartPlay();
   void OnConsentContinue();

@@ -589,3 +589,27 @@ TEST_F(Flow, GameOverShowsTheHeightReachedAndTheBestSoFar) {
     EXPECT_EQ(Store(data / "store.json", engine->log()).GetInt("BestHeightPercent_2"), a.best);
   }
 }
+
+TEST_F(Flow, ABrokenLevelFileIsReportedAndTheMenuLoadsOthers) {
+  WriteAssets();
+  launched = true;
+  assets.Write("l2.json", R"({"name": "Level 2", "objects": [{"name": 7}]})");
+  Launch({{"LevelProgress", 2}});
+  SettleOn(2);
+  Menu().SetSelectedLevel(2);
+  Step(3);
+  EXPECT_FALSE(manager().levelLoadPending());
+  EXPECT_TRUE(engine->log().Contains("l2.json")) << FormatLog();
+  Menu().SetSelectedLevel(1);
+  SettleOn(0);
+
+  // Continue into the broken level returns to the menu rather than staying black.
+  Play();
+  Win();
+  Press(manager().m_LevelCompletedMenu, "ContinueBtnClick");
+  Black();
+  Step(3);
+  EXPECT_EQ(ActiveScreen(), "MainMenu");
+  EXPECT_TRUE(Has("fade.Hide"));
+  EXPECT_FALSE(manager().levelLoadPending());
+}
