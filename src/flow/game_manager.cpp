@@ -205,7 +205,8 @@ void GameManager::SwitchLevel(int index) {
 void GameManager::Update() {
   if (const Player* ball = Player::Active(); ball && !mPaused)
     mHighestBallY = std::max(mHighestBallY, ball->transform().position().y);
-  if (mLoadGameSceneOp && mLoadGameSceneOp->failed()) {
+  if (mLoadGameSceneOp &&
+      (mLoadGameSceneOp->failed() || (mLoadGameSceneOp->isDone() && mLoadedSceneHasNoLevel))) {
     OnLevelLoadFailed();
     return;
   }
@@ -219,11 +220,12 @@ void GameManager::Update() {
 }
 
 void GameManager::OnLevelLoadFailed() {
-  // The scene manager has logged which file and field. The load is given up so that the menu
-  // can load another level; a start that waited for it returns to the menu instead of
-  // staying black.
+  // The scene manager (or OnSceneLoaded) has logged what is wrong. The load is given up so that the
+  // menu can load another level; a start that waited for it returns to the menu instead of staying
+  // black.
+  // A scene without a Level stays the one in use, so that the next switch unloads it.
   mLoadGameSceneOp.reset();
-  mLoadedGameScene = nullptr;
+  mLoadedSceneHasNoLevel = false;
   if (mStartQueued) {
     mStartQueued = false;
     ShowMainMenu();
@@ -237,7 +239,12 @@ void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
   Level* level = nullptr;
   for (GameObject* root : roots)
     if ((level = root->GetComponent<Level>())) break;
-  if (!level) return;
+  if (!level) {
+    Debug::LogError("GameManager: the level scene " + scene.path() + " (build index " +
+                    std::to_string(scene.buildIndex()) + ") has no Level object; it is not played");
+    mLoadedSceneHasNoLevel = true;
+    return;
+  }
   level->LinkRootObjects(roots);
   SetCameraToStartPos(*level);
 }

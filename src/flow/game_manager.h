@@ -105,7 +105,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
 
  private:
   void OnSceneLoaded(Scene& scene, LoadSceneMode mode);
-  /// A level scene could not be read (a broken file): gives the load up.
+  /// A level scene could not be read (a broken file) or has no Level: gives the load up.
   void OnLevelLoadFailed();
   void StartGame();
   void StartPlay();
@@ -134,6 +134,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   std::shared_ptr<AsyncOperation> mLoadGameSceneOp;  // the pending level load, or none
   int mLoadingGameSceneIdx = 0;                      // build index most recently requested
   Scene* mLoadedGameScene = nullptr;                 // the level scene in use; non-owning
+  bool mLoadedSceneHasNoLevel = false;               // the scene just loaded cannot be played
   int mSceneLoadedToken = 0;                         // the scene-loaded subscription, 0 when none
   Subscription mSelectionListener;                   // the main menu's "SelectedLevel"
   std::shared_ptr<PrivacyNoticeDataContext> mPrivacyNotice;  // shared with its holder

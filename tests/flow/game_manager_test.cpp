@@ -590,16 +590,20 @@ TEST_F(Flow, GameOverShowsTheHeightReachedAndTheBestSoFar) {
   }
 }
 
-TEST_F(Flow, ABrokenLevelFileIsReportedAndTheMenuLoadsOthers) {
+TEST_F(Flow, ABrokenOrLevelLessSceneIsReportedAndTheMenuLoadsOthers) {
   WriteAssets();
   launched = true;
   assets.Write("l2.json", R"({"name": "Level 2", "objects": [{"name": 7}]})");
-  Launch({{"LevelProgress", 2}});
-  SettleOn(2);
+  assets.Write("l3.json", R"({"name": "Level 3", "objects": [{"name": "No level here"}]})");
+  Launch({{"LevelProgress", 2}});  // level 3 is selected first
+  Step(3);
+  EXPECT_FALSE(manager().levelLoadPending());
+  EXPECT_TRUE(engine->log().Contains("l3.json (build index 3) has no Level object")) << FormatLog();
   Menu().SetSelectedLevel(2);
   Step(3);
   EXPECT_FALSE(manager().levelLoadPending());
   EXPECT_TRUE(engine->log().Contains("l2.json")) << FormatLog();
+  EXPECT_EQ(engine->scenes().GetSceneByBuildIndex(3), nullptr) << "the level-less scene went";
   Menu().SetSelectedLevel(1);
   SettleOn(0);
 
