@@ -30,9 +30,6 @@ class GameApp {
   bool Tick();
   /// Ends the run: screenshot, summary line. Returns the exit code.
   int Finish();
-  /// The summary object as one line of JSON, {"frames":N,"result":...,"ball":[x,y]}: the
-  /// command line's last line and the page's status().
-  std::string SummaryJson() const;
 
   Engine& engine() { return *mEngine; }
   /// Game frames run so far (paused turns not counted).
@@ -43,6 +40,8 @@ class GameApp {
  private:
   void WriteTrace();
   void RecordBallPath();
+  /// --level or --scene: one level without the game manager.
+  bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
   std::filesystem::path mAssetsDir;

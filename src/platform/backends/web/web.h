@@ -14,8 +14,9 @@
 /// functions use must not live on the caller's stack (capture owning pointers), since the
 /// browser calls them after main() has been left. `finish` runs after the last frame and its
 /// result goes to ReportExit. After the first frame the page's
-/// `window.innerline` is `{ready: true, frame: N, storeText(), status()}`, with `frame`
-/// counting browser frames (paused ones too).
+/// `window.innerline` is `{ready: true, frame: N, status(), storeText(), pause(), step(n),
+/// resume()}` (status(): the program's `innerline_page_status()` summary, parsed; pause()
+/// holds the frames, step(n) runs n of them while held, resume() lets them run again), with `frame` counting on.
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish);
 
 /// Tells the page the program has ended with `code` (`window.innerline.exitCode`), so a page
@@ -31,10 +32,9 @@ EventSink ConsoleEventSink();
 /// the desktop, where the file is already on disk.
 void PersistDataFolder();
 
-/// Gives the page's `window.innerline.status()` its answer: `summary()` returns the JSON text
-/// of the command line's summary object. Empty clears it (status() is then null). Nothing on
-/// the desktop.
-void SetPageStatus(std::function<std::string()> summary);
+/// In the browser, opens `url` in a new tab with noopener (the new page gets no handle on the
+/// game's); the caller has checked it is a web address. Nothing on the desktop.
+void OpenInNewTab(const std::string& url);
 
 /// True while the page asks the game to hold still: a phone held sideways, under the overlay
 /// that asks to turn it upright (`Module.innerlinePagePaused`). False on the desktop.
