@@ -63,4 +63,3 @@ void BM_PhysicsFrame(benchmark::State& state) {
 BENCHMARK(BM_PhysicsFrame)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
