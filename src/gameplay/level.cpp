@@ -5,6 +5,7 @@
 #include "flow/level_numbering.h"
 #include "gameplay/game_manager_link.h"
 #include "gameplay/goal.h"
+#include "gameplay/level_ray_index.h"
 #include "gameplay/player.h"
 #include "gameplay/settings_or_defaults.h"
 #include "platform/engine.h"
@@ -13,6 +14,10 @@
 #include "platform/log.h"
 #include "platform/render.h"
 #include "walls/wall.h"
+
+Level::Level() : mRayIndex(std::make_unique<LevelRayIndex>()) {}
+
+Level::~Level() = default;
 
 void Level::Awake() {
   msActive = this;

@@ -4,6 +4,7 @@
 // scene has none, its camera, and restarts on Escape.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/object.h"
 
 class Goal;
+class LevelRayIndex;
 class Player;
 class Wall;
 template <class T>
@@ -20,6 +22,9 @@ class FieldTable;
 
 class Level : public Component {
  public:
+  Level();
+  ~Level() override;
+
   /// The active level, or none.
   static Level* Active() { return msActive; }
 
@@ -94,5 +99,8 @@ class Level : public Component {
 
   Player* mPlayer = nullptr;                 // non-owning
   std::optional<std::vector<Wall*>> mWalls;  // non-owning; none until linked
-  Goal* mGoal = nullptr;                     // non-owning
+
+  // The accelerated ray query's index over the linked walls; it keeps per-query scratch.
+  std::unique_ptr<LevelRayIndex> mRayIndex;
+  Goal* mGoal = nullptr;  // non-owning
 };

@@ -8,11 +8,12 @@
 
 #include "geometry/aabb.h"
 
-/// A static tree over items 0..n-1, each with a box, built once and stored flat in depth-first
-/// order (a node's first child follows it), so that a query walks memory forwards. An item's
-/// box may change afterwards (Update): the tree keeps its shape and refits the boxes above it,
-/// which stays correct whatever the change and stays fast while items move little relative to
-/// each other. An empty box (the default Aabb) is never touched; it marks an item that is gone.
+/// A static tree over items 0..n-1, each with a box. Every node holds the boxes of up to four
+/// children (inner nodes or items) side by side, so that one visit reads one node, and the nodes
+/// are stored flat in depth-first order. An item's box may change afterwards (Update): the
+/// tree keeps its shape and refits the boxes above it, which stays correct whatever the change
+/// and stays fast while items move little relative to each other. An empty box (the default
+/// Aabb) is never touched; it marks an item that is gone.
 class BoxTree {
  public:
   /// Rebuilds the tree over `boxes`; item i has boxes[i]. Allocates; the queries do not.
@@ -20,56 +21,83 @@ class BoxTree {
   /// Drops every item.
   void Clear();
 
-  int itemCount() const { return static_cast<int>(mLeafOf.size()); }
+  int itemCount() const { return static_cast<int>(mSlotOf.size()); }
   /// The box of every item together; empty without items.
-  Aabb bounds() const { return mNodes.empty() ? Aabb{} : mNodes.front().box; }
-  const Aabb& box(int item) const {
-    return mNodes[static_cast<size_t>(mLeafOf[static_cast<size_t>(item)])].box;
+  Aabb bounds() const { return mNodes.empty() ? Aabb{} : NodeBounds(mNodes.front()); }
+  Aabb box(int item) const {
+    const Slot s = mSlotOf[static_cast<size_t>(item)];
+    return mNodes[static_cast<size_t>(s.node)].Box(s.slot);
   }
 
   /// Gives `item` a new box and refits the boxes of the nodes above it.
   void Update(int item, const Aabb& box);
 
-  /// Calls visit(item) for every item whose box, grown by `grow` on every side, the segment
-  /// a -> b may touch (SegmentMayTouch: never misses a touching segment, may report a few
-  /// that only come close). Items come in tree order, not in item order.
+  /// Calls visit(item) for every item whose box the swept segment may touch
+  /// (SweptSegment::MayTouch), in tree order, not in item order.
   template <class Visit>
-  void Query(Vector2 a, Vector2 b, float grow, Visit&& visit) const;
+  void Query(const SweptSegment& segment, Visit&& visit) const;
+  template <class Visit>
+  void Query(Vector2 a, Vector2 b, float grow, Visit&& visit) const {
+    Query(SweptSegment(a, b, grow), visit);
+  }
 
  private:
-  struct Node {
-    Aabb box;
-    int32_t second = -1;  // internal nodes: index of the second child (the first is next)
-    int32_t item = -1;    // leaves: the item; -1 for internal nodes
-  };
-  static constexpr int kMaxDepth = 64;
+  static constexpr int kWidth = 4;
+  // Nodes deeper than this cannot occur: a build by quarters is about log4(n) + 1 deep.
+  static constexpr int kMaxDepth = 48;
 
-  int32_t BuildRange(std::span<const Aabb> boxes, std::span<int32_t> items, int32_t parent);
+  struct alignas(16) Node {
+    float minX[kWidth];
+    float minY[kWidth];
+    float maxX[kWidth];
+    float maxY[kWidth];
+    // Per child: an inner node's index (> 0), an item as ~item (< 0), or kNone.
+    int32_t child[kWidth];
+
+    Aabb Box(int slot) const { return {{minX[slot], minY[slot]}, {maxX[slot], maxY[slot]}}; }
+    void SetBox(int slot, const Aabb& box) {
+      minX[slot] = box.min.x;
+      minY[slot] = box.min.y;
+      maxX[slot] = box.max.x;
+      maxY[slot] = box.max.y;
+    }
+  };
+  static constexpr int32_t kNone = 0;  // the root is never anyone's child
+  struct Slot {
+    int32_t node = 0;
+    int32_t slot = 0;
+  };
+
+  static Aabb NodeBounds(const Node& node);
+  int32_t BuildNode(std::span<const Aabb> boxes, std::span<int32_t> items, Slot parent);
 
   std::vector<Node> mNodes;
-  std::vector<int32_t> mParent;  // per node; -1 for the root
-  std::vector<int32_t> mLeafOf;  // per item: its leaf node
+  std::vector<Slot> mParentOf;  // per node: the slot that holds it; the root's is unused
+  std::vector<Slot> mSlotOf;    // per item: the slot that holds it
 };
 
 template <class Visit>
-void BoxTree::Query(Vector2 a, Vector2 b, float grow, Visit&& visit) const {
+void BoxTree::Query(const SweptSegment& segment, Visit&& visit) const {
   if (mNodes.empty()) return;
-  // Depth-first; a build by halves is at most about log2(n) + 1 deep, far below kMaxDepth.
-  int32_t stack[kMaxDepth];
+  int32_t stack[kMaxDepth * (kWidth - 1) + 1];
   int depth = 0;
-  int32_t node = 0;
-  for (;;) {
-    const Node& n = mNodes[static_cast<size_t>(node)];
-    if (SegmentMayTouch(a, b, n.box.Grown(grow))) {
-      if (n.item >= 0) {
-        visit(static_cast<int>(n.item));
-      } else {
-        stack[depth++] = n.second;
-        ++node;
-        continue;
-      }
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const Node& n = mNodes[static_cast<size_t>(stack[--depth])];
+    // The four overlaps at once, without branches; empty slots never overlap. Inner nodes
+    // need no more: items get the exact test.
+    unsigned mask = 0;
+    for (int k = 0; k < kWidth; ++k)
+      mask |= static_cast<unsigned>((n.maxX[k] >= segment.lo.x) & (n.minX[k] <= segment.hi.x) &
+                                    (n.maxY[k] >= segment.lo.y) & (n.minY[k] <= segment.hi.y))
+              << k;
+    for (; mask != 0; mask &= mask - 1) {
+      const int k = __builtin_ctz(mask);
+      const int32_t c = n.child[k];
+      if (c > 0)
+        stack[depth++] = c;
+      else if (segment.MayTouch(n.Box(k)))
+        visit(static_cast<int>(~c));
     }
-    if (depth == 0) return;
-    node = stack[--depth];
   }
 }

@@ -89,22 +89,29 @@ bool MathUtils::TestLineCircleIntersection(Vector2 a, Vector2 b, Vector2 c, floa
   return false;
 }
 
+MathUtils::ArcSweep MathUtils::ArcSweep::Of(float rad0, float rad1) {
+  return {AngularPointRad((rad0 + rad1) * 0.5f), AngularPointRad(rad0), std::fabs(rad1 - rad0)};
+}
+
 bool MathUtils::TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c, float r, float rad0,
                                              float rad1, float epsilonPhi, float& lambda,
                                              float& phi) {
+  return TestLineSegmentCircleSegment(a, b, c, r, ArcSweep::Of(rad0, rad1), epsilonPhi, lambda,
+                                      phi);
+}
+
+bool MathUtils::TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c, float r,
+                                             const ArcSweep& sweep, float epsilonPhi, float& lambda,
+                                             float& phi) {
   float crossings[2];
   if (TestLineCircleIntersection(a, b, c, r, crossings[0], crossings[1])) {
-    const float mid = (rad0 + rad1) * 0.5f;
-    const float span = std::fabs(rad1 - rad0);
-    const Vector2 middle = AngularPointRad(mid);
-    const Vector2 startDir = AngularPointRad(rad0);
     for (const float candidate : crossings) {
       if (!(candidate >= 0.0f && candidate <= 1.0f)) continue;
       lambda = candidate;
       const Vector2 n = (Interpolate(a, b, candidate) - c).Normalized();
-      if (AngleBetween(middle, n) <= span * 0.5f) {
+      if (AngleBetween(sweep.middle, n) <= sweep.span * 0.5f) {
         // The first crossing within the sweep decides, even when it misses the phi range.
-        phi = AngleBetween(startDir, n) / span;
+        phi = AngleBetween(sweep.start, n) / sweep.span;
         return phi >= -epsilonPhi && phi <= 1.0f + epsilonPhi;
       }
     }

@@ -46,6 +46,18 @@ class MathUtils {
   /// no such crossing, false with lambda and phi +inf.
   static bool TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c, float r, float rad0,
                                            float rad1, float epsilonPhi, float& lambda, float& phi);
+  /// The sweep of an arc from angle rad0 to rad1 as the arc test uses it: the direction of its
+  /// middle, the direction of its start and its unsigned span (radians).
+  struct ArcSweep {
+    Vector2 middle;
+    Vector2 start;
+    float span = 0.0f;
+    static ArcSweep Of(float rad0, float rad1);
+  };
+  /// The same test with the sweep worked out beforehand, for many tests of one arc's circles.
+  static bool TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c, float r,
+                                           const ArcSweep& sweep, float epsilonPhi, float& lambda,
+                                           float& phi);
 
   /// (cos radians, sin radians).
   static Vector2 AngularPointRad(float radians);

@@ -1,9 +1,10 @@
 // The ray query of the flying ball against walls: per wall, per level and on the active level.
 //
-// The full walk tests both caps and both edges of every segment. The accelerated query skips a
-// wall, or a segment, when the ray cannot reach its bounding box grown by the query's extra
-// radius and end tolerance; everything it does test is tested exactly as in the full walk and
-// in the same order, so both return the same record.
+// The full walk tests both caps and both edges of every segment, in order. The accelerated
+// queries skip a cap or a segment when the ray cannot reach its bounding box grown by the
+// query's extra radius and end tolerance (a tree finds the few it may reach); whatever they do
+// test is tested exactly as in the full walk, and the crossings are combined as the full walk's
+// order would, so both return the same record.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,18 +12,13 @@
 #include <numbers>
 
 #include "gameplay/level.h"
+#include "gameplay/level_ray_index.h"
 #include "geometry/math_utils.h"
 #include "walls/wall.h"
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-/// Rounding margin for a box, relative to its coordinates. Far above float rounding of the
-/// transforms and intersection tests, far below any wall's size.
-float Margin(const Aabb& box) {
-  return 1e-4f * (1.0f + box.MaxAbs());
-}
 
 /// The box of the annular sector about c between radii r0 <= r1 and the angles from a0 to a1
 /// (radians, either order).
@@ -98,22 +94,31 @@ void Wall::RecordPlacement() {
 }
 
 void Wall::ComputeBounds() {
-  mSegmentBounds.clear();
+  ++mLayoutVersion;
   mCacheValid = false;
   const float hw = halfWidth * meshScale;
-  Aabb wall;
-  // The two caps.
-  for (float x : {-hw, hw}) {
-    wall.Include(Vector2{x, 0.0f});
-    wall.Include(mEndTransform.MultiplyPoint(Vector2{x, 0.0f}));
+  mItemBoxes.clear();
+  mItemBoxes.reserve(kFirstSegmentItem + mWallSegments->size());
+  const Matrix4x4 identity;
+  const Matrix4x4* capFrames[] = {&identity, &mEndTransform};
+  for (const Matrix4x4* frame : capFrames) {
+    Aabb cap;
+    for (float x : {-hw, hw}) cap.Include(frame->MultiplyPoint(Vector2{x, 0.0f}));
+    mItemBoxes.push_back(cap.WithRoundingMargin());
   }
-  mSegmentBounds.reserve(mWallSegments->size());
+  mArcSweeps.clear();
+  mArcSweeps.reserve(mWallSegments->size());
   for (const WallSegment& seg : *mWallSegments) {
     const Aabb band = SegmentBand(seg, hw);
-    mSegmentBounds.push_back(band.Grown(Margin(band)));
-    wall.Include(mSegmentBounds.back());
+    mItemBoxes.push_back(band.WithRoundingMargin());
+    // The sweep does not depend on the edge's offset.
+    const WallSegment::ArcParameters arc = seg.GetArcParameters(0.0f);
+    mArcSweeps.push_back(seg.curved ? MathUtils::ArcSweep::Of(arc.angle0, arc.angle1)
+                                    : MathUtils::ArcSweep{});
   }
-  mWallBounds = wall.Grown(Margin(wall));
+  mLocalTree.Build(mItemBoxes);
+  const Aabb wall = mLocalTree.bounds();
+  mWallBounds = wall.WithRoundingMargin();
 }
 
 void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
@@ -122,96 +127,130 @@ void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
   const float a = localToWorld.At(0, 0), b = localToWorld.At(0, 1);
   const float c = localToWorld.At(1, 0), d = localToWorld.At(1, 1);
   mWorldStretch = std::sqrt(a * a + b * b + c * c + d * d);
-  Aabb world;
-  for (float x : {mWallBounds.min.x, mWallBounds.max.x})
-    for (float y : {mWallBounds.min.y, mWallBounds.max.y})
-      world.Include(localToWorld.MultiplyPoint(Vector2{x, y}));
-  mWorldBounds = world.Grown(Margin(world));
+  mWorldBounds = mWallBounds.Mapped(localToWorld);
   mCacheValid = true;
 }
 
+bool Wall::RefreshWorldCache() {
+  if (mCacheValid && PlacementUnchanged()) return false;
+  const Matrix4x4 toWorld = transform().localToWorldMatrix();
+  const bool changed = !mCacheValid || !(toWorld == mCachedLocalToWorld);
+  if (changed) UpdateWorldCache(toWorld);
+  RecordPlacement();
+  return changed;
+}
+
+namespace {
+
+using Crossing = Wall::RayCrossings::Crossing;
+
+/// The cap segment from (-w, 0) to (w, 0) of the frame a and b are given in: its crossing at
+/// `wallPosition`, inner on the half at negative x.
+void CapCrossing(Vector2 a, Vector2 b, float w, float capEpsilon, float wallPosition,
+                 Crossing& out) {
+  float lambda = 0.0f;
+  float phi = 0.0f;
+  if (MathUtils::TestSegmentIntersection(a, b, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi))
+    out = {true, lambda, phi <= 0.5f, wallPosition, 0};
+}
+
+bool Finite(Vector2 p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+}  // namespace
+
+void Wall::TestRayItem(int item, Vector2 a, Vector2 b, float extraRadius, float epsilonPhi,
+                       RayCrossings& c) const {
+  const float w = halfWidth * meshScale + extraRadius;
+  if (item == kStartCapItem || item == kEndCapItem) {
+    const float capEpsilon = epsilonPhi / (2.0f * w);
+    if (item == kStartCapItem)
+      CapCrossing(a, b, w, capEpsilon, 0.0f, c.startCap);
+    else
+      CapCrossing(mEndTransformInv.MultiplyPoint(a), mEndTransformInv.MultiplyPoint(b), w,
+                  capEpsilon, mTotalLengthInner, c.endCap);
+    return;
+  }
+  const int i = item - kFirstSegmentItem;
+  const WallSegment& seg = (*mWallSegments)[static_cast<size_t>(i)];
+  const Vector2 p = seg.localTransformInv.MultiplyPoint(a);
+  const Vector2 q = seg.localTransformInv.MultiplyPoint(b);
+  const MathUtils::ArcSweep& sweep = mArcSweeps[static_cast<size_t>(i)];
+  for (const bool innerEdge : {true, false}) {
+    float lambda = 0.0f;
+    float phi = 0.0f;
+    if (!seg.GetRayIntersectionInFrame(p, q, innerEdge ? -w : w, epsilonPhi, sweep, lambda, phi))
+      continue;
+    const int order = 2 * i + (innerEdge ? 0 : 1);
+    Crossing& best = c.edge;
+    if (!best.any || lambda < best.lambda || (lambda == best.lambda && order < best.order))
+      best = {true, lambda, innerEdge, seg.start + seg.length * phi, order};
+  }
+}
+
+WallHit Wall::FinishRayQuery(Vector2 from, Vector2 to, const RayCrossings& c) {
+  // The end cap over the start cap whatever the lambdas; a segment edge only when strictly
+  // nearer than the cap.
+  const Crossing& cap = c.endCap.any ? c.endCap : c.startCap;
+  return HitOf(from, to, c.edge.any && (!cap.any || c.edge.lambda < cap.lambda) ? c.edge : cap);
+}
+
+WallHit Wall::HitOf(Vector2 from, Vector2 to, const RayCrossings::Crossing& best) {
+  if (!best.any) return {};
+  WallHit hit;
+  hit.hit = true;
+  hit.lambda = best.lambda;
+  hit.position = from + (to - from) * std::clamp(best.lambda, 0.0f, 1.0f);
+  hit.wall = this;
+  hit.innerWallHit = best.inner;
+  hit.innerWallPosition = best.wallPosition;
+  hit.innerWallPositionNormalized = std::clamp(best.wallPosition, 0.0f, mTotalLengthInner);
+  return hit;
+}
+
 WallHit Wall::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi) {
-  return RayQuery(from, to, extraRadius, epsilonPhi, /*useBoxes=*/true);
+  if (!mWallSegments) return {};
+  if (!Finite(from) || !Finite(to))
+    return GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi);
+  RefreshWorldCache();
+  const float reach = std::fabs(extraRadius) + std::fabs(epsilonPhi);
+  if (!SegmentMayTouch(from, to, mWorldBounds.Grown(reach * mWorldStretch))) return {};
+  const Vector2 a = mCachedWorldToLocal.MultiplyPoint(from);
+  const Vector2 b = mCachedWorldToLocal.MultiplyPoint(to);
+  RayCrossings crossings;
+  mLocalTree.Query(a, b, reach,
+                   [&](int item) { TestRayItem(item, a, b, extraRadius, epsilonPhi, crossings); });
+  return FinishRayQuery(from, to, crossings);
 }
 
 WallHit Wall::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,
                                          float epsilonPhi) {
-  return RayQuery(from, to, extraRadius, epsilonPhi, /*useBoxes=*/false);
-}
-
-WallHit Wall::RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi,
-                       bool useBoxes) {
   if (!mWallSegments) return {};
-  // How far any tested edge can lie outside the zero-radius bands, wall-local units.
-  const float reach = std::fabs(extraRadius) + std::fabs(epsilonPhi);
-
-  Matrix4x4 toLocal;
-  if (useBoxes) {
-    if (!mCacheValid || !PlacementUnchanged()) {
-      const Matrix4x4 toWorld = transform().localToWorldMatrix();
-      if (!mCacheValid || !(toWorld == mCachedLocalToWorld)) UpdateWorldCache(toWorld);
-      RecordPlacement();
-    }
-    if (!SegmentMayTouch(from, to, mWorldBounds.Grown(reach * mWorldStretch))) return {};
-    toLocal = mCachedWorldToLocal;
-  } else {
-    toLocal = transform().localToWorldMatrix().Inverse();
-  }
+  const Matrix4x4 toLocal = transform().localToWorldMatrix().Inverse();
   const Vector2 a = toLocal.MultiplyPoint(from);
   const Vector2 b = toLocal.MultiplyPoint(to);
-  if (useBoxes && !SegmentMayTouch(a, b, mWallBounds.Grown(reach))) return {};
-
   const float w = halfWidth * meshScale + extraRadius;
   const float capEpsilon = epsilonPhi / (2.0f * w);
-  bool any = false;
-  float bestLambda = 0.0f;
-  bool inner = false;
-  float wallPosition = 0.0f;
-  float lambda = 0.0f;
-  float phi = 0.0f;
 
   // Start cap, then the end cap, which wins over the start cap whatever the lambdas.
-  if (MathUtils::TestSegmentIntersection(a, b, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi)) {
-    any = true;
-    bestLambda = lambda;
-    inner = phi <= 0.5f;
-    wallPosition = 0.0f;
-  }
-  const Vector2 ea = mEndTransformInv.MultiplyPoint(a);
-  const Vector2 eb = mEndTransformInv.MultiplyPoint(b);
-  if (MathUtils::TestSegmentIntersection(ea, eb, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi)) {
-    any = true;
-    bestLambda = lambda;
-    inner = phi <= 0.5f;
-    wallPosition = mTotalLengthInner;
-  }
+  RayCrossings c;
+  CapCrossing(a, b, w, capEpsilon, 0.0f, c.startCap);
+  CapCrossing(mEndTransformInv.MultiplyPoint(a), mEndTransformInv.MultiplyPoint(b), w, capEpsilon,
+              mTotalLengthInner, c.endCap);
+  Crossing best = c.endCap.any ? c.endCap : c.startCap;
 
   // Segments in order, the inner edge before the outer; only a strictly nearer crossing wins.
-  const std::vector<WallSegment>& segments = *mWallSegments;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    if (useBoxes && !SegmentMayTouch(a, b, mSegmentBounds[i].Grown(reach))) continue;
-    const WallSegment& seg = segments[i];
+  for (const WallSegment& seg : *mWallSegments) {
     for (const bool innerEdge : {true, false}) {
+      float lambda = 0.0f;
+      float phi = 0.0f;
       if (seg.GetRayIntersection(a, b, innerEdge ? -w : w, epsilonPhi, lambda, phi) &&
-          (!any || lambda < bestLambda)) {
-        any = true;
-        bestLambda = lambda;
-        inner = innerEdge;
-        wallPosition = seg.start + seg.length * phi;
-      }
+          (!best.any || lambda < best.lambda))
+        best = {true, lambda, innerEdge, seg.start + seg.length * phi, 0};
     }
   }
-
-  if (!any) return {};
-  WallHit hit;
-  hit.hit = true;
-  hit.lambda = bestLambda;
-  hit.position = from + (to - from) * std::clamp(bestLambda, 0.0f, 1.0f);
-  hit.wall = this;
-  hit.innerWallHit = inner;
-  hit.innerWallPosition = wallPosition;
-  hit.innerWallPositionNormalized = std::clamp(wallPosition, 0.0f, mTotalLengthInner);
-  return hit;
+  return HitOf(from, to, best);
 }
 
 WallHit Wall::GetClosestGlobalRayIntersection(Vector2 from, Vector2 to, float extraRadius,
@@ -222,12 +261,10 @@ WallHit Wall::GetClosestGlobalRayIntersection(Vector2 from, Vector2 to, float ex
 
 WallHit Level::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,
                                   float epsilonPhi) const {
-  WallHit closest;
-  if (!mWalls) return closest;
-  for (Wall* wall : *mWalls)
-    closest =
-        WallHit::CloserHit(wall->GetRayIntersection(from, to, extraRadius, epsilonPhi), closest);
-  return closest;
+  if (!mWalls) return {};
+  if (!Finite(from) || !Finite(to))
+    return GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi);
+  return mRayIndex->Query(*mWalls, from, to, extraRadius, epsilonPhi);
 }
 
 WallHit Level::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,

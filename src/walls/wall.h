@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/aabb.h"
+#include "geometry/box_tree.h"
 #include "geometry/wall_hit.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -113,6 +114,47 @@ class Wall : public Component {
   static WallHit GetClosestGlobalRayIntersection(Vector2 from, Vector2 to, float extraRadius,
                                                  float epsilonPhi);
 
+  // ---- Ray query plumbing, for an index over many walls -----------------------------------------
+
+  /// The best crossings found so far by a query that tests a wall's items in any order.
+  struct RayCrossings {
+    struct Crossing {
+      bool any = false;
+      float lambda = 0.0f;
+      bool inner = false;
+      float wallPosition = 0.0f;
+      int order = 0;  // segment edges: 2 * segment + (0 inner, 1 outer), the full walk's order
+    };
+    Crossing startCap;
+    Crossing endCap;
+    Crossing edge;  // the nearest segment edge; on equal lambdas the first in the full walk
+  };
+  /// What a ray query tests, as items: kStartCapItem, kEndCapItem, then kFirstSegmentItem + i
+  /// for segment i (both its edges). Their wall-local boxes at zero extra radius, with a margin
+  /// for rounding; a query grows them by its extra radius plus end tolerance. Empty before the
+  /// first layout.
+  static constexpr int kStartCapItem = 0;
+  static constexpr int kEndCapItem = 1;
+  static constexpr int kFirstSegmentItem = 2;
+  std::span<const Aabb> rayItemBoxes() const { return mItemBoxes; }
+  /// Counts the layouts; an index over the items compares it to see a rebuild.
+  uint32_t layoutVersion() const { return mLayoutVersion; }
+  /// Brings the cached world transform up to date with the object's placement; true when it
+  /// changed (or the wall was rebuilt) since the last call.
+  bool RefreshWorldCache();
+  /// The world transform and its inverse as of the last RefreshWorldCache, and a bound on how
+  /// much it stretches a length.
+  const Matrix4x4& cachedLocalToWorld() const { return mCachedLocalToWorld; }
+  const Matrix4x4& cachedWorldToLocal() const { return mCachedWorldToLocal; }
+  float worldStretch() const { return mWorldStretch; }
+  /// Tests one item against the ray a -> b (wall-local), keeping the better crossings in `c`
+  /// as the full walk would. Needs a layout.
+  void TestRayItem(int item, Vector2 a, Vector2 b, float extraRadius, float epsilonPhi,
+                   RayCrossings& c) const;
+  /// The hit the full walk would report for the ray from -> to (world), from the crossings of
+  /// every item it may touch.
+  WallHit FinishRayQuery(Vector2 from, Vector2 to, const RayCrossings& c);
+
   static void DescribeFields(FieldTable<Wall>& t);
 
  protected:
@@ -129,8 +171,8 @@ class Wall : public Component {
  private:
   void LayOut(WallBuilder& builder);
   void Reveal();
-  WallHit RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi, bool useBoxes);
   void ComputeBounds();
+  WallHit HitOf(Vector2 from, Vector2 to, const RayCrossings::Crossing& best);
 
   Renderer* mMeshRenderer = nullptr;  // non-owning: a component of this object
   int mMaxDistanceId = 0;
@@ -144,11 +186,13 @@ class Wall : public Component {
   float mTotalLengthInner = 0.0f;
   float mTotalLengthCenter = 0.0f;
 
-  // Bounds of the layout at zero extra radius, wall-local: one box per segment (its band) and
-  // one for the whole wall (bands and caps), with a margin for rounding. A query grows them by
-  // its extra radius and end tolerance.
-  std::vector<Aabb> mSegmentBounds;
+  // The ray query's items and their boxes (see rayItemBoxes), a tree over them for the query
+  // of this wall alone, and their union.
+  std::vector<Aabb> mItemBoxes;
+  std::vector<MathUtils::ArcSweep> mArcSweeps;  // per segment; unused for straights
+  BoxTree mLocalTree;
   Aabb mWallBounds;
+  uint32_t mLayoutVersion = 0;
   // The world transform the world box was computed for, its inverse, and the wall-local box
   // mapped to world: a query only inverts the transform when it has changed.
   Matrix4x4 mCachedLocalToWorld;
