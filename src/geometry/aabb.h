@@ -49,6 +49,7 @@ struct SweptSegment {
         hi{std::max(from.x, to.x) + growBy, std::max(from.y, to.y) + growBy},
         n{from.y - to.y, to.x - from.x},
         absN{std::fabs(n.x), std::fabs(n.y)},
+        slackScale(1e-5f * (absN.x + absN.y)),
         grow(growBy) {}
 
   /// The segment's grown box overlaps the box.
@@ -57,21 +58,21 @@ struct SweptSegment {
   }
   bool MayTouch(const Aabb& box) const {
     if (!OverlapsBox(box)) return false;
-    const Vector2 centre = (box.min + box.max) * 0.5f;
+    const Vector2 centre = (box.min + box.max) * 0.5f - a;
     const Vector2 half = (box.max - box.min) * 0.5f + Vector2{grow, grow};
-    const float distance = Vector2::Dot(n, centre - a);
+    const float distance = Vector2::Dot(n, centre);
     const float reach = absN.x * half.x + absN.y * half.y;
     const float slack =
-        1e-5f * (absN.x + absN.y) *
-        (1.0f + std::fabs(centre.x - a.x) + std::fabs(centre.y - a.y) + half.x + half.y);
+        slackScale * (1.0f + std::fabs(centre.x) + std::fabs(centre.y) + half.x + half.y);
     return std::fabs(distance) <= reach + slack;
   }
 
   Vector2 a;
   Vector2 lo;  // the segment's box, grown
   Vector2 hi;
-  Vector2 n;     // normal of the segment's line, as long as the segment
-  Vector2 absN;  // its absolute components
+  Vector2 n;         // normal of the segment's line, as long as the segment
+  Vector2 absN;      // its absolute components
+  float slackScale;  // the side test's slack per unit of distance from a
   float grow;
 };
 

@@ -43,14 +43,20 @@ class BoxTree {
 
  private:
   static constexpr int kWidth = 4;
-  // Nodes deeper than this cannot occur: a build by quarters is about log4(n) + 1 deep.
+  // Nodes deeper than this cannot occur: the build splits where the boxes fall best down to
+  // depth kBalancedBelow and by count below it, which ends within log4(n) + 1 more levels.
+  static constexpr int kBalancedBelow = 24;
   static constexpr int kMaxDepth = 48;
 
-  struct alignas(16) Node {
-    float minX[kWidth];
-    float minY[kWidth];
-    float maxX[kWidth];
-    float maxY[kWidth];
+  // Four floats, or four comparison results (0 or -1), side by side: one instruction each
+  // where the processor has vectors.
+  using Floats = float __attribute__((vector_size(16)));
+  using Lanes = int32_t __attribute__((vector_size(16)));
+  struct Node {
+    Floats minX;
+    Floats minY;
+    Floats maxX;
+    Floats maxY;
     // Per child: an inner node's index (> 0), an item as ~item (< 0), or kNone.
     int32_t child[kWidth];
 
@@ -69,7 +75,7 @@ class BoxTree {
   };
 
   static Aabb NodeBounds(const Node& node);
-  int32_t BuildNode(std::span<const Aabb> boxes, std::span<int32_t> items, Slot parent);
+  int32_t BuildNode(std::span<const Aabb> boxes, std::span<int32_t> items, Slot parent, int depth);
 
   std::vector<Node> mNodes;
   std::vector<Slot> mParentOf;  // per node: the slot that holds it; the root's is unused
@@ -79,6 +85,8 @@ class BoxTree {
 template <class Visit>
 void BoxTree::Query(const SweptSegment& segment, Visit&& visit) const {
   if (mNodes.empty()) return;
+  const Floats loX = Floats{} + segment.lo.x, loY = Floats{} + segment.lo.y;
+  const Floats hiX = Floats{} + segment.hi.x, hiY = Floats{} + segment.hi.y;
   int32_t stack[kMaxDepth * (kWidth - 1) + 1];
   int depth = 0;
   stack[depth++] = 0;
@@ -86,11 +94,9 @@ void BoxTree::Query(const SweptSegment& segment, Visit&& visit) const {
     const Node& n = mNodes[static_cast<size_t>(stack[--depth])];
     // The four overlaps at once, without branches; empty slots never overlap. Inner nodes
     // need no more: items get the exact test.
+    const Lanes overlap = (n.maxX >= loX) & (n.minX <= hiX) & (n.maxY >= loY) & (n.minY <= hiY);
     unsigned mask = 0;
-    for (int k = 0; k < kWidth; ++k)
-      mask |= static_cast<unsigned>((n.maxX[k] >= segment.lo.x) & (n.minX[k] <= segment.hi.x) &
-                                    (n.maxY[k] >= segment.lo.y) & (n.minY[k] <= segment.hi.y))
-              << k;
+    for (int k = 0; k < kWidth; ++k) mask |= static_cast<unsigned>(overlap[k] & 1) << k;
     for (; mask != 0; mask &= mask - 1) {
       const int k = __builtin_ctz(mask);
       const int32_t c = n.child[k];

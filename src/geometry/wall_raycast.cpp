@@ -174,13 +174,12 @@ void Wall::TestRayItem(int item, Vector2 a, Vector2 b, float extraRadius, float 
   }
   const int i = item - kFirstSegmentItem;
   const WallSegment& seg = (*mWallSegments)[static_cast<size_t>(i)];
-  const Vector2 p = seg.localTransformInv.MultiplyPoint(a);
-  const Vector2 q = seg.localTransformInv.MultiplyPoint(b);
+  const WallSegment::InFrame ray = seg.RayInFrame(a, b);
   const MathUtils::ArcSweep& sweep = mArcSweeps[static_cast<size_t>(i)];
   for (const bool innerEdge : {true, false}) {
     float lambda = 0.0f;
     float phi = 0.0f;
-    if (!seg.GetRayIntersectionInFrame(p, q, innerEdge ? -w : w, epsilonPhi, sweep, lambda, phi))
+    if (!seg.GetRayIntersectionInFrame(ray, innerEdge ? -w : w, epsilonPhi, sweep, lambda, phi))
       continue;
     const int order = 2 * i + (innerEdge ? 0 : 1);
     Crossing& best = c.edge;
