@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/game_types.h"
 #include "gameplay/level.h"
 #include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
 
@@ -64,7 +64,8 @@ class GeneratedLevel {
     for (int i = 0; i < walls; ++i) {
       Wall* wall = MakeWall(engine, rng, kPiecesPerWall, height);
       roots.push_back(wall->gameObject());
-      mSegments += static_cast<int>(wall->wallSegments()->size());
+      if (const std::vector<WallSegment>* segments = wall->wallSegments())
+        mSegments += static_cast<int>(segments->size());
       AddChainLoop(*wall);
     }
     mLevel = engine.CreateObject("Level")->AddComponent<Level>();

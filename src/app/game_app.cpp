@@ -7,16 +7,17 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
-#include "flow/level_numbering.h"
-#include "gameplay/settings_or_defaults.h"
+#include "session/level_numbering.h"
+#include "session/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
+#include "platform/backends/web/web.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/services.h"
-#include "platform/web.h"
+#include "platform/scene/loader.h"
+#include "platform/services/advert_input.h"
+#include "platform/services/services.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -66,15 +67,6 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   return true;
 }
 
-// The house advert stays on screen until the player taps or presses Space.
-void CloseHouseAdvertOnPress(Engine& engine) {
-  auto* house = dynamic_cast<HouseAdService*>(&engine.services().ads());
-  if (!house || !house->IsShowing()) return;
-  bool pressed = engine.input().GetKeyDown(KeyCode::Space);
-  for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
-  if (pressed) house->Close();
-}
-
 // Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
 // SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
 // step and the scripted input of a headless run, so the picture is repeatable. A window takes the
@@ -121,6 +113,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  // The house advert stays on screen until the player taps or presses Space; that press is
+  // the advert's, not the ball's.
+  mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
+  mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
   // The social SDK starts with the app, as on the phone.
@@ -161,7 +157,6 @@ bool GameApp::Tick() {
   InputState& input = mEngine->input();
   input.BeginFrame();
   const bool keepGoing = mBackend->PollEvents(input, mFrame);
-  CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "flow/keep_alive.h"
-#include "platform/time.h"
+#include "platform/core/time.h"
+#include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
 
 MusicController* MusicController::msInstance = nullptr;
 
@@ -30,12 +31,7 @@ bool MusicController::IsMuted() {
 }
 
 void MusicController::Awake() {
-  if (msInstance && msInstance != this) {
-    Destroy(gameObject());
-    return;
-  }
-  msInstance = this;
-  KeepAcrossScenes(*gameObject());
+  if (!ClaimSceneSingleton(msInstance, *this)) return;
   m_MusicMuted = false;
   mCurVolume = std::min(logicalVolume(), 1.0f);
   mLastTime = Time::realtimeSinceStartup();
@@ -53,5 +49,5 @@ void MusicController::Update() {
 }
 
 void MusicController::OnDestroy() {
-  if (msInstance == this) msInstance = nullptr;
+  ReleaseSceneSingleton(msInstance, *this);
 }

@@ -7,8 +7,8 @@
 // players are to have.
 #pragma once
 
-#include "platform/loader.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
+#include "platform/scene/fields.h"
 
 class MusicController : public Component {
  public:

@@ -1,18 +1,20 @@
 #include "gameplay/level.h"
 
-#include "flow/game_session.h"
-#include "flow/game_settings.h"
-#include "flow/level_numbering.h"
-#include "gameplay/game_manager_link.h"
+#include <cmath>
+
 #include "gameplay/goal.h"
 #include "gameplay/level_ray_index.h"
 #include "gameplay/player.h"
-#include "gameplay/settings_or_defaults.h"
+#include "platform/core/log.h"
 #include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/scene/fields.h"
+#include "session/game_manager_link.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
+#include "session/settings_or_defaults.h"
 #include "walls/wall.h"
 
 Level::Level() : mRayIndex(std::make_unique<LevelRayIndex>()) {}
@@ -20,11 +22,17 @@ Level::Level() : mRayIndex(std::make_unique<LevelRayIndex>()) {}
 Level::~Level() = default;
 
 void Level::Awake() {
-  msActive = this;
+  MakeActive();
 }
 
 void Level::OnDestroy() {
   if (msActive == this) msActive = nullptr;
+  Wall::ClearWallsInPlay(this);
+}
+
+void Level::MakeActive() {
+  msActive = this;
+  Wall::SetWallsInPlay(this);
 }
 
 int Level::levelIndex() const {
@@ -61,7 +69,6 @@ void Level::StartOnItsOwn() {
     else if (ball)
       Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
   }
-  if (GameSession* session = GameSession::Instance()) session->OnStartLevel();
 }
 
 void Level::PlaceStartModule() {
@@ -128,4 +135,24 @@ void Level::DescribeFields(FieldTable<Level>& t) {
       .Add("m_StartWall", &Level::m_StartWall)
       .Add("m_IsDummy", &Level::m_IsDummy)
       .Add("m_Hash", &Level::m_Hash);
+}
+
+WallHit Level::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,
+                                  float epsilonPhi) const {
+  if (!mWalls) return {};
+  // The index's boxes cannot vouch for a ray that is not finite: walk every wall.
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y))
+    return GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi);
+  return mRayIndex->Query(*mWalls, from, to, extraRadius, epsilonPhi);
+}
+
+WallHit Level::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,
+                                          float epsilonPhi) const {
+  WallHit closest;
+  if (!mWalls) return closest;
+  for (Wall* wall : *mWalls)
+    closest = WallHit::CloserHit(
+        wall->GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi), closest);
+  return closest;
 }

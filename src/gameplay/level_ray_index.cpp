@@ -12,7 +12,8 @@ void LevelRayIndex::Build(const std::vector<Wall*>& walls) {
   for (size_t w = 0; w < walls.size(); ++w) {
     Wall& wall = *walls[w];
     wall.RefreshWorldCache();
-    const auto items = wall.rayItemBoxes();
+    const std::span<const Aabb> items =
+        wall.shape() ? wall.shape()->itemBounds() : std::span<const Aabb>{};
     WallEntry& entry = mEntries[w];
     entry.firstLeaf = static_cast<int32_t>(mLeaves.size());
     entry.itemCount = static_cast<int32_t>(items.size());
@@ -32,7 +33,7 @@ void LevelRayIndex::Build(const std::vector<Wall*>& walls) {
 
 void LevelRayIndex::UpdateLeaves(int wallIndex, const Wall& wall) {
   const WallEntry& entry = mEntries[static_cast<size_t>(wallIndex)];
-  const auto items = wall.rayItemBoxes();
+  const std::span<const Aabb> items = wall.shape()->itemBounds();
   for (int32_t i = 0; i < entry.itemCount; ++i)
     mTree.Update(entry.firstLeaf + i,
                  items[static_cast<size_t>(i)].Mapped(wall.cachedLocalToWorld()));
@@ -45,7 +46,8 @@ void LevelRayIndex::Refresh(const std::vector<Wall*>& walls) {
     Wall& wall = *walls[w];
     WallEntry& entry = mEntries[w];
     if (!wall.RefreshWorldCache() && entry.layoutVersion == wall.layoutVersion()) continue;
-    if (static_cast<size_t>(entry.itemCount) != wall.rayItemBoxes().size()) return Build(walls);
+    const size_t items = wall.shape() ? wall.shape()->itemBounds().size() : 0;
+    if (static_cast<size_t>(entry.itemCount) != items) return Build(walls);
     entry.layoutVersion = wall.layoutVersion();
     UpdateLeaves(static_cast<int>(w), wall);
   }
@@ -68,11 +70,13 @@ WallHit LevelRayIndex::Query(const std::vector<Wall*>& walls, Vector2 from, Vect
       s.a = wall.cachedWorldToLocal().MultiplyPoint(from);
       s.b = wall.cachedWorldToLocal().MultiplyPoint(to);
       s.local = SweptSegment(s.a, s.b, reach);
+      s.w = wall.halfWidth * Wall::meshScale + extraRadius;
       s.crossings = {};
       mReached.push_back(leaf.wall);
     }
-    if (!s.local.MayTouch(wall.rayItemBoxes()[static_cast<size_t>(leaf.item)])) return;
-    wall.TestRayItem(leaf.item, s.a, s.b, extraRadius, epsilonPhi, s.crossings);
+    const WallShape& shape = *wall.shape();
+    if (!s.local.MayTouch(shape.itemBounds()[static_cast<size_t>(leaf.item)])) return;
+    shape.TestRayItem(leaf.item, s.a, s.b, s.w, epsilonPhi, s.crossings);
   });
 
   // The nearest wall, and on equal lambdas the one earlier in the list.
@@ -81,7 +85,8 @@ WallHit LevelRayIndex::Query(const std::vector<Wall*>& walls, Vector2 from, Vect
   for (int32_t w : mReached) {
     Scratch& s = mScratch[static_cast<size_t>(w)];
     s.reached = false;
-    const WallHit hit = walls[static_cast<size_t>(w)]->FinishRayQuery(from, to, s.crossings);
+    const WallHit hit =
+        walls[static_cast<size_t>(w)]->ToWallHit(from, to, WallShape::Combine(s.crossings));
     if (hit.hit && (!closest.hit || hit.lambda < closest.lambda ||
                     (hit.lambda == closest.lambda && w < closestWall))) {
       closest = hit;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geometry/aabb.h"
@@ -43,7 +44,8 @@ class LevelRayIndex {
     Vector2 a;  // the ray, wall-local
     Vector2 b;
     SweptSegment local;  // the ray grown by the query's reach, wall-local
-    Wall::RayCrossings crossings;
+    float w = 0.0f;      // the edges' distance from the centre line
+    WallShape::RayCrossings crossings;
   };
 
   bool mBuilt = false;

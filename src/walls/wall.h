@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "geometry/aabb.h"
-#include "geometry/box_tree.h"
 #include "geometry/wall_hit.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "walls/wall_segment.h"
+#include "geometry/wall_segment.h"
+#include "geometry/wall_shape.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "walls/wall_seams.h"
 
 class Renderer;
 class WallBuilder;
@@ -59,14 +60,17 @@ class Wall : public Component {
   /// A rebuild is pending; UpdateMesh does nothing without it.
   bool meshNeedsUpdate = true;
 
-  float totalLengthInner() const { return mTotalLengthInner; }
-  float totalLengthCenter() const { return mTotalLengthCenter; }
+  float totalLengthInner() const { return mShape ? mShape->totalLengthInner() : 0.0f; }
+  float totalLengthCenter() const { return mShape ? mShape->totalLengthCenter() : 0.0f; }
   int wallId() const { return m_WallId; }
-  /// One segment per piece, in piece order; none before the first layout.
-  const std::optional<std::vector<WallSegment>>& wallSegments() const { return mWallSegments; }
-  /// The cursor frame after the last piece (wall-local), and its inverse.
-  const Matrix4x4& endTransform() const { return mEndTransform; }
-  const Matrix4x4& endTransformInv() const { return mEndTransformInv; }
+  /// The laid-out shape; none before the first layout.
+  const std::optional<WallShape>& shape() const { return mShape; }
+  /// One segment per piece, in piece order; null before the first layout.
+  const std::vector<WallSegment>* wallSegments() const {
+    return mShape ? &mShape->segments() : nullptr;
+  }
+  /// The cursor frame after the last piece (wall-local); identity before the first layout.
+  Matrix4x4 endTransform() const { return mShape ? mShape->endTransform() : Matrix4x4{}; }
 
   /// Rebuilds layout, mesh and collision outline when meshNeedsUpdate is set, then clears it.
   void UpdateMesh();
@@ -110,55 +114,41 @@ class Wall : public Component {
   WallHit GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi);
   /// The same query testing every edge: the reference.
   WallHit GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi);
-  /// The ray query over every wall of the active level; no hit without one.
+  /// The ray query over every wall in play (those of the active level); no hit without any.
   static WallHit GetClosestGlobalRayIntersection(Vector2 from, Vector2 to, float extraRadius,
                                                  float epsilonPhi);
 
-  // ---- Ray query plumbing, for an index over many walls -----------------------------------------
+  // ---- For an index of the ray query over many walls --------------------------------------------
 
-  /// The best crossings found so far by a query that tests a wall's items in any order.
-  struct RayCrossings {
-    struct Crossing {
-      bool any = false;
-      float lambda = 0.0f;
-      bool inner = false;
-      float wallPosition = 0.0f;
-      int order = 0;  // segment edges: 2 * segment + (0 inner, 1 outer), the full walk's order
-    };
-    Crossing startCap;
-    Crossing endCap;
-    Crossing edge;  // the nearest segment edge; on equal lambdas the first in the full walk
-  };
-  /// What a ray query tests, as items: kStartCapItem, kEndCapItem, then kFirstSegmentItem + i
-  /// for segment i (both its edges). Their wall-local boxes at zero extra radius, with a margin
-  /// for rounding; a query grows them by its extra radius plus end tolerance. Empty before the
-  /// first layout.
-  static constexpr int kStartCapItem = 0;
-  static constexpr int kEndCapItem = 1;
-  static constexpr int kFirstSegmentItem = 2;
-  std::span<const Aabb> rayItemBoxes() const { return mItemBoxes; }
-  /// Counts the layouts; an index over the items compares it to see a rebuild.
+  /// Counts the layouts: an index over the shape's items compares it to see a rebuild.
   uint32_t layoutVersion() const { return mLayoutVersion; }
   /// Brings the cached world transform up to date with the object's placement; true when it
-  /// changed (or the wall was rebuilt) since the last call.
+  /// changed (or the wall was laid out again) since the last call.
   bool RefreshWorldCache();
   /// The world transform and its inverse as of the last RefreshWorldCache, and a bound on how
   /// much it stretches a length.
   const Matrix4x4& cachedLocalToWorld() const { return mCachedLocalToWorld; }
   const Matrix4x4& cachedWorldToLocal() const { return mCachedWorldToLocal; }
   float worldStretch() const { return mWorldStretch; }
-  /// Tests one item against the ray a -> b (wall-local), keeping the better crossings in `c`
-  /// as the full walk would. Needs a layout.
-  void TestRayItem(int item, Vector2 a, Vector2 b, float extraRadius, float epsilonPhi,
-                   RayCrossings& c) const;
-  /// The hit the full walk would report for the ray from -> to (world), from the crossings of
-  /// every item it may touch.
-  WallHit FinishRayQuery(Vector2 from, Vector2 to, const RayCrossings& c);
+  /// The record of the shape's crossing of the ray from -> to (world).
+  WallHit ToWallHit(Vector2 from, Vector2 to, const WallShape::RayHit& shapeHit);
+
+  /// Registers what the reveal watches and which walls are in play (both non-owning); the ball
+  /// and the level register themselves while they are the active ones. Clearing with an object
+  /// that is not the registered one does nothing.
+  static void SetRevealTarget(const RevealTarget* target) { msRevealTarget = target; }
+  static void ClearRevealTarget(const RevealTarget* target) {
+    if (msRevealTarget == target) msRevealTarget = nullptr;
+  }
+  static void SetWallsInPlay(const WallsInPlay* walls) { msWallsInPlay = walls; }
+  static void ClearWallsInPlay(const WallsInPlay* walls) {
+    if (msWallsInPlay == walls) msWallsInPlay = nullptr;
+  }
 
   static void DescribeFields(FieldTable<Wall>& t);
 
  protected:
-  /// Runs when the object is created: adds the mesh holder and renderer when missing.
+  /// Adds the mesh holder and renderer when missing.
   void Awake() override;
   /// Each time the object is enabled: the reveal restarts (shown at once when revealDistance
   /// is 0 or less).
@@ -171,8 +161,7 @@ class Wall : public Component {
  private:
   void LayOut(WallBuilder& builder);
   void Reveal();
-  void ComputeBounds();
-  WallHit HitOf(Vector2 from, Vector2 to, const RayCrossings::Crossing& best);
+  WallHit RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi, bool useBoxes);
 
   Renderer* mMeshRenderer = nullptr;  // non-owning: a component of this object
   int mMaxDistanceId = 0;
@@ -180,19 +169,11 @@ class Wall : public Component {
   float mShowingLength = 0.0f;
   float mMatMaxDistance = -1.0f;
 
-  std::optional<std::vector<WallSegment>> mWallSegments;
-  Matrix4x4 mEndTransform;
-  Matrix4x4 mEndTransformInv;
-  float mTotalLengthInner = 0.0f;
-  float mTotalLengthCenter = 0.0f;
-
-  // The ray query's items and their boxes (see rayItemBoxes), a tree over them for the query
-  // of this wall alone, and their union.
-  std::vector<Aabb> mItemBoxes;
-  std::vector<MathUtils::ArcSweep> mArcSweeps;  // per segment; unused for straights
-  BoxTree mLocalTree;
-  Aabb mWallBounds;
+  std::optional<WallShape> mShape;
   uint32_t mLayoutVersion = 0;
+  static inline const RevealTarget* msRevealTarget = nullptr;  // non-owning
+  static inline const WallsInPlay* msWallsInPlay = nullptr;    // non-owning
+
   // The world transform the world box was computed for, its inverse, and the wall-local box
   // mapped to world: a query only inverts the transform when it has changed.
   Matrix4x4 mCachedLocalToWorld;

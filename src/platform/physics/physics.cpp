@@ -1,0 +1,155 @@
+#include "platform/physics/physics.h"
+
+#include "platform/physics/physics_world.h"
+
+// ---- PhysicsWorld -------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : mImpl(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(float dt) {
+  Impl& w = *mImpl;
+  w.world.SetGravity(b2Vec2(gravity.x, gravity.y));
+  if (w.filterChanged) {
+    for (auto& rec : w.colliders)
+      for (b2Fixture* f : rec->fixtures) f->Refilter();
+    w.filterChanged = false;
+  }
+
+  // Components marked destroyed take no part in the rest of the frame: forget them now.
+  std::vector<Component*> gone;
+  for (auto& rec : w.colliders)
+    if (rec->collider->destroyed() || rec->collider->gameObject()->destroyed())
+      gone.push_back(rec->collider);
+  for (auto& rec : w.bodies)
+    if (rec->rigidbody->destroyed() || rec->rigidbody->gameObject()->destroyed())
+      gone.push_back(rec->rigidbody);
+  for (Component* c : gone) Remove(*c);
+
+  // Bring bodies and fixtures up to date with their objects, in registration order.
+  for (auto& rec : w.bodies) w.SyncRigidbody(*rec);
+  for (auto& rec : w.colliders) w.SyncCollider(*rec);
+  for (auto& rec : w.bodies) {
+    w.ApplyMass(*rec);
+    if (rec->body) {
+      rec->stepStart = rec->body->GetPosition();
+      rec->stepStartAngle = rec->body->GetAngle();
+    }
+  }
+
+  // Equal sub-steps of at most kMaxSubstep, so a long frame does not tunnel.
+  if (dt > 0.0f) {
+    const int n =
+        std::clamp(static_cast<int>(std::ceil(dt / kMaxSubstep - 1e-3f)), 1, kMaxSubsteps);
+    for (int i = 0; i < n; ++i)
+      w.world.Step(dt / static_cast<float>(n), kVelocityIterations, kPositionIterations);
+  } else {
+    w.world.Step(0.0f, kVelocityIterations, kPositionIterations);  // contacts only
+  }
+
+  for (auto& rec : w.bodies) w.WriteBack(*rec);
+  w.FindKinematicOverlaps();
+  w.Deliver(w.CollectBegun());
+}
+
+void PhysicsWorld::Add(Component& component) {
+  Impl& w = *mImpl;
+  if (auto* c = dynamic_cast<Collider2D*>(&component)) {
+    if (w.colliderByComponent.count(c)) return;
+    auto rec = std::make_unique<ColliderRecord>();
+    rec->id = w.nextId++;
+    rec->collider = c;
+    rec->layer = c->gameObject()->layer();
+    w.colliderByComponent[c] = rec.get();
+    w.colliderById[rec->id] = rec.get();
+    w.colliders.push_back(std::move(rec));
+  } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
+    if (w.bodyByRigidbody.count(rb)) return;
+    auto rec = std::make_unique<BodyRecord>();
+    rec->rigidbody = rb;
+    rb->mVelocityDirty = true;
+    w.bodyByRigidbody[rb] = rec.get();
+    w.bodies.push_back(std::move(rec));
+  }
+}
+
+void PhysicsWorld::Remove(Component& component) {
+  Impl& w = *mImpl;
+  if (auto* c = dynamic_cast<Collider2D*>(&component)) {
+    auto it = w.colliderByComponent.find(c);
+    if (it == w.colliderByComponent.end()) return;
+    ColliderRecord* rec = it->second;
+    w.DestroyFixtures(*rec);
+    w.DestroyOwnBody(*rec);
+    w.ForgetPairs(rec->id);
+    w.colliderById.erase(rec->id);
+    w.colliderByComponent.erase(it);
+    std::erase_if(w.colliders, [rec](const auto& p) { return p.get() == rec; });
+  } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
+    auto it = w.bodyByRigidbody.find(rb);
+    if (it == w.bodyByRigidbody.end()) return;
+    BodyRecord* rec = it->second;
+    // Its colliders move to bodies of their own in the next step.
+    for (auto& other : w.colliders)
+      if (other->host == rec) {
+        w.DestroyFixtures(*other);
+        other->host = nullptr;
+      }
+    if (rec->body) w.world.DestroyBody(rec->body);
+    w.bodyByRigidbody.erase(it);
+    std::erase_if(w.bodies, [rec](const auto& p) { return p.get() == rec; });
+  }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || b < 0 || a >= 32 || b >= 32) return;
+  if (mImpl->ignore[a][b] == ignore) return;
+  mImpl->ignore[a][b] = mImpl->ignore[b][a] = ignore;
+  mImpl->filterChanged = true;
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || b < 0 || a >= 32 || b >= 32) return false;
+  return mImpl->ignore[a][b];
+}
+
+std::vector<PhysicsShape> PhysicsWorld::GetShapes(const Collider2D& collider) const {
+  std::vector<PhysicsShape> out;
+  auto it = mImpl->colliderByComponent.find(&collider);
+  if (it == mImpl->colliderByComponent.end()) return out;
+  const auto world = [](const b2Body* body, b2Vec2 p) {
+    const b2Vec2 q = body->GetWorldPoint(p);
+    return Vector2{q.x, q.y};
+  };
+  for (const b2Fixture* f : it->second->fixtures) {
+    const b2Body* body = f->GetBody();
+    PhysicsShape s;
+    s.sensor = f->IsSensor();
+    switch (f->GetType()) {
+      case b2Shape::e_circle: {
+        const auto* c = static_cast<const b2CircleShape*>(f->GetShape());
+        s.kind = PhysicsShape::Kind::Circle;
+        s.center = world(body, c->m_p);
+        s.radius = c->m_radius;
+        break;
+      }
+      case b2Shape::e_polygon: {
+        const auto* p = static_cast<const b2PolygonShape*>(f->GetShape());
+        for (int32 i = 0; i < p->m_count; ++i) s.points.push_back(world(body, p->m_vertices[i]));
+        break;
+      }
+      case b2Shape::e_chain: {
+        const auto* ch = static_cast<const b2ChainShape*>(f->GetShape());
+        s.kind = PhysicsShape::Kind::Chain;
+        // A loop repeats its first vertex at the end.
+        for (int32 i = 0; i + 1 < ch->m_count; ++i)
+          s.points.push_back(world(body, ch->m_vertices[i]));
+        break;
+      }
+      default:
+        continue;
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}

@@ -1,0 +1,51 @@
+// The JSON loader: the builder that turns scene and template files into objects, reading each
+// component through its type's field table (fields.h). Errors name the file, the JSON path and
+// what was expected; a file with any error builds nothing.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/fields.h"
+
+class Engine;
+
+/// Objects built from one file, not yet part of any scene and not yet awake.
+struct StagedObjects {
+  std::vector<std::unique_ptr<GameObject>> roots;
+  std::string name;  // scene name
+};
+
+/// Where a built object came from, so that it can be copied later.
+struct ObjectSource {
+  std::shared_ptr<const nlohmann::json> document;
+  const nlohmann::json* node = nullptr;
+  std::string file;
+};
+
+class SceneLoader {
+ public:
+  SceneLoader(Engine& engine) : mEngine(engine) {}
+
+  /// Builds a scene file ({"name", "objects": [...]}). On failure returns nullptr and fills
+  /// `errors`; nothing is left behind.
+  std::unique_ptr<StagedObjects> BuildScene(const std::string& relativePath,
+                                            std::vector<LoadError>& errors);
+  /// Builds one object description (a template or a copied object).
+  std::unique_ptr<GameObject> BuildObject(const ObjectSource& source,
+                                          std::vector<LoadError>& errors);
+
+ private:
+  std::unique_ptr<GameObject> Build(const nlohmann::json& j, const ObjectSource& source,
+                                    ReadContext& ctx);
+  void ReadComponent(GameObject& go, const nlohmann::json& j, ReadContext& ctx);
+
+  Engine& mEngine;
+};
+
+/// Formats errors one per line, for the log and the command line.
+std::string FormatErrors(const std::vector<LoadError>& errors);

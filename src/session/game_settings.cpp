@@ -1,0 +1,72 @@
+#include "session/game_settings.h"
+
+#include "platform/engine.h"
+#include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
+#include "session/level_numbering.h"
+
+GameSettings* GameSettings::msInstance = nullptr;
+
+GameSettings::~GameSettings() {
+  if (msInstance == this) msInstance = nullptr;
+}
+
+void GameSettings::DescribeFields(FieldTable<GameSettings>& t) {
+  t.Add("m_DefaultWallMaterial", &GameSettings::m_DefaultWallMaterial)
+      .Add("m_BouncingWallMaterial", &GameSettings::m_BouncingWallMaterial)
+      .Add("m_DefaultWallWidth", &GameSettings::m_DefaultWallWidth)
+      .Add("m_LevelWidth", &GameSettings::m_LevelWidth)
+      .Add("m_PlayerPrefab", &GameSettings::m_PlayerPrefab)
+      .Add("m_CameraPrefab", &GameSettings::m_CameraPrefab)
+      .Add("m_StartModulePrefab", &GameSettings::m_StartModulePrefab)
+      .Add("m_SfxPlayerPrefab", &GameSettings::m_SfxPlayerPrefab)
+      .Add("m_MusicControllerPrefab", &GameSettings::m_MusicControllerPrefab)
+      .Add("m_LevelSceneStartIdx", &GameSettings::m_LevelSceneStartIdx)
+      .Add("m_GameMusicAudioId", &GameSettings::m_GameMusicAudioId)
+      .Add("m_PrivacyPolicyUrl", &GameSettings::m_PrivacyPolicyUrl)
+      .Add("m_DevelopmentBuild", &GameSettings::m_DevelopmentBuild);
+}
+
+GameSettings* GameSettings::Instance() {
+  if (!msInstance) msInstance = Resources::Load<GameSettings>("Game");
+  return msInstance;
+}
+
+void GameSettings::OnLoaded() {
+  msInstance = this;
+}
+
+int GameSettings::numLevels() const {
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return 0;
+  const GameSettings* shared = Instance();
+  const int start = shared ? shared->m_LevelSceneStartIdx : m_LevelSceneStartIdx;
+  return LevelNumbering::NumLevels(engine->scenes().sceneCountInBuildSettings(), start);
+}
+
+void GameSettings::SpawnSfxPlayer() {
+  Engine& engine = Engine::Current();
+
+  // The music controller, unless the one made earlier still runs. Its component keeps one
+  // instance for the whole run, so a copy made beside another controller removes itself.
+  if (!mMusicController.get()) {
+    if (!m_MusicControllerPrefab) {
+      engine.log().Error("GameSettings: m_MusicControllerPrefab is not set; no music");
+    } else if (GameObject* music = engine.Instantiate(*m_MusicControllerPrefab, {}, 0.0f)) {
+      music->SetName("MusicController");
+      mMusicController = music->GetComponent<Component>();
+    }
+  }
+
+  // The sound-effect player, when its template is set and the one made earlier is gone.
+  if (mSfxPlayer.get() || !m_SfxPlayerPrefab) return;
+  GameObject* sfx = engine.Instantiate(*m_SfxPlayerPrefab, {}, 0.0f);
+  if (!sfx) return;
+  sfx->SetName("SfxPlayer");
+  KeepAcrossScenes(*sfx);
+  mSfxPlayer = sfx->GetComponent<Component>();
+  if (!mSfxPlayer.get()) {
+    engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() +
+                       "\" has no components; no sound effects");
+  }
+}

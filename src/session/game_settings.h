@@ -1,0 +1,70 @@
+// GameSettings: the game's settings asset (assets/resources/Game.json): object templates, the
+// play area's width, where the level scenes begin in the build, the privacy-policy address and
+// the development-build switch. It knows how many levels there are and creates the music
+// controller and the sound-effect player when they are missing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/object.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/loader.h"
+
+class GameSettings : public Object {
+ public:
+  GameSettings() = default;
+  ~GameSettings() override;
+
+  static void DescribeFields(FieldTable<GameSettings>& t);
+
+  /// The shared settings: the resource "Game", loaded on first use. nullptr (after a logged
+  /// error) when it is missing or broken, or when no engine runs. The asset belongs to the
+  /// engine's resource cache; the pointer is cleared when that engine goes away.
+  static GameSettings* Instance();
+
+  std::shared_ptr<Material> defaultWallMaterial() const { return m_DefaultWallMaterial; }
+  std::shared_ptr<Material> bouncingWallMaterial() const { return m_BouncingWallMaterial; }
+  float defaultWallWidth() const { return m_DefaultWallWidth; }
+  /// World units; the play area is centred on x = 0.
+  float levelWidth() const { return m_LevelWidth; }
+  std::shared_ptr<const Prefab> playerPrefab() const { return m_PlayerPrefab; }
+  std::shared_ptr<const Prefab> cameraPrefab() const { return m_CameraPrefab; }
+  std::shared_ptr<const Prefab> startModulePrefab() const { return m_StartModulePrefab; }
+  int levelSceneStartIdx() const { return m_LevelSceneStartIdx; }
+  const std::string& privacyPolicyUrl() const { return m_PrivacyPolicyUrl; }
+  bool developmentBuild() const { return m_DevelopmentBuild; }
+
+  /// Number of level scenes in the running build (the placeholder included), counted from the
+  /// shared instance's start index whichever settings object is asked. 0 without an engine.
+  int numLevels() const;
+
+  /// Creates the music controller (object "MusicController") and the sound-effect player
+  /// (object "SfxPlayer", kept across scene changes) from their templates, each unless the one
+  /// made by an earlier call still lives. Safe to call any number of times.
+  void SpawnSfxPlayer();
+
+ protected:
+  void OnLoaded() override;
+
+ private:
+  static GameSettings* msInstance;  // non-owning: the engine's resource cache owns it
+
+  std::shared_ptr<Material> m_DefaultWallMaterial;
+  std::shared_ptr<Material> m_BouncingWallMaterial;
+  float m_DefaultWallWidth = 0.0f;
+  float m_LevelWidth = 20.0f / 3.0f;
+  std::shared_ptr<const Prefab> m_PlayerPrefab;
+  std::shared_ptr<const Prefab> m_CameraPrefab;
+  std::shared_ptr<const Prefab> m_StartModulePrefab;
+  std::shared_ptr<const Prefab> m_SfxPlayerPrefab;
+  std::shared_ptr<const Prefab> m_MusicControllerPrefab;
+  int m_LevelSceneStartIdx = 1;
+  std::string m_GameMusicAudioId;
+  std::string m_PrivacyPolicyUrl;
+  bool m_DevelopmentBuild = true;
+
+  // What SpawnSfxPlayer made (a component of each object), expiring with it.
+  ComponentRef<Component> mMusicController;
+  ComponentRef<Component> mSfxPlayer;
+};

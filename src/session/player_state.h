@@ -1,0 +1,36 @@
+// PlayerState: the player's progress asset (assets/resources/Player.json). It holds the
+// highest level number completed, kept in the persistent store under "LevelProgress", and
+// from it the number of levels the main menu offers.
+#pragma once
+
+#include "platform/core/object.h"
+
+class PlayerState : public Object {
+ public:
+  PlayerState() = default;
+  ~PlayerState() override;
+
+  /// The shared progress: the resource "Player", loaded on first use; nullptr (after a logged
+  /// error) when it is missing or broken. Cleared when the engine that owns it goes away.
+  static PlayerState* Instance();
+
+  /// P: the highest level number completed so far; 0 when none.
+  int levelProgress() const { return m_LevelProgress; }
+  /// V = min(P + 1, number of levels): level numbers 1 … V can be chosen in the main menu.
+  int numVisibleLevels() const;
+
+  /// Records that level number `index` (1-based) has been completed. Progress never goes
+  /// down: only a higher number is stored, and then the store is written to disk at once.
+  void CompleteLevel(int index);
+
+  static constexpr const char* ksLevelProgressKey = "LevelProgress";
+
+ protected:
+  /// Reads "LevelProgress" from the store (0 when absent); progress is read only here.
+  void OnLoaded() override;
+
+ private:
+  static PlayerState* msInstance;  // non-owning: the engine's resource cache owns it
+
+  int m_LevelProgress = 0;
+};

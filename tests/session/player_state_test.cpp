@@ -1,0 +1,117 @@
+#include "session/player_state.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
+#include "platform/front_doors.h"
+#include "platform/store/store.h"
+#include "support/game_assets.h"
+
+namespace {
+
+// A build of [persistent, level 1, level 2, level 3, placeholder]: N = 4.
+class Progress : public ::testing::Test {
+ protected:
+  GameAssets game{5};
+  std::unique_ptr<Engine> engine = game.StartEngine();
+};
+
+}  // namespace
+
+TEST(LevelNumbering, IndicesNumbersAndBuildIndices) {
+  EXPECT_EQ(LevelNumbering::NumLevels(5, 1), 4);
+  EXPECT_EQ(LevelNumbering::BuildIndexOfLevel(0, 1), 1);
+  EXPECT_EQ(LevelNumbering::LevelIndexOfBuildIndex(4, 1), 3);
+  EXPECT_EQ(LevelNumbering::LevelNumberOfIndex(3), 4);
+  EXPECT_EQ(LevelNumbering::LevelIndexOfNumber(1), 0);
+  EXPECT_TRUE(LevelNumbering::IsPlaceholder(3, 4));
+  EXPECT_FALSE(LevelNumbering::IsPlaceholder(2, 4));
+}
+
+TEST_F(Progress, CompletingLevelsUnlocksTheNextUpToThePlaceholder) {
+  PlayerState* state = PlayerState::Instance();
+  ASSERT_NE(state, nullptr);
+  ASSERT_EQ(GameSettings::Instance()->numLevels(), 4);
+
+  struct Step {
+    int complete;  // level number passed to CompleteLevel; 0: none
+    int progress;
+    int visible;
+  };
+  const Step steps[] = {{0, 0, 1}, {1, 1, 2}, {3, 3, 4}, {2, 3, 4}, {3, 3, 4}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE("CompleteLevel(" + std::to_string(s.complete) + ")");
+    if (s.complete) state->CompleteLevel(s.complete);
+    EXPECT_EQ(state->levelProgress(), s.progress);
+    EXPECT_EQ(state->numVisibleLevels(), s.visible);
+    EXPECT_EQ(engine->store().GetInt("LevelProgress", -1), s.progress ? s.progress : -1);
+  }
+}
+
+TEST_F(Progress, LowerLevelWritesNothing) {
+  PlayerState::Instance()->CompleteLevel(3);
+  // Change the file behind the store's back: a write would replace it.
+  const auto file = game.data / "store.json";
+  std::ofstream(file) << R"({"ints": {"LevelProgress": 3, "Marker": 1}})";
+  PlayerState::Instance()->CompleteLevel(2);
+  engine->store().Reload();
+  EXPECT_EQ(engine->store().GetInt("Marker"), 1);
+}
+
+TEST_F(Progress, SurvivesARestartWithTheSameDataFolder) {
+  PlayerState::Instance()->CompleteLevel(2);
+  engine.reset();
+  EXPECT_EQ(PlayerState::Instance(), nullptr);  // no engine, no asset
+
+  engine = game.StartEngine();
+  ASSERT_NE(PlayerState::Instance(), nullptr);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 2);
+  EXPECT_EQ(PlayerState::Instance()->numVisibleLevels(), 3);
+}
+
+TEST_F(Progress, StoredProgressBeyondTheBuildShowsEveryLevel) {
+  engine->store().SetInt("LevelProgress", 9);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 9);
+  EXPECT_EQ(PlayerState::Instance()->numVisibleLevels(), 4);
+}
+
+TEST_F(Progress, ProgressIsReadOnlyWhenTheAssetLoads) {
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 0);
+  engine->store().SetInt("LevelProgress", 2);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 0);
+  EXPECT_EQ(Resources::Load<PlayerState>("Player"), PlayerState::Instance());
+}
+
+TEST(ProgressStore, CorruptStoreGivesDefaultsAndAnError) {
+  GameAssets game;
+  game.data.Write("store.json", R"({"ints": {"LevelProgress": 3)");
+  auto engine = game.StartEngine();
+  ASSERT_NE(PlayerState::Instance(), nullptr);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 0);
+  EXPECT_EQ(PlayerState::Instance()->numVisibleLevels(), 1);
+  EXPECT_FALSE(engine->log().Errors().empty());
+
+  // Progress made afterwards is kept.
+  PlayerState::Instance()->CompleteLevel(1);
+  engine.reset();
+  engine = game.StartEngine();
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 1);
+}
+
+TEST(ProgressStore, WrongTypeUnderTheKeyCountsAsAbsent) {
+  GameAssets game;
+  game.data.Write("store.json", R"({"strings": {"LevelProgress": "three"}})");
+  auto engine = game.StartEngine();
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 0);
+}
+
+TEST(ProgressStore, MissingAssetIsReportedByName) {
+  GameAssets game;
+  std::filesystem::remove(game.assets / "resources/Player.json");
+  auto engine = game.StartEngine();
+  EXPECT_EQ(PlayerState::Instance(), nullptr);
+  EXPECT_TRUE(engine->log().Contains("resources/Player.json"));
+}
