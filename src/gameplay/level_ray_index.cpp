@@ -25,6 +25,7 @@ void LevelRayIndex::Build(const std::vector<Wall*>& walls) {
     }
   }
   mTree.Build(boxes);
+  mEpoch = Wall::placementEpoch();
   mScratch.assign(walls.size(), {});
   mReached.clear();
   mReached.reserve(walls.size());
@@ -42,6 +43,9 @@ void LevelRayIndex::UpdateLeaves(int wallIndex, const Wall& wall) {
 
 void LevelRayIndex::Refresh(const std::vector<Wall*>& walls) {
   if (!mBuilt || mWalls != &walls || mEntries.size() != walls.size()) return Build(walls);
+  // Nothing moved or was rebuilt anywhere: the usual case, at no cost.
+  if (mEpoch == Wall::placementEpoch()) return;
+  mEpoch = Wall::placementEpoch();
   for (size_t w = 0; w < walls.size(); ++w) {
     Wall& wall = *walls[w];
     WallEntry& entry = mEntries[w];

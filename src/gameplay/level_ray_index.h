@@ -12,9 +12,10 @@
 #include "walls/wall.h"
 
 /// Answers Level::GetRayIntersection with the full walk's result while testing only the caps and
-/// segments near the ray. Built at the first query from the walls' layouts; a wall that moves
-/// updates the boxes of its own items, a wall rebuilt with as many pieces as before too, and one
-/// rebuilt with another number of pieces rebuilds the tree. The scratch of a query is kept
+/// segments near the ray. Built at the first query from the walls' layouts; after any wall has
+/// moved or been rebuilt (Wall::placementEpoch), a wall that moved updates the boxes of its own
+/// items, one rebuilt with as many pieces as before too, and one rebuilt with another number of
+/// pieces rebuilds the tree. The scratch of a query is kept
 /// here, sized with the tree, so that a query allocates nothing.
 class LevelRayIndex {
  public:
@@ -49,6 +50,7 @@ class LevelRayIndex {
   };
 
   bool mBuilt = false;
+  uint64_t mEpoch = 0;  // Wall::placementEpoch when the leaves were last brought up to date
   const std::vector<Wall*>* mWalls = nullptr;  // the list the tree was built for; not owned
   BoxTree mTree;
   std::vector<Leaf> mLeaves;  // per tree item

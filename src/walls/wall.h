@@ -2,7 +2,6 @@
 // reveals the wall as the ball approaches, and answers the position and ray queries.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,7 +29,7 @@ class FieldTable;
 /// path, wall-local units, 0 at the start and totalLengthInner() at the end.
 ///
 /// The object always carries a MeshFilter and a MeshRenderer; Awake adds them when missing.
-class Wall : public Component {
+class Wall : public Component, public TransformListener {
  public:
   /// Clearance of the ball's path from the inner edge, wall-local units; the inner path runs
   /// at this distance beyond the inner edge.
@@ -122,6 +121,9 @@ class Wall : public Component {
 
   /// Counts the layouts: an index over the shape's items compares it to see a rebuild.
   uint32_t layoutVersion() const { return mLayoutVersion; }
+  /// Counts the layouts and the moves of every laid-out wall of the program: while it is
+  /// unchanged, no wall has moved or been rebuilt.
+  static uint64_t placementEpoch() { return msPlacementEpoch; }
   /// Brings the cached world transform up to date with the object's placement; true when it
   /// changed (or the wall was laid out again) since the last call.
   bool RefreshWorldCache();
@@ -144,6 +146,8 @@ class Wall : public Component {
   static void ClearWallsInPlay(const WallsInPlay* walls) {
     if (msWallsInPlay == walls) msWallsInPlay = nullptr;
   }
+
+  ~Wall() override;
 
   static void DescribeFields(FieldTable<Wall>& t);
 
@@ -182,19 +186,11 @@ class Wall : public Component {
   // Bound on how much the world transform stretches a length (Frobenius norm of its 2x2 part).
   float mWorldStretch = 1.0f;
   bool mCacheValid = false;
-  // The local placement of this object and its parents when the cache was filled, bit for bit:
-  // while they are unchanged the world transform is too, and need not be recomputed.
-  struct PlacementKey {
-    const Transform* transform = nullptr;
-    Vector3 position;
-    float rotation = 0.0f;
-    Vector3 scale;
-  };
-  static constexpr int kMaxPlacementDepth = 4;
-  std::array<PlacementKey, kMaxPlacementDepth> mPlacement{};
-  int mPlacementDepth = 0;  // 0: not recorded (or the chain is deeper than recorded)
+  // The transform's world version the cache was filled at: while it is unchanged, so is the
+  // world transform.
+  uint32_t mCachedVersion = 0;
+  static inline uint64_t msPlacementEpoch = 0;
 
   void UpdateWorldCache(const Matrix4x4& localToWorld);
-  bool PlacementUnchanged() const;
-  void RecordPlacement();
+  void OnWorldPlacementChanged(Transform& transform) override;
 };

@@ -2,19 +2,8 @@
 // back. The world bounding box of the shape is cached while the wall's placement is unchanged.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "walls/wall.h"
-
-namespace {
-// memcmp rather than std::bit_cast, which the web build's C++ library lacks.
-bool SameBits(float a, float b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(Vector3 a, Vector3 b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
-}
-}  // namespace
 
 // ---- Positions along the wall -----------------------------------------------------------------
 
@@ -53,29 +42,6 @@ float Wall::GetClosestInnerWallPositionToPoint(Vector2 point) const {
 
 // ---- Ray queries ------------------------------------------------------------------------------
 
-bool Wall::PlacementUnchanged() const {
-  if (mPlacementDepth == 0) return false;
-  const Transform* t = &transform();
-  for (int i = 0; i < mPlacementDepth; ++i, t = t->parent()) {
-    const PlacementKey& key = mPlacement[static_cast<size_t>(i)];
-    if (t != key.transform || !SameBits(t->localPosition(), key.position) ||
-        !SameBits(t->localRotation(), key.rotation) || !SameBits(t->localScale(), key.scale))
-      return false;
-  }
-  return t == nullptr;
-}
-
-void Wall::RecordPlacement() {
-  mPlacementDepth = 0;
-  int depth = 0;
-  for (const Transform* t = &transform(); t; t = t->parent()) {
-    if (depth == kMaxPlacementDepth) return;
-    mPlacement[static_cast<size_t>(depth++)] = {t, t->localPosition(), t->localRotation(),
-                                                t->localScale()};
-  }
-  mPlacementDepth = depth;
-}
-
 void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
   mCachedLocalToWorld = localToWorld;
   mCachedWorldToLocal = localToWorld.Inverse();
@@ -92,12 +58,17 @@ void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
 }
 
 bool Wall::RefreshWorldCache() {
-  if (!mShape || (mCacheValid && PlacementUnchanged())) return false;
-  const Matrix4x4 toWorld = transform().localToWorldMatrix();
+  const Transform& t = transform();
+  if (!mShape || (mCacheValid && t.worldVersion() == mCachedVersion)) return false;
+  const Matrix4x4& toWorld = t.worldMatrix();
   const bool changed = !mCacheValid || !(toWorld == mCachedLocalToWorld);
   if (changed) UpdateWorldCache(toWorld);
-  RecordPlacement();
+  mCachedVersion = t.worldVersion();
   return changed;
+}
+
+void Wall::OnWorldPlacementChanged(Transform& /*transform*/) {
+  if (mShape) ++msPlacementEpoch;
 }
 
 WallHit Wall::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi) {

@@ -405,6 +405,7 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
         ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
         if (auto child = Build(v[i], source, ctx)) {
           child->mParent = go.get();
+          child->transform().ParentChanged();
           go->mChildren.push_back(std::move(child));
         }
       }
