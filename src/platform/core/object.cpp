@@ -60,10 +60,13 @@ void Transform::LocalChanged() {
 }
 
 void Transform::WorldChanged() {
+  // A subtree told since anything in it last worked out its world matrix has nothing to learn.
+  if (mSubtreeTold) return;
   mKept &= kLocalKept;
   ++mWorldVersion;
   if (mListener) mListener->OnWorldPlacementChanged(*this);
   for (int i = 0; i < mOwner.childCount(); ++i) mOwner.GetChild(i)->transform().WorldChanged();
+  mSubtreeTold = true;
 }
 
 const Matrix4x4& Transform::LocalMatrixRef() const {
@@ -78,8 +81,11 @@ const Matrix4x4& Transform::worldMatrix() const {
   if (!(mKept & kWorldKept)) {
     // Left-multiplied by each parent in turn, so that the rounding is the same as ever.
     Matrix4x4 m = LocalMatrixRef();
-    for (const GameObject* p = mOwner.parent(); p; p = p->parent())
+    mSubtreeTold = false;
+    for (const GameObject* p = mOwner.parent(); p; p = p->parent()) {
       m = p->transform().LocalMatrixRef() * m;
+      p->transform().mSubtreeTold = false;
+    }
     mWorld = m;
     mKept |= kWorldKept;
   }

@@ -222,6 +222,10 @@ class Transform {
   mutable float mWorldRotation = 0.0f;
   uint32_t mWorldVersion = 0;
   TransformListener* mListener = nullptr;  // non-owning
+  // This transform and its whole subtree have had their world values dropped, versions counted
+  // and listeners told since any of them last worked out a world matrix: a further change above
+  // need not walk the subtree again.
+  mutable bool mSubtreeTold = false;
 };
 
 /// A scene object. Root objects are owned by their scene, children by their parent, and
