@@ -123,6 +123,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 
 void Engine::Destroy(GameObject* object) {
   if (!object || object->mDestroyed) return;
+  ++mObjectsVersion;
   std::vector<GameObject*> stack{object};
   while (!stack.empty()) {
     GameObject* g = stack.back();
@@ -135,6 +136,7 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
   if (!component || component->mDestroyed) return;
+  ++mObjectsVersion;
   component->mDestroyed = true;
   mPendingComponents.push_back(component);
 }
@@ -167,8 +169,11 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
 }
 
 void Engine::Unregister(Component& c) {
-  if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c)
+  ++mObjectsVersion;
+  if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
     mComponents[c.mEngineIndex] = nullptr;
+    mComponentRemoved = true;
+  }
 }
 
 void Engine::FlushDestroyed() {
@@ -206,7 +211,9 @@ void Engine::FlushDestroyed() {
       }
     }
   }
-  // Compact the update list and renumber.
+  // Compact the update list and renumber, when something left it.
+  if (!mComponentRemoved) return;
+  mComponentRemoved = false;
   size_t n = 0;
   for (Component* c : mComponents) {
     if (!c) continue;
@@ -221,12 +228,14 @@ void Engine::FlushDestroyed() {
 void Engine::OnComponentAttached(Component& c) {
   for (const GameObject* g = c.mGameObject; g; g = g->mParent)
     if (g->mConstructing) return;  // the loader activates the whole subtree when it is built
+  ++mObjectsVersion;
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
   RefreshComponent(c);
 }
 
 void Engine::RegisterSubtree(GameObject& object) {
+  ++mObjectsVersion;
   object.mConstructing = false;
   for (auto& c : object.mComponents) {
     c->mEngineIndex = mComponents.size();
@@ -241,6 +250,7 @@ void Engine::ActivateBuilt(GameObject& root) {
 }
 
 void Engine::RefreshComponent(Component& c) {
+  ++mObjectsVersion;
   if (c.mDestroyed) return;
   GameObject& go = *c.mGameObject;
   const bool active = go.activeInHierarchy() && !go.mDestroyed;
@@ -260,6 +270,7 @@ void Engine::RefreshComponent(Component& c) {
 }
 
 void Engine::RefreshSubtree(GameObject& object) {
+  ++mObjectsVersion;
   for (const GameObject* g = &object; g; g = g->mParent)
     if (g->mConstructing) return;
   // Indexes, not iterators: callbacks may add components or children.

@@ -80,6 +80,11 @@ class Engine {
   /// Moves a root object into the scene that survives scene changes.
   void DontDestroyOnLoad(GameObject* object);
 
+  /// Counts the changes of which components exist and are awake, active and enabled, and of
+  /// objects' parents: while it is unchanged, so is every answer of GetComponent and
+  /// isActiveAndEnabled.
+  uint64_t objectsVersion() const { return mObjectsVersion; }
+
   /// Delivers a trigger contact to the behaviours of both objects (physics calls this).
   void DeliverTriggerEnter(Collider2D& a, Collider2D& b);
 
@@ -129,6 +134,8 @@ class Engine {
   std::function<void()> mRender;
 
   std::vector<Component*> mComponents;  // update order: registration order; null = removed
+  bool mComponentRemoved = false;       // mComponents holds nulls to compact
+  uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;
   std::vector<Routine> mRoutines;

@@ -19,7 +19,7 @@ struct OverlapQuery {
 void PhysicsWorld::Impl::FindKinematicOverlaps() {
   for (auto& [key, state] : pairs) state.overlap = false;
   const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
-  std::vector<const b2FixtureProxy*> hits;
+  std::vector<const b2FixtureProxy*>& hits = overlapHits;  // kept: no allocation per step
   OverlapQuery query{&broadPhase, &hits};
   for (const auto& recPtr : colliders) {
     ColliderRecord& rec = *recPtr;
