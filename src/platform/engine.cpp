@@ -229,6 +229,7 @@ void Engine::OnComponentAttached(Component& c) {
   for (const GameObject* g = c.mGameObject; g; g = g->mParent)
     if (g->mConstructing) return;  // the loader activates the whole subtree when it is built
   ++mObjectsVersion;
+  mMayNeedStarts = true;
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
   RefreshComponent(c);
@@ -236,6 +237,7 @@ void Engine::OnComponentAttached(Component& c) {
 
 void Engine::RegisterSubtree(GameObject& object) {
   ++mObjectsVersion;
+  mMayNeedStarts = true;
   object.mConstructing = false;
   for (auto& c : object.mComponents) {
     c->mEngineIndex = mComponents.size();
@@ -251,6 +253,7 @@ void Engine::ActivateBuilt(GameObject& root) {
 
 void Engine::RefreshComponent(Component& c) {
   ++mObjectsVersion;
+  mMayNeedStarts = true;
   if (c.mDestroyed) return;
   GameObject& go = *c.mGameObject;
   const bool active = go.activeInHierarchy() && !go.mDestroyed;
@@ -279,21 +282,30 @@ void Engine::RefreshSubtree(GameObject& object) {
 }
 
 void Engine::RunStarts() {
+  // Nothing was registered or enabled since every component had started.
+  if (!mMayNeedStarts) return;
+  mMayNeedStarts = false;
   const size_t n = mComponents.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = mComponents[i];
-    if (!c || c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
+    if (!c || c->mStarted) continue;
+    if (!c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed) {
+      mMayNeedStarts = true;  // may start in a later frame
       continue;
+    }
     c->mStarted = true;
     c->Start();
   }
+  // Components registered by these Start calls start next frame.
+  if (mComponents.size() > n) mMayNeedStarts = true;
 }
 
 void Engine::RunUpdates(bool late) {
   const size_t n = mComponents.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = mComponents[i];
-    if (!c || !c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
+    if (!c || (late ? c->mBaseLateUpdate : c->mBaseUpdate) || !c->mStarted || !c->mEnableNotified ||
+        c->mDestroyed || c->mGameObject->mDestroyed)
       continue;
     if (late)
       c->LateUpdate();

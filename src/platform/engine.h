@@ -135,6 +135,7 @@ class Engine {
 
   std::vector<Component*> mComponents;  // update order: registration order; null = removed
   bool mComponentRemoved = false;       // mComponents holds nulls to compact
+  bool mMayNeedStarts = true;           // a component may be waiting for its Start
   uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;

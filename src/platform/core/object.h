@@ -81,8 +81,10 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions of Update and LateUpdate do nothing, and note that they do: the engine
+  // stops calling them on a component that keeps them.
+  virtual void Update() { mBaseUpdate = true; }
+  virtual void LateUpdate() { mBaseLateUpdate = true; }
   virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
   virtual void OnDestroy() {}
 
@@ -96,6 +98,8 @@ class Component : public Object {
   bool mStarted = false;
   bool mEnableNotified = false;  // OnEnable ran and OnDisable is still owed
   bool mDestroyed = false;
+  bool mBaseUpdate = false;                       // Update is the base version: nothing to call
+  bool mBaseLateUpdate = false;                   // LateUpdate is the base version: nothing to call
   size_t mEngineIndex = 0;                        // slot in the engine's update list
   mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
 };
