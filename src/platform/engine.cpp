@@ -170,6 +170,8 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
 
 void Engine::Unregister(Component& c) {
   ++mObjectsVersion;
+  mUpdaters.Remove(c, &Component::mUpdateSlot);
+  mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
   if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
     mComponents[c.mEngineIndex] = nullptr;
     mComponentRemoved = true;
@@ -211,7 +213,9 @@ void Engine::FlushDestroyed() {
       }
     }
   }
-  // Compact the update list and renumber, when something left it.
+  // Compact the lists and renumber, when something left them.
+  mUpdaters.Compact(&Component::mUpdateSlot);
+  mLateUpdaters.Compact(&Component::mLateUpdateSlot);
   if (!mComponentRemoved) return;
   mComponentRemoved = false;
   size_t n = 0;
@@ -228,21 +232,34 @@ void Engine::FlushDestroyed() {
 void Engine::OnComponentAttached(Component& c) {
   for (const GameObject* g = c.mGameObject; g; g = g->mParent)
     if (g->mConstructing) return;  // the loader activates the whole subtree when it is built
+  Register(c);
+  RefreshComponent(c);
+}
+
+void Engine::Register(Component& c) {
   ++mObjectsVersion;
   mMayNeedStarts = true;
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
-  RefreshComponent(c);
+  mUpdaters.Add(c, &Component::mUpdateSlot);
+  mLateUpdaters.Add(c, &Component::mLateUpdateSlot);
+}
+
+void Engine::ComponentList::Compact(size_t Component::*slot) {
+  if (!holes) return;
+  holes = false;
+  size_t n = 0;
+  for (Component* c : items) {
+    if (!c) continue;
+    c->*slot = n;
+    items[n++] = c;
+  }
+  items.resize(n);
 }
 
 void Engine::RegisterSubtree(GameObject& object) {
-  ++mObjectsVersion;
-  mMayNeedStarts = true;
   object.mConstructing = false;
-  for (auto& c : object.mComponents) {
-    c->mEngineIndex = mComponents.size();
-    mComponents.push_back(c.get());
-  }
+  for (auto& c : object.mComponents) Register(*c);
   for (auto& ch : object.mChildren) RegisterSubtree(*ch);
 }
 
@@ -301,16 +318,22 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(bool late) {
-  const size_t n = mComponents.size();
+  // In registration order, as the list of all components; those registered during the loop
+  // wait for the next frame. A component found keeping the base version leaves the list.
+  ComponentList& list = late ? mLateUpdaters : mUpdaters;
+  const size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = mComponents[i];
-    if (!c || (late ? c->mBaseLateUpdate : c->mBaseUpdate) || !c->mStarted || !c->mEnableNotified ||
-        c->mDestroyed || c->mGameObject->mDestroyed)
+    Component* c = list.items[i];
+    if (!c || !c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
       continue;
     if (late)
       c->LateUpdate();
     else
       c->Update();
+    if (late ? c->mBaseLateUpdate : c->mBaseUpdate) {
+      list.items[i] = nullptr;
+      list.holes = true;
+    }
   }
 }
 

@@ -133,9 +133,31 @@ class Engine {
   std::unique_ptr<SceneManager> mScenes;
   std::function<void()> mRender;
 
+  /// Components in registration order (null: removed, until compacted), each remembering its
+  /// slot through `slot`.
+  struct ComponentList {
+    std::vector<Component*> items;
+    bool holes = false;
+    void Add(Component& c, size_t Component::*slot) {
+      c.*slot = items.size();
+      items.push_back(&c);
+    }
+    void Remove(Component& c, size_t Component::*slot) {
+      if (c.*slot < items.size() && items[c.*slot] == &c) {
+        items[c.*slot] = nullptr;
+        holes = true;
+      }
+    }
+    void Compact(size_t Component::*slot);
+  };
+  void Register(Component& c);
+
   std::vector<Component*> mComponents;  // update order: registration order; null = removed
-  bool mComponentRemoved = false;       // mComponents holds nulls to compact
-  bool mMayNeedStarts = true;           // a component may be waiting for its Start
+  // Those components whose Update or LateUpdate may be more than the base version.
+  ComponentList mUpdaters;
+  ComponentList mLateUpdaters;
+  bool mComponentRemoved = false;  // mComponents holds nulls to compact
+  bool mMayNeedStarts = true;      // a component may be waiting for its Start
   uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;

@@ -98,9 +98,12 @@ class Component : public Object {
   bool mStarted = false;
   bool mEnableNotified = false;  // OnEnable ran and OnDisable is still owed
   bool mDestroyed = false;
-  bool mBaseUpdate = false;                       // Update is the base version: nothing to call
-  bool mBaseLateUpdate = false;                   // LateUpdate is the base version: nothing to call
-  size_t mEngineIndex = 0;                        // slot in the engine's update list
+  bool mBaseUpdate = false;      // Update is the base version: nothing to call
+  bool mBaseLateUpdate = false;  // LateUpdate is the base version: nothing to call
+  size_t mEngineIndex = 0;       // slot in the engine's list of components
+  // Slots in the engine's lists of components to call Update and LateUpdate on.
+  size_t mUpdateSlot = 0;
+  size_t mLateUpdateSlot = 0;
   mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
 };
 
