@@ -172,6 +172,7 @@ void Engine::Unregister(Component& c) {
   ++mObjectsVersion;
   mUpdaters.Remove(c, &Component::mUpdateSlot);
   mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
+  mUnstarted.Remove(c, &Component::mStartSlot);
   if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
     mComponents[c.mEngineIndex] = nullptr;
     mComponentRemoved = true;
@@ -216,6 +217,7 @@ void Engine::FlushDestroyed() {
   // Compact the lists and renumber, when something left them.
   mUpdaters.Compact(&Component::mUpdateSlot);
   mLateUpdaters.Compact(&Component::mLateUpdateSlot);
+  mUnstarted.Compact(&Component::mStartSlot);
   if (!mComponentRemoved) return;
   mComponentRemoved = false;
   size_t n = 0;
@@ -238,11 +240,11 @@ void Engine::OnComponentAttached(Component& c) {
 
 void Engine::Register(Component& c) {
   ++mObjectsVersion;
-  mMayNeedStarts = true;
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
   mUpdaters.Add(c, &Component::mUpdateSlot);
   mLateUpdaters.Add(c, &Component::mLateUpdateSlot);
+  if (!c.mStarted) mUnstarted.Add(c, &Component::mStartSlot);
 }
 
 void Engine::ComponentList::Compact(size_t Component::*slot) {
@@ -270,7 +272,6 @@ void Engine::ActivateBuilt(GameObject& root) {
 
 void Engine::RefreshComponent(Component& c) {
   ++mObjectsVersion;
-  mMayNeedStarts = true;
   if (c.mDestroyed) return;
   GameObject& go = *c.mGameObject;
   const bool active = go.activeInHierarchy() && !go.mDestroyed;
@@ -299,22 +300,16 @@ void Engine::RefreshSubtree(GameObject& object) {
 }
 
 void Engine::RunStarts() {
-  // Nothing was registered or enabled since every component had started.
-  if (!mMayNeedStarts) return;
-  mMayNeedStarts = false;
-  const size_t n = mComponents.size();
+  // In registration order; those registered during the loop start next frame.
+  const size_t n = mUnstarted.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = mComponents[i];
-    if (!c || c->mStarted) continue;
-    if (!c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed) {
-      mMayNeedStarts = true;  // may start in a later frame
-      continue;
-    }
+    Component* c = mUnstarted.items[i];
+    if (!c || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed) continue;
+    mUnstarted.items[i] = nullptr;
+    mUnstarted.holes = true;
     c->mStarted = true;
     c->Start();
   }
-  // Components registered by these Start calls start next frame.
-  if (mComponents.size() > n) mMayNeedStarts = true;
 }
 
 void Engine::RunUpdates(bool late) {

@@ -156,8 +156,8 @@ class Engine {
   // Those components whose Update or LateUpdate may be more than the base version.
   ComponentList mUpdaters;
   ComponentList mLateUpdaters;
+  ComponentList mUnstarted;        // those not started yet
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
-  bool mMayNeedStarts = true;      // a component may be waiting for its Start
   uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;

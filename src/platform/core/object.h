@@ -104,6 +104,7 @@ class Component : public Object {
   // Slots in the engine's lists of components to call Update and LateUpdate on.
   size_t mUpdateSlot = 0;
   size_t mLateUpdateSlot = 0;
+  size_t mStartSlot = 0;  // in the engine's list of components waiting for Start
   mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
 };
 

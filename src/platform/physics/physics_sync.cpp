@@ -109,6 +109,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
     rec.placementVersion = placementVersion;
     rec.placementPose = rec.host->pose;
     rec.placementKept = true;
+    rec.placementNearKey = rec.built && rec.placement.Near(rec.key.placement);
   }
   key.placement = rec.placement;
   key.offset = c.offset;
@@ -120,11 +121,13 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   const Rigidbody2D* rb = rec.host->rigidbody;
   key.friction = rb ? rb->friction : kDefaultFriction;
   key.restitution = rb ? rb->bounciness : 0.0f;
-  if (rec.built && key.Same(rec.key)) return;
+  // Same(rec.key), with the placement's part kept while the placement and the key are.
+  if (rec.built && key.SameButPlacement(rec.key) && rec.placementNearKey) return;
   DestroyFixtures(rec);
   BuildFixtures(rec, key);
   rec.key = key;
   rec.built = true;
+  rec.placementNearKey = rec.placement.Near(rec.key.placement);
   rec.host->massDirty = true;
 }
 

@@ -84,10 +84,11 @@ struct ShapeKey {
   bool dynamicBody = false;
   float friction = 0.0f;
   float restitution = 0.0f;
-  bool Same(const ShapeKey& o) const {
+  bool Same(const ShapeKey& o) const { return SameButPlacement(o) && placement.Near(o.placement); }
+  bool SameButPlacement(const ShapeKey& o) const {
     return version == o.version && radius == o.radius && size == o.size && offset == o.offset &&
            trigger == o.trigger && dynamicBody == o.dynamicBody && friction == o.friction &&
-           restitution == o.restitution && placement.Near(o.placement);
+           restitution == o.restitution;
   }
 };
 
@@ -111,6 +112,7 @@ struct ColliderRecord {
   uint32_t placementVersion = 0;
   Pose placementPose;
   bool placementKept = false;
+  bool placementNearKey = false;  // placement.Near(key.placement), for the kept placement
 };
 
 using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, smaller first
