@@ -148,22 +148,34 @@ bool WallShape::InnerPoint(float wallPosition, float halfWidth, float extraRadiu
   return isLoop;
 }
 
-bool WallShape::JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
-                              bool isLoop, Vector2& local) const {
-  const float p = WrapPosition(wallPosition, isLoop);
-  if (p < 0.0f) return false;
+const WallSegment* WallShape::JumpSegment(float wallPosition, bool isLoop, float& p) const {
+  p = WrapPosition(wallPosition, isLoop);
+  if (p < 0.0f) return nullptr;
   for (const WallSegment& seg : mLayout.segments) {
     // Half-open for every segment: the very end of a wall has no take-off direction.
-    if (!(seg.start <= p && p < seg.start + seg.length)) continue;
-    const float s = p - seg.start;
-    const float theta =
-        seg.curved ? jumpAngleCurve - (s / seg.length) * static_cast<float>(seg.curveDegree)
-                   : jumpAngle;
-    const Vector2 cursor{-std::cos(theta * kDeg2Rad), std::sin(theta * kDeg2Rad)};
-    local = seg.localTransform.MultiplyVector(cursor);
-    return true;
+    if (seg.start <= p && p < seg.start + seg.length) return &seg;
   }
-  return false;
+  return nullptr;
+}
+
+bool WallShape::HasJumpDirection(float wallPosition, bool isLoop) const {
+  float p = 0.0f;
+  return JumpSegment(wallPosition, isLoop, p) != nullptr;
+}
+
+bool WallShape::JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
+                              bool isLoop, Vector2& local) const {
+  float p = 0.0f;
+  const WallSegment* found = JumpSegment(wallPosition, isLoop, p);
+  if (!found) return false;
+  const WallSegment& seg = *found;
+  const float s = p - seg.start;
+  const float theta = seg.curved
+                          ? jumpAngleCurve - (s / seg.length) * static_cast<float>(seg.curveDegree)
+                          : jumpAngle;
+  const Vector2 cursor{-std::cos(theta * kDeg2Rad), std::sin(theta * kDeg2Rad)};
+  local = seg.localTransform.MultiplyVector(cursor);
+  return true;
 }
 
 float WallShape::ClosestInnerWallPosition(Vector2 point, float halfWidth) const {

@@ -61,6 +61,8 @@ class WallShape {
   /// The take-off direction at `wallPosition` (see Wall::GetJumpDirection), in `local`.
   bool JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve, bool isLoop,
                      Vector2& local) const;
+  /// Whether JumpDirection answers at `wallPosition`, without working the direction out.
+  bool HasJumpDirection(float wallPosition, bool isLoop) const;
   /// The wall position whose inner-edge point is nearest to `point`; 0 when none answers.
   float ClosestInnerWallPosition(Vector2 point, float halfWidth) const;
   /// The first crossing of the ray a -> b with the edges at distance `w` from the centre line
@@ -101,6 +103,9 @@ class WallShape {
   static RayHit Combine(const RayCrossings& c);
 
  private:
+  /// The segment whose half-open range holds the (wrapped) position `p`, or none.
+  const WallSegment* JumpSegment(float wallPosition, bool isLoop, float& p) const;
+
   WallLayout mLayout;
   // The items' boxes (see itemBounds), a tree over them, and one box for the whole wall.
   std::vector<Aabb> mItemBounds;

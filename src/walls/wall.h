@@ -97,6 +97,10 @@ class Wall : public Component, public TransformListener {
   /// False with (0, 0) outside [0, totalLengthInner) of a wall that is not a loop.
   bool GetJumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
                         Vector2& direction) const;
+  /// Whether GetJumpDirection succeeds at `wallPosition`, without working the direction out.
+  bool HasJumpDirection(float wallPosition) const {
+    return mShape && mShape->HasJumpDirection(wallPosition, isLoop);
+  }
   /// The wall position whose inner-edge point is nearest to a world point; 0 when no segment
   /// answers. On equal distances the earlier segment wins.
   float GetClosestInnerWallPositionToPoint(Vector2 point) const;
