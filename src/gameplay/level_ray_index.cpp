@@ -20,7 +20,7 @@ void LevelRayIndex::Build(const std::vector<Wall*>& walls) {
     entry.layoutVersion = wall.layoutVersion();
     mMaxStretch = std::max(mMaxStretch, wall.worldStretch());
     for (size_t i = 0; i < items.size(); ++i) {
-      mLeaves.push_back({static_cast<int32_t>(w), static_cast<int32_t>(i)});
+      mLeaves.push_back({items[i], static_cast<int32_t>(w), static_cast<int32_t>(i)});
       boxes.push_back(items[i].Mapped(wall.cachedLocalToWorld()));
     }
   }
@@ -35,9 +35,11 @@ void LevelRayIndex::Build(const std::vector<Wall*>& walls) {
 void LevelRayIndex::UpdateLeaves(int wallIndex, const Wall& wall) {
   const WallEntry& entry = mEntries[static_cast<size_t>(wallIndex)];
   const std::span<const Aabb> items = wall.shape()->itemBounds();
-  for (int32_t i = 0; i < entry.itemCount; ++i)
-    mTree.Update(entry.firstLeaf + i,
-                 items[static_cast<size_t>(i)].Mapped(wall.cachedLocalToWorld()));
+  for (int32_t i = 0; i < entry.itemCount; ++i) {
+    const Aabb& local = items[static_cast<size_t>(i)];
+    mLeaves[static_cast<size_t>(entry.firstLeaf + i)].local = local;
+    mTree.Update(entry.firstLeaf + i, local.Mapped(wall.cachedLocalToWorld()));
+  }
   mMaxStretch = std::max(mMaxStretch, wall.worldStretch());
 }
 
@@ -78,9 +80,8 @@ WallHit LevelRayIndex::Query(const std::vector<Wall*>& walls, Vector2 from, Vect
       s.crossings = {};
       mReached.push_back(leaf.wall);
     }
-    const WallShape& shape = *wall.shape();
-    if (!s.local.MayTouch(shape.itemBounds()[static_cast<size_t>(leaf.item)])) return;
-    shape.TestRayItem(leaf.item, s.a, s.b, s.w, epsilonPhi, s.crossings);
+    if (!s.local.MayTouch(leaf.local)) return;
+    wall.shape()->TestRayItem(leaf.item, s.a, s.b, s.w, epsilonPhi, s.crossings);
   });
 
   // The nearest wall, and on equal lambdas the one earlier in the list.

@@ -31,6 +31,7 @@ class LevelRayIndex {
   void UpdateLeaves(int wallIndex, const Wall& wall);
 
   struct Leaf {
+    Aabb local;        // the item's wall-local box, a copy kept next to the rest
     int32_t wall = 0;  // index in the wall list
     int32_t item = 0;  // the wall's ray item
   };
