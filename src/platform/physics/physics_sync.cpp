@@ -73,8 +73,37 @@ void PhysicsWorld::Impl::SyncOwnBody(ColliderRecord& rec) {
   own.pose = pose;
 }
 
+namespace {
+
+/// Whether the collider's authored shape is the one its fixtures were built from.
+bool SameAuthoredShape(const Collider2D& c, const ShapeKey& key) {
+  if (c.shapeVersion() != key.version || !(c.offset == key.offset) || c.isTrigger != key.trigger)
+    return false;
+  switch (c.kind()) {
+    case Collider2D::Kind::Circle:
+      return static_cast<const CircleCollider2D&>(c).radius == key.radius;
+    case Collider2D::Kind::Box:
+      return static_cast<const BoxCollider2D&>(c).size == key.size;
+    case Collider2D::Kind::Polygon:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   Collider2D& c = *rec.collider;
+  // A collider on a body of its own whose object, components, placement and authored shape are
+  // all as at its last sync has nothing to bring up to date (the usual case for walls).
+  const uint32_t worldVersion = c.transform().worldVersion();
+  if (rec.built && rec.syncedKept && rec.syncedVersion == worldVersion && rec.own &&
+      rec.host == rec.own.get() && rec.usableObjects == engine.objectsVersion() &&
+      rec.usableBodies == bodiesVersion && !rec.usable && c.gameObject()->layer() == rec.layer &&
+      SameAuthoredShape(c, rec.key))
+    return;
+  rec.syncedKept = false;
+
   // Move the fixtures when the collider's rigid body came or went.
   if (BodyRecord* rigid = UsableBody(rec)) {
     if (rec.host != rigid) {
@@ -122,12 +151,17 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   key.friction = rb ? rb->friction : kDefaultFriction;
   key.restitution = rb ? rb->bounciness : 0.0f;
   // Same(rec.key), with the placement's part kept while the placement and the key are.
-  if (rec.built && key.SameButPlacement(rec.key) && rec.placementNearKey) return;
+  rec.syncedVersion = worldVersion;
+  if (rec.built && key.SameButPlacement(rec.key) && rec.placementNearKey) {
+    rec.syncedKept = true;
+    return;
+  }
   DestroyFixtures(rec);
   BuildFixtures(rec, key);
   rec.key = key;
   rec.built = true;
   rec.placementNearKey = rec.placement.Near(rec.key.placement);
+  rec.syncedKept = rec.placementNearKey;
   rec.host->massDirty = true;
 }
 

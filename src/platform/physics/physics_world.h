@@ -113,6 +113,10 @@ struct ColliderRecord {
   Pose placementPose;
   bool placementKept = false;
   bool placementNearKey = false;  // placement.Near(key.placement), for the kept placement
+  // The collider's world version at its last sync, and whether that sync left it up to date
+  // (its fixtures match the key it would build now).
+  uint32_t syncedVersion = 0;
+  bool syncedKept = false;
 };
 
 using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, smaller first
