@@ -7,6 +7,7 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/input_script.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -14,10 +15,13 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
 #include "platform/backends/web/web.h"
+#include "platform/core/files.h"
 #include "platform/engine.h"
+#include "platform/render/render.h"
 #include "platform/scene/loader.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
+#include "platform/ui/ui_input.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -34,6 +38,16 @@ std::filesystem::path DataDir(const Options& o) {
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local/share/innerline";
   return {};
+}
+
+// Everything left on a stream (stdin for "--input -").
+std::optional<std::string> ReadAll(FILE* in) {
+  std::string text;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  if (std::ferror(in)) return std::nullopt;
+  return text;
 }
 
 // An output named on the command line: "-" is stdout (left open), anything else a file of ours,
@@ -72,8 +86,10 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
 // step and the scripted input of a headless run, so the picture is repeatable. A window takes the
 // --hold script too when given one (with --dt, a window run repeats exactly). Null after reporting
 // why not.
-std::unique_ptr<Backend> MakeBackend(const Options& o) {
-  auto hold = [o](int frame) { return o.HoldAt(frame); };
+std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const InputScript> script) {
+  auto hold = [o, script](int frame) {
+    return o.HoldAt(frame) || (script && script->SpaceHeld(frame));
+  };
   if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
     return std::make_unique<HeadlessBackend>(o.dt, hold);
 #ifdef INNERLINE_HAVE_SDL
@@ -86,7 +102,7 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
   // A window steps by real time unless --dt asks for a repeatable run (as the browser test does).
   if (o.dtGiven) config.fixedDt = o.dt;
   // A window given --hold plays that script instead of the player's input, like a headless run.
-  if (!o.hold.empty()) config.scriptedHold = hold;
+  if (!o.hold.empty() || script) config.scriptedHold = hold;
   if (o.headless) {
     config.offscreen = true;
     config.fixedDt = o.dt;
@@ -156,7 +172,16 @@ bool GameApp::Tick() {
   ++mFrame;
   InputState& input = mEngine->input();
   input.BeginFrame();
-  const bool keepGoing = mBackend->PollEvents(input, mFrame);
+  bool keepGoing = mBackend->PollEvents(input, mFrame);
+  if (mScript) {
+    std::string error;
+    if (!mScript->Apply(mFrame, input, mEngine->uiInput(), Screen::width(), Screen::height(),
+                        error)) {
+      std::fprintf(stderr, "innerline: --input %s: %s\n", mOptions.input.c_str(), error.c_str());
+      mInputFailed = true;
+      return false;
+    }
+  }
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
@@ -181,6 +206,7 @@ void GameApp::WriteTrace() {
 }
 
 int GameApp::Finish() {
+  if (mInputFailed) return 2;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   const BallStatus b = QueryBall();
@@ -203,10 +229,21 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     return 2;
   }
   const Options& o = *options;
-  std::unique_ptr<Backend> backend = MakeBackend(o);
+  std::shared_ptr<InputScript> script;
+  if (!o.input.empty()) {
+    std::optional<std::string> text = o.input == "-" ? ReadAll(stdin) : ReadWholeFile(o.input);
+    script = std::make_shared<InputScript>();
+    if (!text) error = "cannot be read";
+    if (!text || !script->Parse(*text, error)) {
+      std::fprintf(stderr, "innerline: --input %s: %s\n", o.input.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  std::unique_ptr<Backend> backend = MakeBackend(o, script);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
   auto app = std::make_shared<GameApp>(o);
+  app->SetInputScript(script);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).
   if (o.dumpWalls) return 0;

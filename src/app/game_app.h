@@ -8,6 +8,7 @@
 #include "app/options.h"
 
 class AdvertInput;
+class InputScript;
 class Backend;
 class Engine;
 
@@ -25,6 +26,8 @@ class GameApp {
   int Finish();
 
   Engine& engine() { return *mEngine; }
+  /// Scripted input fed in every frame after the backend's events (--input).
+  void SetInputScript(std::shared_ptr<InputScript> script) { mScript = std::move(script); }
 
  private:
   void WriteTrace();
@@ -34,7 +37,9 @@ class GameApp {
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;
-  std::shared_ptr<FILE> mTrace;  // --trace: a file of ours, or stdout
+  std::shared_ptr<FILE> mTrace;          // --trace: a file of ours, or stdout
+  std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
+  bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
 };
 
 /// Parses the command line and runs to the end. Returns the process exit code.

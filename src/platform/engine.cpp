@@ -8,6 +8,7 @@
 #include "platform/scene/loader.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_input.h"
 
 namespace {
 Engine* gCurrent = nullptr;
@@ -26,6 +27,8 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
+  mUiInput = std::make_unique<UiInput>();
+  mInputRouter.Add(*mUiInput, UiInput::kOrder);
   std::vector<std::string> build;
   if (std::filesystem::exists(mConfig.assetsDir / "build.json") && mAssets->LoadBuildFile(build))
     mScenes->SetBuildList(std::move(build));
@@ -39,6 +42,7 @@ Engine::~Engine() {
   mScenes->CollectUnloaded();
   mScenes.reset();
   mPhysics.reset();
+  mInputRouter.Remove(*mUiInput);
   gCurrent = nullptr;
 }
 

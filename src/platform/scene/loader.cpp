@@ -1,9 +1,11 @@
 #include "platform/scene/loader.h"
 
+#include "platform/binding/view_model_holder.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/register.h"
 
 using nlohmann::json;
 
@@ -273,6 +275,8 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<CircleCollider2D>("CircleCollider2D");
   r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<Rigidbody2D>("Rigidbody2D");
+  r.Register<ViewModelHolder>("ViewModelHolder");
+  RegisterUiTypes(r);
 }
 
 // ---- Building objects -----------------------------------------------------------------------
