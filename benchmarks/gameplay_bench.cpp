@@ -1,9 +1,9 @@
 // Headless frames per second with the whole engine frame: physics step and trigger contacts,
 // the ball, the walls, obstacles, the camera. On the small looping level (a loop, one more
-// wall, an obstacle and the goal) the ball runs round the loop for ever; on the largest
-// shipped level (level 3: eight walls, a loop, four obstacles) two steady states: the ball
-// orbiting the loop wall (a wall step per frame) and the ball hanging in flight in the open (a
-// ray query against every wall per frame). items_per_second is frames per second.
+// wall, an obstacle and the goal) the ball runs round the loop for ever; on the hand-made
+// level24.json (first shipped as level 3: eight walls, a loop, four obstacles) two steady
+// states: the ball orbiting the loop wall (a wall step per frame) and the ball hanging in flight
+// in the open (a ray query against every wall per frame). items_per_second is frames per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,10 +17,12 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kLevel3BuildIndex = 3;
+// The hand-made level of eight walls, a loop and four obstacles (levels/level24.json), first
+// shipped as level 3 and now level 24 of the build; the benchmark names keep its first number.
+constexpr int kLevel3BuildIndex = 24;
 
 struct HeadlessLevel {
-  /// Level 3 of the build.
+  /// The hand-made level of eight walls, a loop and four obstacles (build index 24).
   HeadlessLevel() : engine(EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}) {
     engine.log().SetEcho(false, false);
     engine.scenes().LoadSceneImmediate(kLevel3BuildIndex, LoadSceneMode::Single);

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
+#include "app/overview.h"
+#include "platform/backends/headless/headless_backend.h"
+#include "platform/front_doors.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
-#include "platform/backends/headless/headless_backend.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
@@ -90,7 +93,7 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
   auto hold = [o, script](int frame) {
     return o.HoldAt(frame) || (script && script->SpaceHeld(frame));
   };
-  if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
+  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls)
     return std::make_unique<HeadlessBackend>(o.dt, hold);
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
@@ -125,6 +128,7 @@ GameApp::~GameApp() = default;
 
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
+  InstallGamePorts();
   EngineConfig config;
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
@@ -134,10 +138,15 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
+    mEngine->services().SetHost(std::move(host));
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
-  // The social SDK starts with the app, as on the phone.
-  mEngine->services().social().Initialize();
-  mEngine->services().social().Activate();
+  // The social SDK starts with the app, as on the phone: in the whole game the game manager
+  // starts it; a level run on its own has none, so the app does.
+  if (PlaysOneLevel()) {
+    mEngine->services().social().Initialize();
+    mEngine->services().social().Activate();
+  }
 
   if (!mOptions.trace.empty() && !(mTrace = OpenOutput(mOptions.trace))) {
     std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
@@ -148,11 +157,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   Scene* scene = nullptr;
   if (!mOptions.scene.empty()) {
     scene = scenes.LoadSceneFileImmediate(mOptions.scene, LoadSceneMode::Single);
+  } else if (!mOptions.level) {
+    // The whole game: the persistent scene with the game manager, its screens and the camera,
+    // which loads the levels next to it.
+    scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   } else {
-    // Level number N (1-based) is level index N - 1, after the scenes that are not levels. The
-    // whole game starts at level 1 and plays the levels in order, each on its own, until the
-    // game manager and its screens take over the road from launch to play.
-    const int number = mOptions.level.value_or(1);
+    // Level number N (1-based) is level index N - 1, after the scenes that are not levels.
+    const int number = *mOptions.level;
     const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
     const int numLevels = scenes.sceneCountInBuildSettings() - startIdx;
     if (number > numLevels) {
@@ -185,9 +196,15 @@ bool GameApp::Tick() {
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
+  RecordBallPath();
   if (!keepGoing) return false;
   if (mOptions.frames) return mFrame < *mOptions.frames;
-  if (mOptions.headless) return QueryBall().result == "running" && mFrame < kHeadlessFrameCap;
+  // An overview without a run to draw needs only the first frame, in which the walls lay
+  // themselves out.
+  if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
+  // A level on its own ends when its attempt is decided; the whole game goes on after one.
+  if (mOptions.headless)
+    return (!PlaysOneLevel() || QueryBall().result == "running") && mFrame < kHeadlessFrameCap;
   return true;
 }
 
@@ -205,14 +222,23 @@ void GameApp::WriteTrace() {
   std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
 }
 
+void GameApp::RecordBallPath() {
+  if (mOptions.overview.empty() || mOptions.hold.empty()) return;
+  const BallStatus b = QueryBall();
+  // The path ends with the frame that decided the run (the next level may follow it).
+  if (!b.exists || (!mBallPath.empty() && mPathDecided)) return;
+  mBallPath.push_back(b.position);
+  mPathDecided = b.result != "running";
+}
+
 int GameApp::Finish() {
   if (mInputFailed) return 2;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
-  const BallStatus b = QueryBall();
-  nlohmann::ordered_json summary = {
-      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
-  std::printf("%s\n", summary.dump().c_str());
+  if (!mOptions.overview.empty() &&
+      !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
+    code = 1;
+  std::printf("%s\n", SummaryLine(mFrame).c_str());
   std::fflush(stdout);
   return code;
 }

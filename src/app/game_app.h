@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/options.h"
+#include "platform/core/math.h"
 
 class AdvertInput;
 class InputScript;
@@ -31,6 +33,9 @@ class GameApp {
 
  private:
   void WriteTrace();
+  void RecordBallPath();
+  /// --level or --scene: one level without the game manager.
+  bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
   std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
@@ -40,6 +45,10 @@ class GameApp {
   std::shared_ptr<FILE> mTrace;          // --trace: a file of ours, or stdout
   std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
   bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
+  // --overview with --hold: where the ball was at the end of each frame until the run was
+  // decided, world units.
+  std::vector<Vector2> mBallPath;
+  bool mPathDecided = false;
 };
 
 /// Parses the command line and runs to the end. Returns the process exit code.

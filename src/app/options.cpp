@@ -15,6 +15,7 @@ const char* const kUsage =
     "  --events FILE|-         every analytics event as a JSON line\n"
     "  --trace FILE|-          one JSON line per frame: frame, x, y, wall, wallPosition\n"
     "  --screenshot FILE.png   write the last frame as PNG (window or offscreen)\n"
+    "  --overview FILE.png     the whole level band in one picture (with --hold: the path)\n"
     "  --data-dir DIR          where progress and settings are stored\n"
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
     "  --fullscreen            start in fullscreen\n"
@@ -115,6 +116,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(o.trace)) return std::nullopt;
     } else if (arg == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (arg == "--overview") {
+      if (!value(o.overview)) return std::nullopt;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (arg == "--help" || arg == "-h") {

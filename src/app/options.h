@@ -18,6 +18,7 @@ struct Options {
   std::string events;                     // analytics events as JSON lines; "-" is stdout
   std::string trace;                      // one JSON line per frame; "-" is stdout
   std::string screenshot;                 // PNG of the last frame
+  std::string overview;                   // PNG of the whole level band (with --hold: the path)
   std::string dataDir;
   bool dumpWalls = false;
   bool fullscreen = false;

@@ -102,9 +102,12 @@ class ShippedLevel {
 
 }  // namespace
 
+// Build index 24: the hand-made level of eight walls, a loop and four obstacles.
+constexpr int kLoopLevel = 24;
+
 TEST(SteadyFrames, BallOnTheLoopAllocatesNothing) {
-  ShippedLevel level(3);
-  // The winning schedule's first three take-offs put the ball on level 3's loop.
+  ShippedLevel level(kLoopLevel);
+  // The winning schedule's first three take-offs put the ball on the level's loop.
   level.Play({70, 192, 253}, 320);
   const Player* ball = Player::Active();
   ASSERT_TRUE(ball && ball->wall && !ball->dead());
@@ -113,7 +116,7 @@ TEST(SteadyFrames, BallOnTheLoopAllocatesNothing) {
 }
 
 TEST(SteadyFrames, BallInFlightAllocatesNothing) {
-  ShippedLevel level(3);
+  ShippedLevel level(kLoopLevel);
   level.Play({70}, 71);
   Player* ball = Player::Active();
   ASSERT_TRUE(ball && !ball->wall && !ball->dead());
