@@ -13,6 +13,9 @@
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer_device.h"
+#include "platform/audio/system_audio.h"
 #include "platform/engine.h"
 #include "platform/loader.h"
 #include "platform/services.h"
@@ -63,6 +66,30 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   }
   if (console) analytics->AddSink(std::move(console));
   engine.services().SetAnalytics(std::move(analytics));
+  return true;
+}
+
+// The sound output: with --audio-out the offline mixer, its clock advancing with the frame time,
+// written to the file (in a window too, so the file is the same run as a headless one); the
+// system's output for a window or the page; headless runs keep the engine's silent clock. With
+// no device the game plays silently after one logged line.
+bool InstallAudio(Engine& engine, const Options& o) {
+  if (!o.audioOut.empty()) {
+    auto out = std::make_unique<WavWriter>();
+    std::string error;
+    if (!out->Open(o.audioOut, OfflineAudioDevice::kSampleRate, error)) {
+      std::fprintf(stderr, "error: --audio-out %s: %s\n", o.audioOut.c_str(), error.c_str());
+      return false;
+    }
+    engine.audio().SetDevice(std::make_unique<OfflineAudioDevice>(engine.log(), std::move(out)));
+    return true;
+  }
+  if (o.headless || o.dumpWalls) return true;
+  std::string error;
+  if (std::unique_ptr<AudioDevice> device = OpenSystemAudio(engine.log(), error))
+    engine.audio().SetDevice(std::move(device));
+  else
+    engine.log().Error("AUDIO: " + error + "; the game plays silently");
   return true;
 }
 
@@ -123,6 +150,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mEngine = std::make_unique<Engine>(config);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
+  if (!InstallAudio(*mEngine, mOptions)) return 1;
   // The social SDK starts with the app, as on the phone.
   mEngine->services().social().Initialize();
   mEngine->services().social().Activate();

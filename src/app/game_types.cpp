@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "audio/audio_settings_button.h"
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_session.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
   registry.Register<MusicController>("MusicController");
+  registry.Register<AudioSettingsButton>("AudioSettingsButton");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
 }

@@ -11,16 +11,17 @@ struct Options {
   float dt = 1.0f / 60.0f;
   bool dtGiven = false;  // --dt on the command line: a window also steps by dt, not real time
   std::optional<int> frames;
-  std::optional<int> level;        // 1-based level number
-  std::string scene;               // a scene file run on its own
+  std::optional<int> level;               // 1-based level number
+  std::string scene;                      // a scene file run on its own
   std::vector<std::pair<int, int>> hold;  // inclusive frame ranges with Space held
-  std::string events;              // analytics events as JSON lines; "-" is stdout
-  std::string trace;               // one JSON line per frame; "-" is stdout
-  std::string screenshot;          // PNG of the last frame
+  std::string events;                     // analytics events as JSON lines; "-" is stdout
+  std::string trace;                      // one JSON line per frame; "-" is stdout
+  std::string screenshot;                 // PNG of the last frame
+  std::string audioOut;                   // WAV of the mixed audio output of the run
   std::string dataDir;
   bool dumpWalls = false;
   bool fullscreen = false;
-  int width = 0;   // window size; 0 takes the default
+  int width = 0;  // window size; 0 takes the default
   int height = 0;
   bool web = false;
 

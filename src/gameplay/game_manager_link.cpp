@@ -2,20 +2,32 @@
 
 namespace GameManagerLink {
 
+namespace {
+Manager* gManager = nullptr;  // non-owning: the manager registers and unregisters itself
+}
+
+void Register(Manager* manager) {
+  gManager = manager;
+}
+
 bool Exists() {
-  return false;
+  return gManager != nullptr;
 }
 
 bool GamePaused() {
-  return false;
+  return gManager && gManager->GamePaused();
 }
 
 bool OnGameOver() {
-  return false;
+  if (!gManager) return false;
+  gManager->OnGameOver();
+  return true;
 }
 
 bool OnLevelCompleted() {
-  return false;
+  if (!gManager) return false;
+  gManager->OnLevelCompleted();
+  return true;
 }
 
 }  // namespace GameManagerLink

@@ -1,13 +1,21 @@
-// Where the ball and the level hand over to the game manager.
-//
-// The game manager (screens, level loading, pause) is not part of this build yet, so every
-// function here answers "no game manager": a level always runs on its own, the way a level
-// scene opened by itself does. Each function is the single point at which the ball or the
-// level asks for the manager; when it arrives, each body becomes one call on its instance and
-// the callers stay as they are.
+// Where the ball and the level hand over to the game manager. The manager (flow/, above this
+// folder) registers itself here while it lives; without one, a level runs on its own, the way
+// a level scene opened by itself does.
 #pragma once
 
 namespace GameManagerLink {
+
+/// What the ball and the level ask of a game manager.
+class Manager {
+ public:
+  virtual ~Manager() = default;
+  virtual bool GamePaused() const = 0;
+  virtual void OnGameOver() = 0;
+  virtual void OnLevelCompleted() = 0;
+};
+
+/// Registers the live manager (nullptr: none). Not owned.
+void Register(Manager* manager);
 
 /// Whether a game manager runs the game. False: levels run on their own.
 bool Exists();

@@ -4,6 +4,8 @@
 #include <cassert>
 
 #include "platform/assets.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/loader.h"
 #include "platform/physics.h"
 #include "platform/services.h"
@@ -23,8 +25,10 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mStore = std::make_unique<Store>(mConfig.dataDir.empty() ? std::filesystem::path()
                                                            : mConfig.dataDir / "store.json",
                                    mLog);
+  mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
+  mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
   std::vector<std::string> build;
@@ -61,6 +65,7 @@ void Engine::Frame(float realDt) {
   if (mRender) mRender();
   FlushDestroyed();
   mScenes->CollectUnloaded();
+  mAudio->EndFrame(realDt);
 }
 
 // ---- Object creation and destruction --------------------------------------------------------

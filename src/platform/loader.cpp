@@ -1,5 +1,6 @@
 #include "platform/loader.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/physics.h"
@@ -245,6 +246,7 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<CircleCollider2D>("CircleCollider2D");
   r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<Rigidbody2D>("Rigidbody2D");
+  r.Register<AudioSource>("AudioSource");
 }
 
 // ---- Building objects -----------------------------------------------------------------------
