@@ -46,7 +46,8 @@ void Mixer::Finish(Voice& v) {
 }
 
 // Adds one voice to the block. The voice's position is its elapsed time since its start, so a
-// block boundary never shifts it; the gain ramps linearly across the block.
+// block boundary never shifts it; the gain ramps linearly across the block and reaches its
+// target on the block's last frame.
 void Mixer::MixVoice(Voice& v, float* out, int frames) {
   const int64_t first = std::max<int64_t>(0, v.start - mNow);
   if (first >= frames) return;
@@ -65,7 +66,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
         }
         idx = 0;
       }
-      const float g = g0 + dg * static_cast<float>(i);
+      const float g = g0 + dg * static_cast<float>(i + 1);
       out[i * 2] += s[idx * 2] * g;
       out[i * 2 + 1] += s[idx * 2 + 1] * g;
     }
@@ -80,7 +81,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
       }
       const int64_t k1 = k + 1 < len ? k + 1 : (v.loop ? 0 : k);
       const float t = static_cast<float>(pos - static_cast<double>(k));
-      const float g = g0 + dg * static_cast<float>(i);
+      const float g = g0 + dg * static_cast<float>(i + 1);
       out[i * 2] += (s[k * 2] + (s[k1 * 2] - s[k * 2]) * t) * g;
       out[i * 2 + 1] += (s[k * 2 + 1] + (s[k1 * 2 + 1] - s[k * 2 + 1]) * t) * g;
     }
@@ -98,7 +99,7 @@ void Mixer::Render(float* out, int frames) {
   const float m0 = mMaster;
   const float dm = (mMasterTarget - mMaster) / static_cast<float>(frames);
   for (int i = 0; i < frames; ++i) {
-    const float m = m0 + dm * static_cast<float>(i);
+    const float m = m0 + dm * static_cast<float>(i + 1);
     out[i * 2] = std::clamp(out[i * 2] * m, -1.0f, 1.0f);
     out[i * 2 + 1] = std::clamp(out[i * 2 + 1] * m, -1.0f, 1.0f);
   }
