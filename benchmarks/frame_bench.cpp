@@ -14,8 +14,8 @@
 #include "gameplay/player.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/engine.h"
-#include "platform/gl/gl.h"
-#include "platform/gl/gl_renderer.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/gl_renderer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace {
 
@@ -63,4 +63,3 @@ void BM_PhysicsFrame(benchmark::State& state) {
 BENCHMARK(BM_PhysicsFrame)->Arg(10)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

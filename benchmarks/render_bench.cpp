@@ -9,10 +9,10 @@
 #include "app/game_types.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/engine.h"
-#include "platform/gl/gl.h"
-#include "platform/gl/gl_renderer.h"
-#include "platform/render.h"
-#include "platform/render_queue.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render.h"
+#include "platform/render/render_queue.h"
 #include "walls/wall_builder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/game_types.h"
 #include "gameplay/level.h"
 #include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"
 
@@ -184,4 +184,3 @@ void BM_RebuildTwentyPieceWall(benchmark::State& state) {
 BENCHMARK(BM_RebuildTwentyPieceWall);
 
 }  // namespace
-

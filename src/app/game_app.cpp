@@ -16,10 +16,11 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
 #include "platform/audio/system_audio.h"
+#include "platform/backends/web/web.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/services.h"
-#include "platform/web.h"
+#include "platform/scene/loader.h"
+#include "platform/services/advert_input.h"
+#include "platform/services/services.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -93,15 +94,6 @@ bool InstallAudio(Engine& engine, const Options& o) {
   return true;
 }
 
-// The house advert stays on screen until the player taps or presses Space.
-void CloseHouseAdvertOnPress(Engine& engine) {
-  auto* house = dynamic_cast<HouseAdService*>(&engine.services().ads());
-  if (!house || !house->IsShowing()) return;
-  bool pressed = engine.input().GetKeyDown(KeyCode::Space);
-  for (const Touch& t : engine.input().touches()) pressed |= t.phase == TouchPhase::Began;
-  if (pressed) house->Close();
-}
-
 // Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
 // SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
 // step and the scripted input of a headless run, so the picture is repeatable. A window takes the
@@ -148,6 +140,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  // The house advert stays on screen until the player taps or presses Space; that press is
+  // the advert's, not the ball's.
+  mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
+  mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
   if (!InstallAudio(*mEngine, mOptions)) return 1;
@@ -189,7 +185,6 @@ bool GameApp::Tick() {
   InputState& input = mEngine->input();
   input.BeginFrame();
   const bool keepGoing = mBackend->PollEvents(input, mFrame);
-  CloseHouseAdvertOnPress(*mEngine);
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 
+class AdvertInput;
 class Backend;
 class Engine;
 
@@ -29,6 +30,7 @@ class GameApp {
   void WriteTrace();
 
   Options mOptions;
+  std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;

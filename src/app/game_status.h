@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 struct BallStatus {
   bool exists = false;

@@ -11,7 +11,7 @@
 #include "gameplay/level.h"
 #include "gameplay/obstacle.h"
 #include "gameplay/player.h"
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "services/ad_provider.h"
 #include "walls/wall.h"
 #include "walls/wall_part.h"

@@ -3,7 +3,8 @@
 #include "audio/music_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/front_doors.h"
+#include "platform/store/store.h"
 
 void AudioSettingsButton::DescribeFields(FieldTable<AudioSettingsButton>& t) {
   t.Add("m_SoundOn", &AudioSettingsButton::m_SoundOn)

@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "platform/loader.h"
-#include "platform/object.h"
+#include "platform/scene/loader.h"
+#include "platform/core/object.h"
 
 class AudioSettingsButton : public Component {
  public:

@@ -5,8 +5,9 @@
 #include "flow/keep_alive.h"
 #include "gameplay/game_manager_link.h"
 #include "platform/audio/audio.h"
+#include "platform/core/time.h"
 #include "platform/engine.h"
-#include "platform/time.h"
+#include "platform/front_doors.h"
 
 MusicController* MusicController::msInstance = nullptr;
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/audio/audio_source.h"
-#include "platform/loader.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
+#include "platform/scene/loader.h"
 
 class MusicController : public Component {
  public:

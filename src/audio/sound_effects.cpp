@@ -1,7 +1,7 @@
 #include "audio/sound_effects.h"
 
 #include "platform/engine.h"
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 SoundEffects* SoundEffects::msInstance = nullptr;
 

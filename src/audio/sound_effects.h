@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class SoundEffects : public Component {
  public:

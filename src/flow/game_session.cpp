@@ -1,6 +1,7 @@
 #include "flow/game_session.h"
 
 #include "flow/keep_alive.h"
+#include "platform/front_doors.h"
 
 GameSession* GameSession::msInstance = nullptr;
 

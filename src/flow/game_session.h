@@ -2,7 +2,7 @@
 // becomes the Instance and survives scene changes; any later one removes itself at creation.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class GameSession : public Component {
  public:

@@ -5,6 +5,7 @@
 #include "flow/keep_alive.h"
 #include "flow/level_numbering.h"
 #include "platform/engine.h"
+#include "platform/front_doors.h"
 
 GameSettings* GameSettings::msInstance = nullptr;
 

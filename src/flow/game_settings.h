@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/loader.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/loader.h"
 
 class GameSettings : public Object {
  public:

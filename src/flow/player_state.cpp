@@ -2,8 +2,9 @@
 
 #include "flow/game_settings.h"
 #include "flow/level_numbering.h"
-#include "platform/assets.h"
-#include "platform/store.h"
+#include "platform/front_doors.h"
+#include "platform/scene/assets.h"
+#include "platform/store/store.h"
 
 PlayerState* PlayerState::msInstance = nullptr;
 

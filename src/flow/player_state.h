@@ -3,7 +3,7 @@
 // from it the number of levels the main menu offers.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class PlayerState : public Object {
  public:

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "platform/core/log.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/front_doors.h"
+#include "platform/render/render.h"
+#include "platform/scene/loader.h"
 
 GameCamera* GameCamera::msActive = nullptr;
 

@@ -2,7 +2,7 @@
 // with parallax and drift, and feeds the background gradient. The ball places it (camera_follow.h).
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class Camera;
 class MeshRenderer;

@@ -1,7 +1,7 @@
 #include "gameplay/goal.h"
 
 #include "platform/engine.h"
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 
 void Goal::Hide() {
   GameObject* object = gameObject();

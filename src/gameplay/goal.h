@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class Prefab;
 template <class T>

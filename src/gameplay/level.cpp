@@ -7,11 +7,12 @@
 #include "gameplay/goal.h"
 #include "gameplay/player.h"
 #include "gameplay/settings_or_defaults.h"
+#include "platform/core/log.h"
 #include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/loader.h"
-#include "platform/log.h"
-#include "platform/render.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/scene/loader.h"
 #include "walls/wall.h"
 
 void Level::Awake() {

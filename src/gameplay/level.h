@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "geometry/wall_hit.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 class Goal;
 class Player;

@@ -1,8 +1,8 @@
 #include "gameplay/obstacle.h"
 
 #include "gameplay/player.h"
-#include "platform/loader.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
+#include "platform/scene/loader.h"
 
 void Obstacle::DescribeFields(FieldTable<Obstacle>& t) {
   t.Add("revealDistance", &Obstacle::revealDistance);

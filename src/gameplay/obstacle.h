@@ -3,7 +3,7 @@
 // below it, then stays shown.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 template <class T>
 class FieldTable;

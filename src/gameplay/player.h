@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/scene/assets.h"
 
 class GameCamera;
 class Level;

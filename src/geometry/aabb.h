@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 struct Aabb {
   Vector2 min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};

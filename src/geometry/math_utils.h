@@ -1,7 +1,7 @@
 // 2D intersection tests behind the wall queries and the ball's ray casts.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 /// Intersection tests in single precision. None allocates or keeps state; each returns whether
 /// it found a crossing and writes its parameters to the output arguments, also on a miss.

@@ -1,7 +1,7 @@
 // The result of a ray query against walls.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 class Wall;
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/assets.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
-#include "platform/loader.h"
-#include "platform/physics.h"
-#include "platform/services.h"
-#include "platform/store.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/loader.h"
+#include "platform/services/services.h"
+#include "platform/store/store.h"
 
 namespace {
 Engine* gCurrent = nullptr;
@@ -22,9 +22,8 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   RegisterEngineTypes(*mRegistry);
   if (mConfig.registerTypes) mConfig.registerTypes(*mRegistry);
   mAssets = std::make_unique<Assets>(mConfig.assetsDir, mLog, *mRegistry);
-  mStore = std::make_unique<Store>(mConfig.dataDir.empty() ? std::filesystem::path()
-                                                           : mConfig.dataDir / "store.json",
-                                   mLog);
+  mStore = std::make_unique<Store>(
+      mConfig.dataDir.empty() ? std::filesystem::path() : mConfig.dataDir / "store.json", mLog);
   mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
@@ -47,7 +46,9 @@ Engine::~Engine() {
   gCurrent = nullptr;
 }
 
-Engine* Engine::CurrentOrNull() { return gCurrent; }
+Engine* Engine::CurrentOrNull() {
+  return gCurrent;
+}
 
 Engine& Engine::Current() {
   assert(gCurrent && "no engine is running: create an Engine first");
@@ -55,6 +56,7 @@ Engine& Engine::Current() {
 }
 
 void Engine::Frame(float realDt) {
+  mInputRouter.Route(mInput);
   mTime.Advance(realDt);
   RunStarts();
   mPhysics->Step(mTime.deltaTime);
@@ -165,7 +167,8 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
     c.mDestroyed = true;
     DestroyComponentCallbacks(c);
   }
-  for (size_t i = 0; i < object.mChildren.size(); ++i) DestroySubtreeCallbacks(*object.mChildren[i]);
+  for (size_t i = 0; i < object.mChildren.size(); ++i)
+    DestroySubtreeCallbacks(*object.mChildren[i]);
 }
 
 void Engine::Unregister(Component& c) {
@@ -329,7 +332,8 @@ void Engine::RunRoutines() {
   const size_t n = mRoutines.size();
   for (size_t i = 0; i < n; ++i) {
     if (mRoutines[i].done) continue;
-    if (mTime.frameCount < mRoutines[i].resumeFrame || mTime.time < mRoutines[i].resumeTime) continue;
+    if (mTime.frameCount < mRoutines[i].resumeFrame || mTime.time < mRoutines[i].resumeTime)
+      continue;
     Component* owner = mRoutines[i].owner;
     mRoutines[i].done = true;
     if (owner->mDestroyed) continue;

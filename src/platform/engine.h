@@ -1,7 +1,8 @@
 // The engine: owns scenes, objects, time, input, the log, the store, assets and physics, and
 // runs one frame in a fixed order:
-//   1. input (sampled by the backend before Frame), 2. Start of new components, 3. physics step
-//   and trigger contacts, 4. Update, 5. delayed routines, 6. scene loads and unloads,
+//   1. input (sampled by the backend before Frame, then routed: handlers claim what they take), 2.
+//   Start of new components, 3. physics step and trigger contacts, 4. Update, 5. delayed
+//   routines, 6. scene loads and unloads,
 //   7. LateUpdate, 8. render, 9. removal of objects destroyed during the frame.
 #pragma once
 
@@ -11,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/time.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/input/input_router.h"
+#include "platform/scene/scene.h"
 
 class Assets;
 class Audio;
@@ -49,6 +51,8 @@ class Engine {
   Log& log() { return mLog; }
   TimeState& time() { return mTime; }
   InputState& input() { return mInput; }
+  /// The input step's handlers (UI, overlays); they run at the start of Frame.
+  InputRouter& inputRouter() { return mInputRouter; }
   SceneManager& scenes() { return *mScenes; }
   Assets& assets() { return *mAssets; }
   ComponentRegistry& registry() { return *mRegistry; }
@@ -119,6 +123,7 @@ class Engine {
   Log mLog;
   TimeState mTime;
   InputState mInput;
+  InputRouter mInputRouter;
   std::unique_ptr<ComponentRegistry> mRegistry;
   std::unique_ptr<Assets> mAssets;
   std::unique_ptr<Store> mStore;
@@ -133,8 +138,3 @@ class Engine {
   std::vector<Component*> mPendingComponents;
   std::vector<Routine> mRoutines;
 };
-
-/// Shorthands for the running engine, in the style the game's classes use.
-inline void Destroy(GameObject* object) { Engine::Current().Destroy(object); }
-inline void Destroy(Component* component) { Engine::Current().Destroy(component); }
-inline void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }

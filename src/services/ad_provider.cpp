@@ -3,7 +3,8 @@
 #include "flow/game_settings.h"
 #include "flow/keep_alive.h"
 #include "platform/engine.h"
-#include "platform/services.h"
+#include "platform/front_doors.h"
+#include "platform/services/services.h"
 #include "services/analytics_provider.h"
 
 AdProvider* AdProvider::msInstance = nullptr;

@@ -3,7 +3,7 @@
 // kept across scene loads; a provider created while one exists removes its object.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 class AdProvider : public Component {
  public:

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 class AnalyticsProvider {
  public:

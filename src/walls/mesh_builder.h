@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/mesh.h"
+#include "platform/core/math.h"
+#include "platform/render/mesh.h"
 #include "walls/vertex.h"
 
 /// Grows a vertex and index list for one mesh. Only the attribute channels requested at

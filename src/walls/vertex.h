@@ -1,7 +1,7 @@
 // One mesh vertex with every attribute the mesh builder can store.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 /// A vertex as handed to MeshBuilder: a position and optional normal, colour and four 2D
 /// texture-coordinate channels. Every attribute a constructor is not given is zero, including

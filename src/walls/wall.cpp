@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "gameplay/player.h"
-#include "platform/assets.h"
+#include "platform/core/time.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/front_doors.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/scene/assets.h"
+#include "platform/scene/loader.h"
 #include "walls/wall_builder.h"
 #include "walls/wall_layout.h"
 #include "walls/wall_part.h"

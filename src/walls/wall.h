@@ -10,8 +10,8 @@
 
 #include "geometry/aabb.h"
 #include "geometry/wall_hit.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "walls/wall_segment.h"
 
 class Renderer;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/mesh.h"
+#include "platform/core/math.h"
+#include "platform/render/mesh.h"
 #include "walls/mesh_builder.h"
 
 /// Lays a wall's pieces end to end and emits their geometry, for one layout walk.

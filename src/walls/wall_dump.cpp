@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "walls/wall.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 #include "walls/wall_builder.h"
 #include "walls/wall_segment.h"
 

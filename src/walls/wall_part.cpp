@@ -1,6 +1,6 @@
 #include "walls/wall_part.h"
 
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "walls/wall.h"
 
 void WallPart::MarkUpdated() {

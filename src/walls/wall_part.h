@@ -1,7 +1,7 @@
 // One authored piece of a wall: a straight or an arc, on a child object of the wall.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "walls/wall_layout.h"
 
 template <class T>

@@ -1,7 +1,7 @@
 // One laid-out piece of a wall, in wall-local geometry.
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 /// A piece of a wall as the layout placed it. All lengths are wall-local units (mesh units
 /// times the wall's mesh scale).

@@ -10,8 +10,8 @@
 #include "gameplay/game_manager_link.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
-#include "platform/services.h"
-#include "platform/store.h"
+#include "platform/services/services.h"
+#include "platform/store/store.h"
 #include "support/game_assets.h"
 #include "support/wav_file.h"
 

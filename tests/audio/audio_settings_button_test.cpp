@@ -4,7 +4,7 @@
 
 #include "audio/music_controller.h"
 #include "platform/audio/audio.h"
-#include "platform/store.h"
+#include "platform/store/store.h"
 #include "support/game_assets.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/service_recorders.h"
+#include "platform/services/service_recorders.h"
 #include "support/game_assets.h"
 
 using ::testing::ElementsAre;

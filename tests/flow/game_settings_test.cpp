@@ -5,7 +5,8 @@
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/player_state.h"
-#include "platform/scene.h"
+#include "platform/front_doors.h"
+#include "platform/scene/scene.h"
 #include "support/game_assets.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "flow/game_settings.h"
 #include "flow/level_numbering.h"
-#include "platform/store.h"
+#include "platform/front_doors.h"
+#include "platform/store/store.h"
 #include "support/game_assets.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gameplay/obstacle.h"
-#include "platform/render.h"
+#include "platform/front_doors.h"
+#include "platform/render/render.h"
 #include "play_field.h"
 #include "support/near.h"
 

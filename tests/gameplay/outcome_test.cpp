@@ -5,8 +5,8 @@
 
 #include "gameplay/goal.h"
 #include "gameplay/player.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "play_field.h"
 
 using test::Corridor;

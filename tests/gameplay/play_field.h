@@ -13,8 +13,8 @@
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/engine.h"
-#include "platform/loader.h"
-#include "platform/service_recorders.h"
+#include "platform/scene/loader.h"
+#include "platform/services/service_recorders.h"
 #include "support/temp_dir.h"
 #include "walls/wall.h"
 

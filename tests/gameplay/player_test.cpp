@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/front_doors.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/services/advert_input.h"
+#include "platform/services/services.h"
 #include "play_field.h"
 #include "support/near.h"
 
@@ -385,4 +388,58 @@ TEST(PlayerCamera, TheGameCameraFollowsTheBallYOffsetCameraAboveIt) {
   EXPECT_FLOAT_EQ(camera.y, f.ballXY().y + 2.5f);
   EXPECT_FLOAT_EQ(camera.x, 0.5f);
   EXPECT_FLOAT_EQ(camera.z, -10.0f);
+}
+
+namespace {
+// Claims every touch and Space, as a button under the finger would.
+struct ClaimEverything : InputHandler {
+  void OnInput(InputState& input) override {
+    input.ClaimKey(KeyCode::Space);
+    for (const Touch& t : input.touches()) input.ClaimTouch(t.fingerId);
+  }
+};
+}  // namespace
+
+TEST(PlayerInput, TouchesAndKeysClaimedInTheInputStepNeverJumpEvenWhenHeld) {
+  PlayField f(Corridor());
+  f.Step(30);
+  ClaimEverything ui;
+  f.engine().inputRouter().Add(ui);
+  f.engine().input().TouchDown(1, {100, 100});
+  f.HoldSpace(true);
+  f.Step(20);  // began, then held still: both would jump unclaimed
+  EXPECT_EQ(f.ball()->numJumps(), 0);
+  f.engine().inputRouter().Remove(ui);
+}
+
+TEST(PlayerInput, TheTapThatClosesTheHouseAdvertDoesNotJumpTheNextOneDoes) {
+  PlayField f(Corridor());
+  f.Step(30);
+  double now = 10.0;
+  auto ads = std::make_unique<HouseAdService>([&now] { return now; });
+  HouseAdService& house = *ads;
+  f.engine().services().SetAds(std::move(ads));
+  house.Initialize("test", true);
+  now += HouseAdService::kLoadSeconds;
+  house.Show("video");
+  ASSERT_TRUE(house.IsShowing());
+  AdvertInput advert(f.engine().services());
+  f.engine().inputRouter().Add(advert, AdvertInput::kOrder);
+
+  InputState& in = f.engine().input();
+  in.BeginFrame();
+  in.TouchDown(1, {100, 100});
+  f.engine().Frame(test::kFrame);  // the tap goes down: it closes the advert
+  EXPECT_FALSE(house.IsShowing());
+  f.Step(3);  // held still: the press stays the advert's
+  in.BeginFrame();
+  in.TouchUp(1, {100, 100});
+  f.engine().Frame(test::kFrame);
+  EXPECT_EQ(f.ball()->numJumps(), 0);
+
+  in.BeginFrame();
+  in.TouchDown(2, {100, 100});
+  f.engine().Frame(test::kFrame);
+  EXPECT_EQ(f.ball()->numJumps(), 1);
+  f.engine().inputRouter().Remove(advert);
 }

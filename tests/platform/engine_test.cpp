@@ -1,11 +1,12 @@
+#include "platform/engine.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/loader.h"
+#include "platform/scene/loader.h"
 #include "support/temp_dir.h"
 
 using ::testing::ElementsAreArray;
@@ -88,7 +89,8 @@ TEST_F(EngineFrames, CallbacksFollowTheFrameOrder) {
       // Activating the parent wakes its child; it starts in the next frame.
       {[&] { parent->SetActive(true); }, {"C:Awake", "C:OnEnable"}},
       {[&] { engine.Frame(1.0f / 60); },
-       {"C:Start", "A:Update", "C:Update", "N:Update", "A:LateUpdate", "C:LateUpdate", "N:LateUpdate"}},
+       {"C:Start", "A:Update", "C:Update", "N:Update", "A:LateUpdate", "C:LateUpdate",
+        "N:LateUpdate"}},
       // Enabling a disabled component: OnEnable now, Start before its first Update.
       {[&] { off->SetEnabled(true); }, {"Off:OnEnable"}},
       {[&] { parent->SetActive(false); }, {"C:OnDisable"}},

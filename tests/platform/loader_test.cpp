@@ -1,7 +1,8 @@
+#include "platform/scene/loader.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
-#include "platform/loader.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -97,7 +98,9 @@ struct BrokenCase {
   const char* expected;  // must appear in the error
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BrokenScene : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -123,25 +126,32 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"UnknownComponent",
                    R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                    "objects[0].components[0].type (object \"A\"): unknown component type \"Nope\""},
-        BrokenCase{"WrongFieldType",
-                   R"({"objects": [{"name": "W", "components": [{"type": "Probe", "speed": "fast"}]}]})",
-                   "objects[0].components[0].speed (object \"W\", type Probe): expected a number, got a string"},
-        BrokenCase{"DanglingReference",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "#ghost"}]}]})",
-                   "objects[0].components[0].target (object \"A\", type Probe): no object with id \"ghost\""},
+        BrokenCase{
+            "WrongFieldType",
+            R"({"objects": [{"name": "W", "components": [{"type": "Probe", "speed": "fast"}]}]})",
+            "objects[0].components[0].speed (object \"W\", type Probe): expected a number, got a "
+            "string"},
+        BrokenCase{
+            "DanglingReference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "#ghost"}]}]})",
+            "objects[0].components[0].target (object \"A\", type Probe): no object with id "
+            "\"ghost\""},
         BrokenCase{"ReferenceWithoutComponent",
                    R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": "#b"}]},
                                    {"name": "B", "id": "b"}]})",
                    "has no Probe component"},
-        BrokenCase{"UnknownField",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 2}]}]})",
-                   "objects[0].components[0].sped (object \"A\", type Probe): unknown field of Probe"},
-        BrokenCase{"MissingTemplate",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "prefab:None"}]}]})",
-                   "template \"None\" not found"},
-        BrokenCase{"ChildError",
-                   R"({"objects": [{"name": "A", "children": [{"name": "C", "rotation": [1]}]}]})",
-                   "objects[0].children[0].rotation (object \"C\"): expected a number, got an array"}),
+        BrokenCase{
+            "UnknownField",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 2}]}]})",
+            "objects[0].components[0].sped (object \"A\", type Probe): unknown field of Probe"},
+        BrokenCase{
+            "MissingTemplate",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "prefab:None"}]}]})",
+            "template \"None\" not found"},
+        BrokenCase{
+            "ChildError",
+            R"({"objects": [{"name": "A", "children": [{"name": "C", "rotation": [1]}]}]})",
+            "objects[0].children[0].rotation (object \"C\"): expected a number, got an array"}),
     [](const auto& param) { return param.param.name; });
 
 TEST(SceneLoader, MissingFileIsAnErrorNotACrash) {
@@ -177,7 +187,8 @@ TEST(SceneLoader, InstantiatedTemplateAwakesAtTheGivenPlace) {
 
 TEST(AssetFiles, MaterialsAndSpritesReadTheirFieldsAndReportMistakes) {
   TempDir dir;
-  dir.Write("materials/Wall.json", R"({"shader": "wall", "color": "#ff8000", "floats": {"_MaxDistance": -1}})");
+  dir.Write("materials/Wall.json",
+            R"({"shader": "wall", "color": "#ff8000", "floats": {"_MaxDistance": -1}})");
   dir.Write("materials/Typo.json", R"({"shadr": "wall"})");
   dir.Write("sprites/Ball.json", R"({"shape": "circle", "size": [0.5, 0.5]})");
   dir.Write("sprites/Bad.json", R"({"size": "big"})");
@@ -195,7 +206,8 @@ TEST(AssetFiles, MaterialsAndSpritesReadTheirFieldsAndReportMistakes) {
   EXPECT_EQ(ball->size, Vector2(0.5f, 0.5f));
 
   EXPECT_EQ(assets.GetMaterial("Typo"), nullptr);
-  EXPECT_TRUE(engine.log().Contains("materials/Typo.json: shadr: unknown field (expected shader, color or floats)"));
+  EXPECT_TRUE(engine.log().Contains(
+      "materials/Typo.json: shadr: unknown field (expected shader, color or floats)"));
   EXPECT_EQ(assets.GetSprite("Bad"), nullptr);
   EXPECT_TRUE(engine.log().Contains("sprites/Bad.json: size: expected [x, y], got a string"));
 }

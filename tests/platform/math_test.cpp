@@ -1,7 +1,8 @@
+#include "platform/core/math.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 static void ExpectNear(Vector3 a, Vector3 b) {
   EXPECT_NEAR(a.x, b.x, 1e-5f);

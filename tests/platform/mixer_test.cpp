@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/audio/mixer_device.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

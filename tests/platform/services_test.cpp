@@ -1,4 +1,4 @@
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/files.h"
 #include "platform/engine.h"
-#include "platform/files.h"
 #include "support/temp_dir.h"
 
 using ::testing::ElementsAre;

@@ -5,7 +5,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "support/temp_dir.h"
 #include "support/wav_file.h"
 

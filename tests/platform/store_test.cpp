@@ -1,8 +1,9 @@
+#include "platform/store/store.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/store.h"
+#include "platform/core/files.h"
+#include "platform/core/log.h"
 #include "support/temp_dir.h"
 
 TEST(Store, KeepsValuesAcrossInstances) {
@@ -41,14 +42,16 @@ TEST_P(UnreadableStore, StartsFromDefaultsAndKeepsTheBadFileAside) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     if (entry.path().filename().string().rfind("store.json.corrupt-", 0) == 0) {
       ++aside;
-      EXPECT_EQ(ReadWholeFile(entry.path()).value(), GetParam()) << "the bad file is kept as it was";
+      EXPECT_EQ(ReadWholeFile(entry.path()).value(), GetParam())
+          << "the bad file is kept as it was";
     }
   }
   EXPECT_EQ(aside, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableStore,
-                         ::testing::Values("{\"ints\": {\"LevelProgress\": 2", "\x01\x02garbage", "[1, 2]"));
+                         ::testing::Values("{\"ints\": {\"LevelProgress\": 2", "\x01\x02garbage",
+                                           "[1, 2]"));
 
 TEST(Store, AWrongTypedValueLosesOnlyThatKey) {
   TempDir dir;
@@ -81,7 +84,8 @@ TEST(Store, InterruptedSaveLeavesTheOldContents) {
   const std::string old = ReadWholeFile(dir / "store.json").value();
 
   s.SetInt("LevelProgress", 2);
-  for (WriteFault fault : {WriteFault::AfterOpen, WriteFault::HalfWritten, WriteFault::BeforeRename}) {
+  for (WriteFault fault :
+       {WriteFault::AfterOpen, WriteFault::HalfWritten, WriteFault::BeforeRename}) {
     EXPECT_FALSE(s.Save(fault));
     EXPECT_EQ(ReadWholeFile(dir / "store.json").value(), old);
     Store reread(dir / "store.json", log);
@@ -90,5 +94,6 @@ TEST(Store, InterruptedSaveLeavesTheOldContents) {
   ASSERT_TRUE(s.Save());
   Store reread(dir / "store.json", log);
   EXPECT_EQ(reread.GetInt("LevelProgress"), 2);
-  EXPECT_FALSE(std::filesystem::exists(dir / "store.json.tmp")) << "a completed save leaves no temp file";
+  EXPECT_FALSE(std::filesystem::exists(dir / "store.json.tmp"))
+      << "a completed save leaves no temp file";
 }

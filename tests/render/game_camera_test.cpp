@@ -8,7 +8,7 @@
 #include "gameplay/camera_follow.h"
 #include "gameplay/level.h"
 #include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"
 #include "walls/wall.h"

@@ -12,7 +12,7 @@
 #include "app/game_types.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;

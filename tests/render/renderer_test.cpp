@@ -6,9 +6,9 @@
 #include <new>
 #include <set>
 
-#include "platform/gl/gl_program.h"
-#include "platform/gl/gl_renderer.h"
-#include "platform/render_queue.h"
+#include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render_queue.h"
 #include "render/gl_fixture.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"

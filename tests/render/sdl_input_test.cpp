@@ -3,7 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "render/gl_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 // Readable failure messages for the engine's value types; found by argument lookup.
 inline void PrintTo(const Vector2& v, std::ostream* os) {

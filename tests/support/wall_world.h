@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/game_types.h"
+#include "platform/core/object.h"
 #include "platform/engine.h"
-#include "platform/object.h"
 #include "support/temp_dir.h"
 #include "walls/wall.h"
 #include "walls/wall_layout.h"

@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "gameplay/player.h"
-#include "platform/assets.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/scene/assets.h"
 #include "support/near.h"
 #include "support/wall_world.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/mixer_device.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 Audio::Audio(std::filesystem::path soundsDir, Log& log)
     : mSoundsDir(std::move(soundsDir)),

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 constexpr int kSlotBits = 8;  // a voice id is slot + generation << kSlotBits

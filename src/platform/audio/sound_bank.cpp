@@ -5,9 +5,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "platform/assets.h"
+#include "platform/scene/assets.h"
 #include "platform/audio/audio.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
-#include "platform/services.h"
+#include "platform/services/services.h"
 
 class Audio;
 class Log;

@@ -3,7 +3,7 @@
 #if defined(__EMSCRIPTEN__)
 #include "platform/audio/web_audio_device.h"
 #elif defined(INNERLINE_HAVE_SDL)
-#include "platform/audio/sdl_audio_device.h"
+#include "platform/backends/sdl/sdl_audio.h"
 #endif
 
 std::unique_ptr<AudioDevice> OpenSystemAudio(Log& log, std::string& error) {

@@ -1,12 +1,15 @@
 #include "platform/backends/headless/headless_backend.h"
 
 #include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
 
 bool HeadlessBackend::PollEvents(InputState& input, int frame) {
   const bool held = mHeld && mHeld(frame);
-  if (held) input.KeyDown(KeyCode::Space);
-  else input.KeyUp(KeyCode::Space);
+  if (held)
+    input.KeyDown(KeyCode::Space);
+  else
+    input.KeyUp(KeyCode::Space);
   return true;
 }
 

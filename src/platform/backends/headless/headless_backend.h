@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/backend.h"
+#include "platform/backends/backend.h"
 
 class HeadlessBackend : public Backend {
  public:

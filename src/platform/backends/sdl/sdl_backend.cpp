@@ -5,13 +5,14 @@
 
 #include <array>
 
+#include "platform/core/log.h"
 #include "platform/engine.h"
-#include "platform/gl/gl.h"
-#include "platform/gl/gl_renderer.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/png.h"
-#include "platform/render.h"
+#include "platform/front_doors.h"
+#include "platform/input/input.h"
+#include "platform/render/gl/gl.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/png.h"
+#include "platform/render/render.h"
 
 namespace {
 

@@ -1,0 +1,25 @@
+// What a backend provides to the frame loop: input events, the frame's time, presenting and
+// reading back the picture. The headless backend drives tests and tools; the SDL backend
+// drives the window on the desktop and the canvas in the browser.
+#pragma once
+
+#include <string>
+
+class Engine;
+class InputState;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  /// Feeds this frame's events into `input` (after InputState::BeginFrame). Returns false when
+  /// the user asked to quit.
+  virtual bool PollEvents(InputState& input, int frame) = 0;
+  /// Seconds since the previous frame.
+  virtual float FrameTime() = 0;
+  /// Draws the frame (the world, then the screen-space pass); called in the engine's render step.
+  virtual void Render(Engine& engine) = 0;
+  /// Shows the drawn frame.
+  virtual void Present() {}
+  /// Writes the last drawn frame as PNG; false (with a logged error) if there is no picture.
+  virtual bool Screenshot(const std::string& path) = 0;
+};

@@ -1,0 +1,106 @@
+#include "platform/backends/web/web.h"
+
+#include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page hooks, in JavaScript. EM_JS rather than EM_ASM: its body may hold commas.
+// clang-format off
+
+// After each frame. The first sets the ready flag the page and its tests wait for, and
+// storeText(), which reads the saved store as the last save left it (null before any save)
+// without involving the game; every frame updates the count.
+EM_JS(void, innerline_page_frame, (int frame), {
+  if (!window.innerline || !window.innerline.ready) {
+    window.innerline = {
+      ready: true,
+      frame: frame,
+      storeText: function() {
+        try {
+          return FS.readFile('/data/store.json', {encoding: 'utf8'});
+        } catch (e) {
+          return null;
+        }
+      }
+    };
+  }
+  window.innerline.frame = frame;
+});
+
+EM_JS(void, innerline_page_exit, (int code), {
+  window.innerline = window.innerline || {ready: false};
+  window.innerline.exitCode = code;
+});
+
+EM_JS(void, innerline_page_event, (const char* json), {
+  console.log('innerline-event ' + UTF8ToString(json));
+});
+
+// web/storage.js defines the sync; a page without it (another shell) keeps /data in memory.
+EM_JS(void, innerline_page_sync_storage, (), {
+  if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
+});
+
+// clang-format on
+
+namespace {
+
+// The running loop: created once by RunMainLoop and kept for the page's lifetime, since the
+// browser calls back into it after main() has been left.
+struct WebLoop {
+  std::function<bool()> frame;
+  std::function<int()> finish;
+  int frames = 0;
+};
+
+// One browser animation frame: the game's frame (which presents), then the page hooks.
+void RunWebFrame(void* arg) {
+  auto* loop = static_cast<WebLoop*>(arg);
+  const bool more = loop->frame();
+  innerline_page_frame(++loop->frames);
+  if (more) return;
+  emscripten_cancel_main_loop();
+  ReportExit(loop->finish());
+}
+
+}  // namespace
+
+int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
+  // Owned by the browser's loop from here on; never freed, as the page never returns to us.
+  auto* loop = new WebLoop{std::move(frame), std::move(finish)};
+  // 0 fps: one frame per requestAnimationFrame, paced by the display. simulate_infinite_loop
+  // throws out of main() to the browser; nothing after this call runs.
+  emscripten_set_main_loop_arg(RunWebFrame, loop, 0, /*simulate_infinite_loop=*/1);
+  return 0;  // not reached
+}
+
+void ReportExit(int code) {
+  innerline_page_exit(code);
+}
+
+EventSink ConsoleEventSink() {
+  return [](const std::string& jsonLine) { innerline_page_event(jsonLine.c_str()); };
+}
+
+void PersistDataFolder() {
+  innerline_page_sync_storage();
+}
+
+#else  // the desktop
+
+int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
+  while (frame()) {
+  }
+  return finish();
+}
+
+void ReportExit(int) {}
+
+EventSink ConsoleEventSink() {
+  return {};
+}
+
+void PersistDataFolder() {}
+
+#endif

@@ -1,0 +1,30 @@
+// What the app needs from the browser, behind functions that do the plain desktop thing when
+// the game is not built for the web: the frame loop, the page's hooks, the persistent /data
+// folder and the console copy of analytics events. Only web.cpp includes Emscripten.
+#pragma once
+
+#include <functional>
+
+#include "platform/services/services.h"
+
+/// Runs the game's frames: calls `frame` once per displayed frame until it returns false,
+/// then returns `finish()`. On the desktop this is a plain loop. In the browser the frames
+/// come from requestAnimationFrame and this function does not return to its caller; what the
+/// functions use must not live on the caller's stack (capture owning pointers), since the
+/// browser calls them after main() has been left. `finish` runs after the last frame and its
+/// result goes to ReportExit. After the first frame the page's
+/// `window.innerline` is `{ready: true, frame: N, storeText()}`, with `frame` counting on.
+int RunMainLoop(std::function<bool()> frame, std::function<int()> finish);
+
+/// Tells the page the program has ended with `code` (`window.innerline.exitCode`), so a page
+/// waiting for its first frame learns that none will come. Nothing on the desktop.
+void ReportExit(int code);
+
+/// A sink that prints each analytics event to the browser console as one line,
+/// `innerline-event {"event":...,"data":{...}}`; empty (no sink) on the desktop.
+EventSink ConsoleEventSink();
+
+/// Called after the store has written a file under the data folder: in the browser, copies
+/// /data to IndexedDB (a copy asked for while one runs is followed by another). Nothing on
+/// the desktop, where the file is already on disk.
+void PersistDataFolder();

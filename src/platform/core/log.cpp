@@ -1,0 +1,24 @@
+#include "platform/core/log.h"
+
+#include <cstdio>
+
+void Log::Write(LogLevel level, std::string_view text) {
+  mLines.push_back({level, std::string(text)});
+  if ((level == LogLevel::Error && mEchoErrors) || (level == LogLevel::Info && mEchoInfo)) {
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
+                 static_cast<int>(text.size()), text.data());
+  }
+}
+
+std::vector<std::string> Log::Errors() const {
+  std::vector<std::string> out;
+  for (const LogLine& l : mLines)
+    if (l.level == LogLevel::Error) out.push_back(l.text);
+  return out;
+}
+
+bool Log::Contains(std::string_view fragment) const {
+  for (const LogLine& l : mLines)
+    if (l.text.find(fragment) != std::string::npos) return true;
+  return false;
+}

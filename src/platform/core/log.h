@@ -1,0 +1,38 @@
+// The engine log: information and error lines with a category prefix ("LOAD:", "GL:", ...).
+// Lines go to stderr and are kept in memory so tests can read what was reported.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class LogLevel { Info, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  void Error(std::string_view text) { Write(LogLevel::Error, text); }
+  void Write(LogLevel level, std::string_view text);
+
+  const std::vector<LogLine>& lines() const { return mLines; }
+  /// Error lines only, in order.
+  std::vector<std::string> Errors() const;
+  bool Contains(std::string_view fragment) const;
+  void Clear() { mLines.clear(); }
+
+  /// Whether lines are echoed to stderr (info lines only when verbose).
+  void SetEcho(bool errors, bool info) {
+    mEchoErrors = errors;
+    mEchoInfo = info;
+  }
+
+ private:
+  std::vector<LogLine> mLines;
+  bool mEchoErrors = true;
+  bool mEchoInfo = false;
+};

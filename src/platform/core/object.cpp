@@ -1,0 +1,157 @@
+#include "platform/core/object.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/scene/loader.h"
+#include "platform/scene/scene.h"
+
+// ---- Component ------------------------------------------------------------------------------
+
+Transform& Component::transform() const {
+  assert(mGameObject && "component used before it was attached to an object");
+  return mGameObject->transform();
+}
+
+void Component::SetEnabled(bool value) {
+  if (mEnabled == value) return;
+  mEnabled = value;
+  if (mGameObject) mGameObject->engine().RefreshComponent(*this);
+}
+
+bool Component::isActiveAndEnabled() const {
+  return mEnabled && mGameObject && mGameObject->activeInHierarchy() && !mDestroyed;
+}
+
+void Component::StartRoutine(Wait wait, std::function<void()> fn) {
+  assert(mGameObject && "StartRoutine on a component that is not attached");
+  mGameObject->engine().StartRoutine(*this, wait, std::move(fn));
+}
+
+std::weak_ptr<const void> Component::lifetime() const {
+  if (!mLifetime) mLifetime = std::make_shared<const int>(0);
+  return mLifetime;
+}
+
+void Component::StopAllRoutines() {
+  if (mGameObject) mGameObject->engine().StopRoutines(*this);
+}
+
+// ---- Transform ------------------------------------------------------------------------------
+
+Transform* Transform::parent() const {
+  GameObject* p = mOwner.parent();
+  return p ? &p->transform() : nullptr;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 m = localMatrix();
+  for (const GameObject* p = mOwner.parent(); p; p = p->parent())
+    m = p->transform().localMatrix() * m;
+  return m;
+}
+
+void Transform::SetPosition(Vector3 world) {
+  const Transform* p = parent();
+  mLocalPosition = p ? p->worldToLocalMatrix().MultiplyPoint(world) : world;
+}
+
+float Transform::rotation() const {
+  const Matrix4x4 m = localToWorldMatrix();
+  // With a mirroring matrix the x axis is reversed; measure the angle of the unmirrored axis.
+  const float det = m.At(0, 0) * m.At(1, 1) - m.At(0, 1) * m.At(1, 0);
+  const float sign = det < 0.0f ? -1.0f : 1.0f;
+  return std::atan2(sign * m.At(1, 0), sign * m.At(0, 0)) * kRad2Deg;
+}
+
+void Transform::SetRotation(float worldDegrees) {
+  const Transform* p = parent();
+  mLocalRotation = p ? worldDegrees - p->rotation() : worldDegrees;
+}
+
+void Transform::SetFromWorldMatrix(const Matrix4x4& world) {
+  const Transform* p = parent();
+  const Matrix4x4 local = p ? p->worldToLocalMatrix() * world : world;
+  const float det = local.At(0, 0) * local.At(1, 1) - local.At(0, 1) * local.At(1, 0);
+  const float sign = det < 0.0f ? -1.0f : 1.0f;
+  const float sx = std::sqrt(local.At(0, 0) * local.At(0, 0) + local.At(1, 0) * local.At(1, 0));
+  const float sy = std::sqrt(local.At(0, 1) * local.At(0, 1) + local.At(1, 1) * local.At(1, 1));
+  mLocalPosition = local.GetTranslation();
+  mLocalRotation = std::atan2(sign * local.At(1, 0), sign * local.At(0, 0)) * kRad2Deg;
+  mLocalScale = {sign * sx, sy, local.At(2, 2)};
+}
+
+// ---- GameObject -----------------------------------------------------------------------------
+
+GameObject::GameObject(Engine& engine, std::string name)
+    : mEngine(engine), mName(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->mParent)
+    if (!o->mActiveSelf) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool value) {
+  if (mActiveSelf == value) return;
+  mActiveSelf = value;
+  mEngine.RefreshSubtree(*this);
+}
+
+Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->mGameObject = this;
+  mComponents.push_back(std::move(component));
+  mEngine.OnComponentAttached(*raw);
+  return raw;
+}
+
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
+  if (newParent == mParent) return;
+  for (GameObject* p = newParent; p; p = p->mParent)
+    assert(p != this && "SetParent would make an object its own ancestor");
+  const Matrix4x4 world = mTransform.localToWorldMatrix();
+
+  // Take ownership of this object away from its parent or its scene.
+  std::unique_ptr<GameObject> self;
+  if (mParent) {
+    auto& siblings = mParent->mChildren;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+      if (it->get() == this) {
+        self = std::move(*it);
+        siblings.erase(it);
+        break;
+      }
+    }
+  } else if (mScene) {
+    self = mScene->ReleaseRoot(this);
+  }
+  assert(self && "object is owned by neither a parent nor a scene");
+
+  mParent = newParent;
+  if (newParent) {
+    newParent->mChildren.push_back(std::move(self));
+    SetSceneOfSubtree(newParent->mScene);
+  } else {
+    Scene* target = mScene ? mScene : mEngine.scenes().GetActiveScene();
+    assert(target && "no scene to hold a root object");
+    target->AdoptRoot(std::move(self));
+  }
+  if (worldPositionStays) mTransform.SetFromWorldMatrix(world);
+  mEngine.RefreshSubtree(*this);
+}
+
+void GameObject::SetSceneOfSubtree(Scene* scene) {
+  mScene = scene;
+  for (auto& c : mChildren) c->SetSceneOfSubtree(scene);
+}
+
+GameObject* GameObject::FindInChildren(const std::string& name) {
+  if (mName == name) return this;
+  for (auto& c : mChildren)
+    if (GameObject* f = c->FindInChildren(name)) return f;
+  return nullptr;
+}

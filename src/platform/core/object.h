@@ -1,0 +1,265 @@
+// Scene objects: GameObject with its Transform, children and components, and the Component
+// base class whose lifecycle callbacks every behaviour of the game overrides.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+class Collider2D;
+class Engine;
+class GameObject;
+class Scene;
+struct ObjectSource;
+
+/// Base of everything the engine creates by type name: components and resource assets.
+class Object {
+ public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+
+  /// Resource assets only: runs once, when the asset has been read from its file and cached
+  /// (the first Resources::Load of its name), with every authored field set.
+  virtual void OnLoaded() {}
+};
+
+/// What a delayed routine waits for before it runs.
+struct Wait {
+  enum class Kind { Seconds, Frame };
+  Kind kind = Kind::Frame;
+  float seconds = 0.0f;
+  /// Game-time seconds from now; the routine runs in the first frame whose time reaches it.
+  static Wait Seconds(float s) { return {Kind::Seconds, s}; }
+  /// The next frame's routine step.
+  static Wait Frame() { return {Kind::Frame, 0.0f}; }
+};
+
+/// A component attached to a GameObject. The lifecycle, driven by the engine:
+///  - Awake: once, when the object is first active in the hierarchy (at creation for active
+///    objects; a scene's objects all exist and their references are resolved by then).
+///  - OnEnable / OnDisable: each time the component becomes enabled and active in the hierarchy,
+///    and back. OnEnable follows Awake directly.
+///  - Start: once, before the component's first Update (in the frame's start step; an object
+///    created during a frame starts in the next frame).
+///  - Update, then LateUpdate after every Update of the frame, while enabled and active.
+///  - OnTriggerEnter2D: once per new trigger contact, after the physics step.
+///  - OnDestroy: at the end of the frame in which the object or component was destroyed (after
+///    OnDisable), only if Awake ran.
+/// Components marked destroyed are skipped by every later step of the frame.
+class Component : public Object {
+ public:
+  GameObject* gameObject() const { return mGameObject; }
+  class Transform& transform() const;
+
+  bool enabled() const { return mEnabled; }
+  /// Enables or disables the component; OnEnable/OnDisable run at once when the object is active.
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+  bool destroyed() const { return mDestroyed; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  /// Runs `fn` when `wait` has passed, unless this object is destroyed or deactivated first.
+  void StartRoutine(Wait wait, std::function<void()> fn);
+  /// Ends every pending routine started by this component.
+  void StopAllRoutines();
+
+  /// Expires when this component is freed; ComponentRef uses it to tell whether a component it
+  /// points at still exists.
+  std::weak_ptr<const void> lifetime() const;
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+
+  GameObject* mGameObject = nullptr;  // non-owning: the object owns its components
+  bool mEnabled = true;
+  bool mAwoken = false;
+  bool mStarted = false;
+  bool mEnableNotified = false;  // OnEnable ran and OnDisable is still owed
+  bool mDestroyed = false;
+  size_t mEngineIndex = 0;                        // slot in the engine's update list
+  mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
+};
+
+/// A non-owning reference to a component that knows when the component is gone: get() returns
+/// nullptr once the component has been freed (at the end of the frame that destroyed it).
+template <class T>
+class ComponentRef {
+ public:
+  ComponentRef() = default;
+  ComponentRef(T* component)  // NOLINT(google-explicit-constructor): a pointer with a lifetime
+      : mPtr(component),
+        mLifetime(component ? component->lifetime() : std::weak_ptr<const void>()) {}
+
+  T* get() const { return mLifetime.expired() ? nullptr : mPtr; }
+
+ private:
+  T* mPtr = nullptr;
+  std::weak_ptr<const void> mLifetime;
+};
+
+/// Position, rotation about z (degrees) and scale of an object relative to its parent.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : mOwner(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* gameObject() const { return &mOwner; }
+  Transform* parent() const;
+
+  Vector3 localPosition() const { return mLocalPosition; }
+  void SetLocalPosition(Vector3 p) { mLocalPosition = p; }
+  /// Degrees counter-clockwise about z.
+  float localRotation() const { return mLocalRotation; }
+  void SetLocalRotation(float degrees) { mLocalRotation = degrees; }
+  Vector3 localScale() const { return mLocalScale; }
+  void SetLocalScale(Vector3 s) { mLocalScale = s; }
+
+  Vector3 position() const { return localToWorldMatrix().GetTranslation(); }
+  void SetPosition(Vector3 world);
+  /// World rotation about z in degrees (mirroring parents reflect it).
+  float rotation() const;
+  void SetRotation(float worldDegrees);
+
+  Matrix4x4 localMatrix() const {
+    return Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
+  }
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+
+  Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
+  Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
+  Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+  Vector3 InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
+
+  /// Sets the local values so that the world matrix equals `world` (rotation about z, scale
+  /// with x negated when the matrix mirrors).
+  void SetFromWorldMatrix(const Matrix4x4& world);
+
+ private:
+  GameObject& mOwner;
+  Vector3 mLocalPosition{};
+  float mLocalRotation = 0.0f;
+  Vector3 mLocalScale{1.0f, 1.0f, 1.0f};
+};
+
+/// A scene object. Root objects are owned by their scene, children by their parent, and
+/// components by their object; everything is created and destroyed through the engine.
+class GameObject {
+ public:
+  GameObject(Engine& engine, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  Engine& engine() const { return mEngine; }
+  const std::string& name() const { return mName; }
+  void SetName(std::string name) { mName = std::move(name); }
+  int layer() const { return mLayer; }
+  void SetLayer(int layer) { mLayer = layer; }
+  Scene* scene() const { return mScene; }
+
+  Transform& transform() { return mTransform; }
+  const Transform& transform() const { return mTransform; }
+
+  bool activeSelf() const { return mActiveSelf; }
+  bool activeInHierarchy() const;
+  /// Activates or deactivates; lifecycle callbacks of the affected subtree run at once.
+  void SetActive(bool value);
+  bool destroyed() const { return mDestroyed; }
+
+  GameObject* parent() const { return mParent; }
+  int childCount() const { return static_cast<int>(mChildren.size()); }
+  GameObject* GetChild(int index) const { return mChildren[static_cast<size_t>(index)].get(); }
+  /// Moves this object under `parent` (nullptr: a root of its scene), appended last. With
+  /// `worldPositionStays` the world placement is kept, otherwise the local values are.
+  void SetParent(GameObject* parent, bool worldPositionStays = true);
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  /// Attaches a component made elsewhere (the loader); lifecycle as for AddComponent.
+  Component* AttachComponent(std::unique_ptr<Component> component);
+
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : mComponents)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->mDestroyed) return t;
+    return nullptr;
+  }
+  /// This object first, then its descendants depth-first in child order.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& child : mChildren)
+      if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (const auto& c : mComponents)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->mDestroyed) out.push_back(t);
+    for (const auto& child : mChildren) child->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->mParent)
+      if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return mComponents; }
+
+  /// Depth-first search of the subtree for an object by name (this object included).
+  GameObject* FindInChildren(const std::string& name);
+  /// The description this object was built from, if it came from a file.
+  const std::shared_ptr<const ObjectSource>& source() const { return mSource; }
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class SceneLoader;
+
+  void SetSceneOfSubtree(Scene* scene);
+
+  Engine& mEngine;
+  std::string mName;
+  int mLayer = 0;
+  bool mActiveSelf = true;
+  bool mDestroyed = false;
+  bool mConstructing = false;  // built by the loader, lifecycle not started yet
+  Scene* mScene = nullptr;
+  GameObject* mParent = nullptr;
+  Transform mTransform{*this};
+  std::vector<std::unique_ptr<GameObject>> mChildren;
+  std::vector<std::unique_ptr<Component>> mComponents;
+  std::shared_ptr<const ObjectSource> mSource;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return mGameObject ? mGameObject->GetComponent<T>() : nullptr;
+}

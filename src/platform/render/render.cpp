@@ -1,0 +1,121 @@
+#include "platform/render/render.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/front_doors.h"
+#include "platform/scene/loader.h"
+
+Material* Renderer::material() {
+  if (!mOwnMaterial && sharedMaterial) mOwnMaterial = std::make_shared<Material>(*sharedMaterial);
+  return mOwnMaterial.get();
+}
+
+namespace {
+std::vector<Renderer*>& EnabledRenderers() {
+  static std::vector<Renderer*> renderers;
+  return renderers;
+}
+}  // namespace
+
+const std::vector<Renderer*>& Renderer::enabledRenderers() {
+  return EnabledRenderers();
+}
+void Renderer::OnEnable() {
+  EnabledRenderers().push_back(this);
+}
+void Renderer::OnDisable() {
+  std::erase(EnabledRenderers(), this);
+}
+
+void MeshFilter::SetQuad(Vector2 size) {
+  auto quad = std::make_shared<Mesh>();
+  const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  quad->vertices = {{-hx, -hy, 0}, {hx, -hy, 0}, {-hx, hy, 0}, {hx, hy, 0}};
+  quad->colors.assign(4, Color{});
+  quad->uvs[0] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  quad->triangles = {0, 2, 1, 2, 3, 1};
+  quad->version = mesh ? mesh->version + 1 : 1;
+  mesh = std::move(quad);
+}
+
+void MeshFilter::DescribeFields(FieldTable<MeshFilter>& t) {
+  t.AddSetter("quad", &MeshFilter::SetQuad);
+}
+
+template <class T>
+void Renderer::DescribeBase(FieldTable<T>& t) {
+  t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder);
+}
+
+void MeshRenderer::DescribeFields(FieldTable<MeshRenderer>& t) {
+  DescribeBase(t);
+}
+
+void SpriteRenderer::DescribeFields(FieldTable<SpriteRenderer>& t) {
+  DescribeBase(t);
+  t.Add("sprite", &SpriteRenderer::sprite)
+      .Add("color", &SpriteRenderer::color)
+      .Add("flipX", &SpriteRenderer::flipX);
+}
+
+void TrailRenderer::DescribeFields(FieldTable<TrailRenderer>& t) {
+  DescribeBase(t);
+  t.Add("time", &TrailRenderer::time)
+      .Add("startWidth", &TrailRenderer::startWidth)
+      .Add("endWidth", &TrailRenderer::endWidth)
+      .Add("startColor", &TrailRenderer::startColor)
+      .Add("endColor", &TrailRenderer::endColor)
+      .Add("minVertexDistance", &TrailRenderer::minVertexDistance);
+}
+
+void TrailRenderer::LateUpdate() {
+  const float now = Time::time();
+  std::erase_if(mPoints, [&](const Point& p) { return now - p.birth > time; });
+  const Vector3 pos = transform().position();
+  if (mPoints.empty() || (pos - mPoints.back().position).Magnitude() >= minVertexDistance)
+    mPoints.push_back({pos, now});
+}
+
+// Cameras in the order they were enabled; main() is the first still enabled.
+namespace {
+std::vector<Camera*>& Cameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+struct ScreenSize {
+  int width = 720;
+  int height = 1280;
+} gScreen;
+}  // namespace
+
+void Camera::OnEnable() {
+  Cameras().push_back(this);
+}
+void Camera::OnDisable() {
+  std::erase(Cameras(), this);
+}
+
+Camera* Camera::main() {
+  return Cameras().empty() ? nullptr : Cameras().front();
+}
+
+float Camera::aspect() const {
+  return static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+}
+
+void Camera::DescribeFields(FieldTable<Camera>& t) {
+  t.Add("orthographicSize", &Camera::orthographicSize)
+      .Add("backgroundColor", &Camera::backgroundColor);
+}
+
+int Screen::width() {
+  return gScreen.width;
+}
+int Screen::height() {
+  return gScreen.height;
+}
+void Screen::SetSize(int width, int height) {
+  gScreen.width = std::max(1, width);
+  gScreen.height = std::max(1, height);
+}

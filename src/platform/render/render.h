@@ -1,0 +1,142 @@
+// Render components: mesh holder and renderer, sprite renderer, trail and the orthographic
+// camera. They hold what is drawn; a backend's renderer draws them in the frame's render step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/assets.h"
+
+template <class T>
+class FieldTable;
+
+/// What a renderer draws; fixed by its class, so a frame sorts renderers without casts.
+enum class RenderKind : uint8_t { Mesh, Sprite, Trail };
+
+/// Where a renderer draws. World renderers are seen through the main camera (world units);
+/// screen renderers are drawn after them, on top, with their objects placed in screen pixels
+/// (origin bottom left, +y up), ordered by sortingOrder only.
+enum class RenderSpace : uint8_t { World, Screen };
+
+/// Base of everything drawn. Enabled renderers on active objects are drawn, ordered by world z
+/// (larger z further back), then by sortingOrder.
+class Renderer : public Component {
+ public:
+  std::shared_ptr<Material> sharedMaterial;
+  int sortingOrder = 0;
+  /// Set before the renderer is enabled (a screen-space widget sets it in its constructor).
+  RenderSpace space = RenderSpace::World;
+
+  RenderKind kind() const { return mKind; }
+
+  /// This renderer's own material: copied from the shared one on first use, so property
+  /// changes do not reach other renderers. nullptr when there is no material at all.
+  Material* material();
+  bool hasOwnMaterial() const { return mOwnMaterial != nullptr; }
+  /// What is drawn with: the own copy if made, else the shared material.
+  const Material* drawMaterial() const {
+    return mOwnMaterial ? mOwnMaterial.get() : sharedMaterial.get();
+  }
+
+  template <class T>
+  static void DescribeBase(FieldTable<T>& t);
+
+  /// Renderers that are enabled on active objects, in the order they became so. The backend's
+  /// renderer draws from this list; it changes only in OnEnable and OnDisable.
+  static const std::vector<Renderer*>& enabledRenderers();
+
+ protected:
+  explicit Renderer(RenderKind kind) : mKind(kind) {}
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  std::shared_ptr<Material> mOwnMaterial;
+  RenderKind mKind;
+};
+
+/// Holds the mesh a MeshRenderer on the same object draws.
+class MeshFilter : public Component {
+ public:
+  std::shared_ptr<Mesh> mesh;
+
+  /// Replaces the mesh with a quad of `size` world units centred on the object, uv (0, 0) at
+  /// its bottom left and (1, 1) at its top right, white vertex colours. Authored as "quad".
+  void SetQuad(Vector2 size);
+
+  static void DescribeFields(FieldTable<MeshFilter>& t);
+};
+
+class MeshRenderer : public Renderer {
+ public:
+  MeshRenderer() : Renderer(RenderKind::Mesh) {}
+  static void DescribeFields(FieldTable<MeshRenderer>& t);
+};
+
+class SpriteRenderer : public Renderer {
+ public:
+  SpriteRenderer() : Renderer(RenderKind::Sprite) {}
+  std::shared_ptr<const Sprite> sprite;
+  Color color;
+  bool flipX = false;
+  static void DescribeFields(FieldTable<SpriteRenderer>& t);
+};
+
+/// A ribbon following its object: a point per frame while moving, each fading out after `time`.
+class TrailRenderer : public Renderer {
+ public:
+  struct Point {
+    Vector3 position;
+    float birth;  // game time
+  };
+  float time = 0.4f;  // seconds a point lives
+  float startWidth = 0.3f;
+  float endWidth = 0.0f;
+  Color startColor{1, 1, 1, 0.6f};
+  Color endColor{1, 1, 1, 0.0f};
+  float minVertexDistance = 0.05f;
+
+  TrailRenderer() : Renderer(RenderKind::Trail) {}
+
+  /// Removes every point: the trail restarts from where the object is now.
+  void Clear() { mPoints.clear(); }
+  const std::vector<Point>& points() const { return mPoints; }
+
+  static void DescribeFields(FieldTable<TrailRenderer>& t);
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  std::vector<Point> mPoints;
+};
+
+/// An orthographic camera looking down -z at the x-y plane.
+class Camera : public Component {
+ public:
+  float orthographicSize = 5.0f;  // half the visible height, world units
+  Color backgroundColor{0.05f, 0.05f, 0.1f, 1.0f};
+
+  /// Width / height of the screen it draws to.
+  float aspect() const;
+  /// The first enabled camera on an active object, or nullptr.
+  static Camera* main();
+
+  static void DescribeFields(FieldTable<Camera>& t);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+/// Size of the screen (window or canvas) in pixels, set by the backend.
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static void SetSize(int width, int height);
+};

@@ -1,0 +1,269 @@
+#include "platform/scene/assets.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+#include "platform/engine.h"
+#include "platform/scene/loader.h"
+
+// ---- Shader property ids --------------------------------------------------------------------
+
+namespace {
+std::vector<std::string>& PropertyNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+}  // namespace
+
+int Shader::PropertyToID(std::string_view name) {
+  auto& names = PropertyNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<int>(i);
+  names.emplace_back(name);
+  return static_cast<int>(names.size() - 1);
+}
+
+const std::string& Shader::PropertyName(int id) {
+  static const std::string none;
+  auto& names = PropertyNames();
+  return id >= 0 && id < static_cast<int>(names.size()) ? names[static_cast<size_t>(id)] : none;
+}
+
+void Material::SetFloat(int id, float value) {
+  auto it = mFloats.find(id);
+  if (it != mFloats.end() && it->second == value) return;
+  mFloats[id] = value;
+  ++mVersion;
+}
+
+float Material::GetFloat(int id) const {
+  auto it = mFloats.find(id);
+  return it == mFloats.end() ? 0.0f : it->second;
+}
+
+// ---- Assets ---------------------------------------------------------------------------------
+
+Assets::Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry)
+    : mRoot(std::move(root)), mLog(log), mRegistry(registry) {}
+
+Assets::~Assets() = default;
+
+std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
+  auto text = ReadWholeFile(mRoot / relativePath);
+  if (!text) mLog.Error("LOAD: " + relativePath + ": cannot be read");
+  return text;
+}
+
+std::shared_ptr<const nlohmann::json> Assets::ParseJson(const std::string& text,
+                                                        std::string& error) {
+  try {
+    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::parse_error& e) {
+    // Turn the byte offset into a line and column a person can find.
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    std::string what = e.what();
+    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+    error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
+            ": invalid JSON (" + what + ")";
+    return nullptr;
+  }
+}
+
+std::shared_ptr<const nlohmann::json> Assets::ReadJson(const std::string& relativePath) {
+  auto text = ReadText(relativePath);
+  if (!text) return nullptr;
+  std::string error;
+  auto doc = ParseJson(*text, error);
+  if (!doc) mLog.Error("LOAD: " + relativePath + ": " + error);
+  return doc;
+}
+
+std::filesystem::path Assets::Resolve(const std::string& path) const {
+  const std::filesystem::path p(path);
+  if (p.is_absolute()) return p;
+  if (std::filesystem::exists(mRoot / p)) return mRoot / p;
+  return p;
+}
+
+bool Assets::LoadBuildFile(std::vector<std::string>& scenes) {
+  auto doc = ReadJson("build.json");
+  if (!doc) return false;
+  const auto& j = *doc;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    mLog.Error("LOAD: build.json: scenes: expected an array of scene paths");
+    return false;
+  }
+  scenes.clear();
+  for (size_t i = 0; i < j["scenes"].size(); ++i) {
+    if (!j["scenes"][i].is_string()) {
+      mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: expected a string");
+      return false;
+    }
+    scenes.push_back(j["scenes"][i].get<std::string>());
+  }
+  if (j.contains("layers")) {
+    if (!j["layers"].is_array()) {
+      mLog.Error("LOAD: build.json: layers: expected an array of names");
+      return false;
+    }
+    std::vector<std::string> layers;
+    for (const auto& l : j["layers"]) layers.push_back(l.is_string() ? l.get<std::string>() : "");
+    mLayers = std::move(layers);
+  }
+  return true;
+}
+
+int Assets::NameToLayer(std::string_view name) const {
+  for (size_t i = 0; i < mLayers.size(); ++i)
+    if (mLayers[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+const std::string& Assets::LayerToName(int layer) const {
+  static const std::string none;
+  return layer >= 0 && layer < static_cast<int>(mLayers.size())
+             ? mLayers[static_cast<size_t>(layer)]
+             : none;
+}
+
+std::shared_ptr<const Prefab> Assets::GetPrefab(const std::string& name) {
+  if (auto it = mPrefabs.find(name); it != mPrefabs.end()) return it->second;
+  const std::string file = "prefabs/" + name + ".json";
+  if (!std::filesystem::exists(mRoot / file)) return nullptr;  // the caller says who asked
+  auto doc = ReadJson(file);
+  if (!doc) return nullptr;
+  if (!doc->is_object()) {
+    mLog.Error("LOAD: " + file + ": expected an object description");
+    return nullptr;
+  }
+  auto prefab = std::make_shared<const Prefab>(name, file, doc);
+  mPrefabs[name] = prefab;
+  return prefab;
+}
+
+bool Assets::ReadFieldsFile(
+    const std::string& file, const char* knownFields,
+    const std::function<bool(const std::string&, const nlohmann::json&, ReadContext&)>& readField) {
+  auto doc = ReadJson(file);
+  if (!doc) return false;
+  ReadContext ctx(file, *this, mRegistry);
+  if (!doc->is_object()) {
+    ctx.Expected("an object", *doc);
+  } else {
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+      ReadContext::Scope s(ctx, it.key());
+      if (!readField(it.key(), it.value(), ctx))
+        ctx.Error(std::string("unknown field (expected ") + knownFields + ")");
+    }
+  }
+  if (ctx.ok()) return true;
+  mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
+  return false;
+}
+
+std::shared_ptr<Material> Assets::GetMaterial(const std::string& name) {
+  if (auto it = mMaterials.find(name); it != mMaterials.end()) return it->second;
+  const std::string file = "materials/" + name + ".json";
+  if (!std::filesystem::exists(mRoot / file)) return nullptr;
+  auto m = std::make_shared<Material>();
+  m->name = name;
+  const bool ok =
+      ReadFieldsFile(file, "shader, color or floats",
+                     [&](const std::string& key, const nlohmann::json& v, ReadContext& ctx) {
+                       if (key == "shader")
+                         ReadValue(v, m->shader, ctx);
+                       else if (key == "color")
+                         ReadValue(v, m->color, ctx);
+                       else if (key != "floats")
+                         return false;
+                       else if (!v.is_object())
+                         ctx.Expected("an object of named numbers", v);
+                       else {
+                         for (auto f = v.begin(); f != v.end(); ++f) {
+                           ReadContext::Scope sf(ctx, f.key());
+                           float value = 0.0f;
+                           ReadValue(f.value(), value, ctx);
+                           m->SetFloat(f.key(), value);
+                         }
+                       }
+                       return true;
+                     });
+  if (!ok) return nullptr;
+  mMaterials[name] = m;
+  return m;
+}
+
+std::shared_ptr<const Sprite> Assets::GetSprite(const std::string& name) {
+  if (auto it = mSprites.find(name); it != mSprites.end()) return it->second;
+  const std::string file = "sprites/" + name + ".json";
+  if (!std::filesystem::exists(mRoot / file)) return nullptr;
+  auto sprite = std::make_shared<Sprite>();
+  sprite->name = name;
+  const bool ok =
+      ReadFieldsFile(file, "shape, color or size",
+                     [&](const std::string& key, const nlohmann::json& v, ReadContext& ctx) {
+                       if (key == "shape")
+                         ReadValue(v, sprite->shape, ctx);
+                       else if (key == "color")
+                         ReadValue(v, sprite->color, ctx);
+                       else if (key == "size")
+                         ReadValue(v, sprite->size, ctx);
+                       else
+                         return false;
+                       return true;
+                     });
+  if (!ok) return nullptr;
+  mSprites[name] = sprite;
+  return sprite;
+}
+
+Object* Assets::LoadResource(const std::string& name) {
+  if (auto it = mResources.find(name); it != mResources.end()) return it->second.get();
+  const std::string file = "resources/" + name + ".json";
+  if (!std::filesystem::exists(mRoot / file)) {
+    mLog.Error("LOAD: " + file + ": no such resource");
+    return nullptr;
+  }
+  auto doc = ReadJson(file);
+  if (!doc) return nullptr;
+  const auto& j = *doc;
+  ReadContext ctx(file, *this, mRegistry);
+  std::unique_ptr<Object> obj;
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+    ReadContext::Scope s(ctx, "type");
+    ctx.Error("expected the resource's type name");
+  } else if (const TypeInfo* type = mRegistry.Find(j["type"].get<std::string>());
+             !type || type->isComponent) {
+    ReadContext::Scope s(ctx, "type");
+    ctx.Error("unknown resource type \"" + j["type"].get<std::string>() + "\"");
+  } else {
+    obj = type->create();
+    ctx.SetContext("type " + type->name);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "type") continue;
+      ReadContext::Scope s(ctx, it.key());
+      if (const FieldInfo* f = type->FindField(it.key()))
+        f->read(*obj, it.value(), ctx);
+      else
+        ctx.Error("unknown field");
+    }
+    ctx.RunFixups();
+  }
+  if (!ctx.ok()) {
+    mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
+    return nullptr;
+  }
+  Object* raw = obj.get();
+  mResources[name] = std::move(obj);
+  raw->OnLoaded();
+  return raw;
+}

@@ -1,0 +1,435 @@
+#include "platform/scene/loader.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/files.h"
+#include "platform/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+
+using nlohmann::json;
+
+// ---- Errors and context ---------------------------------------------------------------------
+
+std::string LoadError::ToString() const {
+  std::string s = file;
+  if (!path.empty()) s += ": " + path;
+  if (!context.empty()) s += " (" + context + ")";
+  return s + ": " + message;
+}
+
+std::string FormatErrors(const std::vector<LoadError>& errors) {
+  std::string out;
+  for (const LoadError& e : errors) {
+    if (!out.empty()) out += "\n";
+    out += e.ToString();
+  }
+  return out;
+}
+
+std::string ReadContext::path() const {
+  std::string p;
+  for (const std::string& seg : mPath) {
+    if (!p.empty() && seg.front() != '[') p += '.';
+    p += seg;
+  }
+  return p;
+}
+
+void ReadContext::Error(std::string message) {
+  ErrorAt(path(), mContext, std::move(message));
+}
+
+void ReadContext::ErrorAt(std::string path, std::string context, std::string message) {
+  mErrors.push_back({mFile, std::move(path), std::move(context), std::move(message)});
+}
+
+static const char* JsonKind(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::number_float:
+      return "a fractional number";
+    default:
+      return "a number";
+  }
+}
+
+void ReadContext::Expected(std::string_view what, const json& got) {
+  Error("expected " + std::string(what) + ", got " + JsonKind(got));
+}
+
+void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
+  mFixups.push_back(std::move(fixup));
+}
+
+void ReadContext::RunFixups() {
+  auto fixups = std::move(mFixups);
+  mFixups.clear();
+  for (auto& f : fixups) f(*this);
+}
+
+// ---- Values ---------------------------------------------------------------------------------
+
+void ReadValue(const json& j, bool& out, ReadContext& ctx) {
+  if (!j.is_boolean()) return ctx.Expected("true or false", j);
+  out = j.get<bool>();
+}
+
+void ReadValue(const json& j, int& out, ReadContext& ctx) {
+  if (j.is_number_integer()) {
+    out = j.get<int>();
+    return;
+  }
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    if (d == static_cast<double>(static_cast<int>(d))) {
+      out = static_cast<int>(d);
+      return;
+    }
+  }
+  ctx.Expected("a whole number", j);
+}
+
+void ReadValue(const json& j, float& out, ReadContext& ctx) {
+  if (!j.is_number()) return ctx.Expected("a number", j);
+  out = j.get<float>();
+}
+
+void ReadValue(const json& j, std::string& out, ReadContext& ctx) {
+  if (!j.is_string()) return ctx.Expected("a string", j);
+  out = j.get<std::string>();
+}
+
+static bool ReadNumbers(const json& j, float* out, size_t minCount, size_t maxCount) {
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) return false;
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+void ReadValue(const json& j, Vector2& out, ReadContext& ctx) {
+  float v[2];
+  if (!ReadNumbers(j, v, 2, 2)) return ctx.Expected("[x, y]", j);
+  out = {v[0], v[1]};
+}
+
+void ReadValue(const json& j, Vector3& out, ReadContext& ctx) {
+  float v[3] = {0, 0, 0};
+  if (!ReadNumbers(j, v, 2, 3)) return ctx.Expected("[x, y] or [x, y, z]", j);
+  out = {v[0], v[1], v[2]};
+}
+
+static int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void ReadValue(const json& j, Color& out, ReadContext& ctx) {
+  if (j.is_string()) {
+    // "#rrggbb" or "#rrggbbaa"
+    const std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      float c[4] = {1, 1, 1, 1};
+      bool ok = true;
+      for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        const int hi = HexDigit(s[i + 1]), lo = s.size() > i + 2 ? HexDigit(s[i + 2]) : -1;
+        if (hi < 0 || lo < 0)
+          ok = false;
+        else
+          c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+      }
+      if (ok) {
+        out = {c[0], c[1], c[2], c[3]};
+        return;
+      }
+    }
+    return ctx.Error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"" + s +
+                     "\"");
+  }
+  float v[4] = {1, 1, 1, 1};
+  if (!ReadNumbers(j, v, 3, 4)) return ctx.Expected("a colour [r, g, b] or [r, g, b, a]", j);
+  out = {v[0], v[1], v[2], v[3]};
+}
+
+/// "kind:Name" references to assets; null leaves the field empty.
+static bool AssetName(const json& j, std::string_view kind, std::string& name, ReadContext& ctx) {
+  const std::string prefix = std::string(kind) + ":";
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if (s.rfind(prefix, 0) == 0 && s.size() > prefix.size()) {
+      name = s.substr(prefix.size());
+      return true;
+    }
+  }
+  if (!j.is_null()) ctx.Expected("a reference \"" + prefix + "Name\"", j);
+  return false;
+}
+
+void ReadValue(const json& j, std::shared_ptr<const Prefab>& out, ReadContext& ctx) {
+  std::string name;
+  if (!AssetName(j, "prefab", name, ctx)) return;
+  out = ctx.assets().GetPrefab(name);
+  if (!out) ctx.Error("template \"" + name + "\" not found (prefabs/" + name + ".json)");
+}
+
+void ReadValue(const json& j, std::shared_ptr<Material>& out, ReadContext& ctx) {
+  std::string name;
+  if (!AssetName(j, "material", name, ctx)) return;
+  out = ctx.assets().GetMaterial(name);
+  if (!out) ctx.Error("material \"" + name + "\" not found (materials/" + name + ".json)");
+}
+
+void ReadValue(const json& j, std::shared_ptr<const Sprite>& out, ReadContext& ctx) {
+  std::string name;
+  if (!AssetName(j, "sprite", name, ctx)) return;
+  out = ctx.assets().GetSprite(name);
+  if (!out) ctx.Error("sprite \"" + name + "\" not found (sprites/" + name + ".json)");
+}
+
+void ReadObjectRef(const json& j, ReadContext& ctx, std::function<bool(GameObject&)> assign,
+                   std::string_view typeName) {
+  if (j.is_null()) return;
+  if (!j.is_string() || j.get<std::string>().size() < 2 || j.get<std::string>()[0] != '#')
+    return ctx.Expected("a reference \"#id\"", j);
+  const std::string id = j.get<std::string>().substr(1);
+  ctx.Defer([id, assign = std::move(assign), type = std::string(typeName), path = ctx.path(),
+             context = ctx.context()](ReadContext& c) {
+    auto it = c.ids().find(id);
+    if (it == c.ids().end()) {
+      c.ErrorAt(path, context, "no object with id \"" + id + "\" in this file");
+      return;
+    }
+    if (!assign(*it->second))
+      c.ErrorAt(path, context,
+                "object \"" + it->second->name() + "\" (#" + id + ") has no " + type);
+  });
+}
+
+void ReadValue(const json& j, GameObject*& out, ReadContext& ctx) {
+  GameObject** slot = &out;
+  ReadObjectRef(
+      j, ctx,
+      [slot](GameObject& target) {
+        *slot = &target;
+        return true;
+      },
+      "object");
+}
+
+std::string ComponentTypeName(const ComponentRegistry& registry, std::type_index type) {
+  std::string name = registry.NameOf(type);
+  return name.empty() ? std::string("component of the expected type") : name + " component";
+}
+
+// ---- Registry -------------------------------------------------------------------------------
+
+const FieldInfo* TypeInfo::FindField(std::string_view key) const {
+  for (const FieldInfo& f : fields)
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
+const TypeInfo* ComponentRegistry::Find(std::string_view name) const {
+  auto it = mTypes.find(std::string(name));
+  return it == mTypes.end() ? nullptr : &it->second;
+}
+
+std::string ComponentRegistry::NameOf(std::type_index type) const {
+  auto it = mNames.find(type);
+  return it == mNames.end() ? std::string() : it->second;
+}
+
+void RegisterEngineTypes(ComponentRegistry& r) {
+  r.Register<MeshFilter>("MeshFilter");
+  r.Register<MeshRenderer>("MeshRenderer");
+  r.Register<SpriteRenderer>("SpriteRenderer");
+  r.Register<TrailRenderer>("TrailRenderer");
+  r.Register<Camera>("Camera");
+  r.Register<PolygonCollider2D>("PolygonCollider2D");
+  r.Register<CircleCollider2D>("CircleCollider2D");
+  r.Register<BoxCollider2D>("BoxCollider2D");
+  r.Register<Rigidbody2D>("Rigidbody2D");
+  r.Register<AudioSource>("AudioSource");
+}
+
+// ---- Building objects -----------------------------------------------------------------------
+
+std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
+                                                       std::vector<LoadError>& errors) {
+  Assets& assets = mEngine.assets();
+  auto text = ReadWholeFile(assets.Resolve(path));
+  if (!text) {
+    errors.push_back({path, "", "", "cannot be read"});
+    return nullptr;
+  }
+  std::string parseError;
+  auto doc = Assets::ParseJson(*text, parseError);
+  if (!doc) {
+    errors.push_back({path, "", "", parseError});
+    return nullptr;
+  }
+  const json& j = *doc;
+  ReadContext ctx(path, assets, mEngine.registry());
+  auto staged = std::make_unique<StagedObjects>();
+  if (!j.is_object()) {
+    ctx.Expected("a scene {\"name\": ..., \"objects\": [...]}", j);
+  } else {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      ReadContext::Scope s(ctx, it.key());
+      if (it.key() == "name") {
+        ReadValue(it.value(), staged->name, ctx);
+      } else if (it.key() == "objects") {
+        if (!it.value().is_array()) {
+          ctx.Expected("an array of objects", it.value());
+          continue;
+        }
+        for (size_t i = 0; i < it.value().size(); ++i) {
+          ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
+          ObjectSource source{doc, &it.value()[i], path};
+          if (auto obj = Build(it.value()[i], source, ctx)) staged->roots.push_back(std::move(obj));
+        }
+      } else {
+        ctx.Error("unknown field (a scene has \"name\" and \"objects\")");
+      }
+    }
+    if (!j.contains("objects")) ctx.Error("missing \"objects\"");
+    ctx.RunFixups();
+  }
+  if (!ctx.ok()) {
+    errors = ctx.errors();
+    return nullptr;
+  }
+  return staged;
+}
+
+std::unique_ptr<GameObject> SceneLoader::BuildObject(const ObjectSource& source,
+                                                     std::vector<LoadError>& errors) {
+  ReadContext ctx(source.file, mEngine.assets(), mEngine.registry());
+  auto obj = Build(*source.node, source, ctx);
+  ctx.RunFixups();
+  if (!ctx.ok()) {
+    errors = ctx.errors();
+    return nullptr;
+  }
+  return obj;
+}
+
+std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource& source,
+                                               ReadContext& ctx) {
+  if (!j.is_object()) {
+    ctx.Expected("an object description", j);
+    return nullptr;
+  }
+  std::string name = "GameObject";
+  if (j.contains("name")) {
+    ReadContext::Scope s(ctx, "name");
+    ReadValue(j["name"], name, ctx);
+  }
+  auto go = std::make_unique<GameObject>(mEngine, name);
+  go->mConstructing = true;
+  go->mSource = std::make_shared<ObjectSource>(ObjectSource{source.document, &j, source.file});
+  const std::string savedContext = ctx.context();
+  ctx.SetContext("object \"" + name + "\"");
+
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& key = it.key();
+    const json& v = it.value();
+    ReadContext::Scope s(ctx, key);
+    if (key == "name") {
+      continue;
+    } else if (key == "id") {
+      std::string id;
+      ReadValue(v, id, ctx);
+      if (id.empty()) continue;
+      if (!ctx.ids().emplace(id, go.get()).second) ctx.Error("id \"" + id + "\" is used twice");
+    } else if (key == "active") {
+      ReadValue(v, go->mActiveSelf, ctx);
+    } else if (key == "layer") {
+      std::string layer;
+      ReadValue(v, layer, ctx);
+      const int index = mEngine.assets().NameToLayer(layer);
+      if (index < 0)
+        ctx.Error("unknown layer \"" + layer + "\" (build.json lists the layers)");
+      else
+        go->mLayer = index;
+    } else if (key == "position") {
+      Vector3 p;
+      ReadValue(v, p, ctx);
+      go->transform().SetLocalPosition(p);
+    } else if (key == "rotation") {
+      float r = 0.0f;
+      ReadValue(v, r, ctx);
+      go->transform().SetLocalRotation(r);
+    } else if (key == "scale") {
+      Vector3 sc{1, 1, 1};
+      ReadValue(v, sc, ctx);
+      go->transform().SetLocalScale(sc);
+    } else if (key == "components") {
+      if (!v.is_array()) {
+        ctx.Expected("an array of components", v);
+        continue;
+      }
+      for (size_t i = 0; i < v.size(); ++i) {
+        ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
+        ReadComponent(*go, v[i], ctx);
+      }
+    } else if (key == "children") {
+      if (!v.is_array()) {
+        ctx.Expected("an array of objects", v);
+        continue;
+      }
+      for (size_t i = 0; i < v.size(); ++i) {
+        ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
+        if (auto child = Build(v[i], source, ctx)) {
+          child->mParent = go.get();
+          go->mChildren.push_back(std::move(child));
+        }
+      }
+    } else {
+      ctx.Error(
+          "unknown field (an object has name, id, active, layer, position, rotation, scale, "
+          "components, children)");
+    }
+  }
+  ctx.SetContext(savedContext);
+  return go;
+}
+
+void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx) {
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+    ctx.Expected("a component {\"type\": \"Name\", ...}", j);
+    return;
+  }
+  const std::string typeName = j["type"].get<std::string>();
+  const TypeInfo* type = ctx.registry().Find(typeName);
+  if (!type || !type->isComponent) {
+    ReadContext::Scope s(ctx, "type");
+    ctx.Error("unknown component type \"" + typeName + "\"");
+    return;
+  }
+  const std::string savedContext = ctx.context();
+  ctx.SetContext(savedContext + ", type " + typeName);
+  std::unique_ptr<Object> obj = type->create();
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "type") continue;
+    ReadContext::Scope s(ctx, it.key());
+    if (const FieldInfo* f = type->FindField(it.key()))
+      f->read(*obj, it.value(), ctx);
+    else
+      ctx.Error("unknown field of " + typeName);
+  }
+  ctx.SetContext(savedContext);
+  go.AttachComponent(std::unique_ptr<Component>(static_cast<Component*>(obj.release())));
+}

@@ -1,0 +1,263 @@
+// The outside services the game reaches through the engine: video adverts, analytics, the
+// social SDK, the host system (background, browser, UTC clock) and the sound-effect player.
+// The game sees only these interfaces; the engine owns one implementation of each (Services),
+// which the app or a test replaces. The shipped implementations are local:
+//  - analytics and the social SDK's app events are appended as JSON lines to an event log
+//    (events.jsonl in the data folder) and handed to any extra sinks (the command line's
+//    --events, the browser console);
+//  - the advert service shows a house test advert, ready a moment after initialisation, that
+//    stays on screen until the player closes it;
+//  - the sound-effect player is silent until the audio output exists.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class Log;
+
+/// Parameters of an analytics or app event: string keys to integers or strings, kept in the
+/// order they were added (the event log lists them in that order).
+class EventParams {
+ public:
+  using Value = std::variant<int, std::string>;
+  using Entry = std::pair<std::string, Value>;
+
+  EventParams() = default;
+  EventParams(std::initializer_list<Entry> entries);
+
+  /// Adds an entry at the end, or replaces the value of an existing key in its place.
+  EventParams& Set(std::string key, Value value);
+  /// The value under `key`, or nullptr.
+  const Value* Find(std::string_view key) const;
+  const std::vector<Entry>& entries() const { return mEntries; }
+  bool empty() const { return mEntries.empty(); }
+  size_t size() const { return mEntries.size(); }
+  bool operator==(const EventParams&) const = default;
+
+  /// A JSON object text with the entries in insertion order: {"level_index":0,"jumps":"..."}.
+  std::string ToJson() const;
+
+ private:
+  std::vector<Entry> mEntries;
+};
+
+/// Receives one JSON text line (without the newline) per event.
+using EventSink = std::function<void(const std::string& jsonLine)>;
+
+/// An append-only JSON-lines file. Each line is flushed at once, so a crash loses nothing
+/// written before it. An empty path keeps nothing; a file that cannot be opened is reported
+/// once ("EVENTS:") and the lines are dropped.
+class EventLog {
+ public:
+  EventLog(std::filesystem::path file, Log& log) : mFile(std::move(file)), mLog(log) {}
+  void Append(const std::string& jsonLine);
+  const std::filesystem::path& file() const { return mFile; }
+
+ private:
+  std::filesystem::path mFile;
+  Log& mLog;
+  std::ofstream mOut;
+  bool mFailed = false;
+};
+
+// ---- Interfaces ----------------------------------------------------------------------------
+
+/// A video-advert service with named placements.
+class AdService {
+ public:
+  virtual ~AdService() = default;
+  /// Starts the service for the store's game identifier; `testMode` asks for test adverts.
+  virtual void Initialize(const std::string& gameId, bool testMode) = 0;
+  virtual bool IsInitialized() const = 0;
+  /// Whether an advert of the placement can be shown now.
+  virtual bool IsReady(const std::string& placement) const = 0;
+  /// Shows an advert of the placement if one is ready; otherwise nothing happens.
+  virtual void Show(const std::string& placement) = 0;
+  /// Whether an advert is on screen.
+  virtual bool IsShowing() const = 0;
+  /// The player pressed (a touch went down, or Space) while an advert shows. An advert the game
+  /// draws itself closes and returns true, and the press is then kept from the game; an SDK's
+  /// advert handles its own input and returns false.
+  virtual bool TakePress() { return false; }
+};
+
+class AnalyticsService {
+ public:
+  virtual ~AnalyticsService() = default;
+  virtual void CustomEvent(const std::string& name) = 0;
+  virtual void CustomEvent(const std::string& name, const EventParams& params) = 0;
+};
+
+class SocialSdk {
+ public:
+  virtual ~SocialSdk() = default;
+  /// Starts the SDK; app events are accepted once it is initialised.
+  virtual void Initialize() = 0;
+  virtual bool IsInitialized() const = 0;
+  /// Reports that the app was started or brought to the front.
+  virtual void Activate() = 0;
+  /// An app event with an optional value to sum and optional parameters (nullptr: none).
+  virtual void LogAppEvent(const std::string& name, std::optional<double> valueToSum,
+                           const EventParams* params) = 0;
+};
+
+/// What the operating system offers the game.
+class HostSystem {
+ public:
+  virtual ~HostSystem() = default;
+  /// Moves the application to the background (the back key on the main menu).
+  virtual void MoveTaskToBack() = 0;
+  /// Opens a web address in the system's browser.
+  virtual void OpenUrl(const std::string& url) = 0;
+  /// The current UTC time.
+  virtual std::chrono::system_clock::time_point UtcNow() const = 0;
+};
+
+/// Plays short sounds by their id in the sound bank.
+class SfxPlayer {
+ public:
+  virtual ~SfxPlayer() = default;
+  virtual void Play(const std::string& id) = 0;
+};
+
+// ---- Shipped local implementations ----------------------------------------------------------
+
+/// Analytics written to the event log and to every added sink. The log line is
+/// {"service":"analytics","event":name,"data":{...}}; a sink receives {"event":name,"data":{...}}
+/// (data {} for an event without parameters).
+class LocalAnalytics : public AnalyticsService {
+ public:
+  explicit LocalAnalytics(std::shared_ptr<EventLog> log) : mLog(std::move(log)) {}
+  void CustomEvent(const std::string& name) override { CustomEvent(name, EventParams{}); }
+  void CustomEvent(const std::string& name, const EventParams& params) override;
+  void AddSink(EventSink sink) { mSinks.push_back(std::move(sink)); }
+
+ private:
+  std::shared_ptr<EventLog> mLog;
+  std::vector<EventSink> mSinks;
+};
+
+/// A social SDK that keeps its activations and app events in the event log:
+/// {"service":"social","call":"Activate"} and
+/// {"service":"social","call":"LogAppEvent","event":name,"value":x,"data":{...}} (value and
+/// data only when given). Events before Initialize are dropped, as the real SDK does.
+class LocalSocialSdk : public SocialSdk {
+ public:
+  explicit LocalSocialSdk(std::shared_ptr<EventLog> log) : mLog(std::move(log)) {}
+  void Initialize() override { mInitialized = true; }
+  bool IsInitialized() const override { return mInitialized; }
+  void Activate() override;
+  void LogAppEvent(const std::string& name, std::optional<double> valueToSum,
+                   const EventParams* params) override;
+
+ private:
+  std::shared_ptr<EventLog> mLog;
+  bool mInitialized = false;
+};
+
+/// The house test advert. Initialize starts the service at once; the advert is ready
+/// kLoadSeconds of real time later (on the clock given, the engine's real time in the game) and
+/// again kLoadSeconds after each advert is closed. Show puts it on screen until Close: the
+/// window closes it on a tap or Space (GameApp), and its full-screen picture is drawn by the
+/// advert screen. Every placement shows the same advert.
+class HouseAdService : public AdService {
+ public:
+  static constexpr double kLoadSeconds = 2.0;
+
+  explicit HouseAdService(std::function<double()> realTime) : mRealTime(std::move(realTime)) {}
+  void Initialize(const std::string& gameId, bool testMode) override;
+  bool IsInitialized() const override { return mInitialized; }
+  bool IsReady(const std::string& placement) const override;
+  void Show(const std::string& placement) override;
+  bool IsShowing() const override { return mShowing; }
+  /// Closes the advert on any press while it shows.
+  bool TakePress() override;
+  /// The player closed the advert.
+  void Close();
+
+  const std::string& gameId() const { return mGameId; }
+  bool testMode() const { return mTestMode; }
+  /// The placement on screen (empty when none).
+  const std::string& showingPlacement() const { return mPlacement; }
+
+ private:
+  std::function<double()> mRealTime;
+  bool mInitialized = false;
+  bool mTestMode = false;
+  bool mShowing = false;
+  double mReadyAt = 0.0;
+  std::string mGameId;
+  std::string mPlacement;
+};
+
+/// A host without a window system to hand requests to (headless runs): each request is written
+/// to the log ("HOST:") and remembered; the UTC clock is the system's.
+class HeadlessHost : public HostSystem {
+ public:
+  explicit HeadlessHost(Log& log) : mLog(log) {}
+  void MoveTaskToBack() override;
+  void OpenUrl(const std::string& url) override;
+  std::chrono::system_clock::time_point UtcNow() const override {
+    return std::chrono::system_clock::now();
+  }
+  int movedToBackCount() const { return mMovedToBack; }
+  const std::vector<std::string>& openedUrls() const { return mUrls; }
+
+ private:
+  Log& mLog;
+  int mMovedToBack = 0;
+  std::vector<std::string> mUrls;
+};
+
+/// Plays nothing: the sound-effect player of runs without audio output. Real sound comes with
+/// the audio output of the SDL backend.
+class SilentSfxPlayer : public SfxPlayer {
+ public:
+  void Play(const std::string& /*id*/) override {}
+};
+
+// ---- The engine's set --------------------------------------------------------------------
+
+/// The engine's current implementation of each service. The engine starts with the local
+/// ones (the event log in its data folder, the house advert on its real-time clock, a
+/// headless host, silent sound effects, the social SDK not initialised); the app or a test
+/// replaces any of them.
+class Services {
+ public:
+  AdService& ads() { return *mAds; }
+  AnalyticsService& analytics() { return *mAnalytics; }
+  SocialSdk& social() { return *mSocial; }
+  HostSystem& host() { return *mHost; }
+  SfxPlayer& sfx() { return *mSfx; }
+  /// The event log the local analytics and social SDK write to (shared by both).
+  const std::shared_ptr<EventLog>& eventLog() const { return mEventLog; }
+
+  void SetAds(std::unique_ptr<AdService> s) { mAds = std::move(s); }
+  void SetAnalytics(std::unique_ptr<AnalyticsService> s) { mAnalytics = std::move(s); }
+  void SetSocial(std::unique_ptr<SocialSdk> s) { mSocial = std::move(s); }
+  void SetHost(std::unique_ptr<HostSystem> s) { mHost = std::move(s); }
+  void SetSfx(std::unique_ptr<SfxPlayer> s) { mSfx = std::move(s); }
+
+  /// The local set: the event log at `dataDir`/events.jsonl (none when `dataDir` is empty).
+  static std::unique_ptr<Services> Local(const std::filesystem::path& dataDir, Log& log,
+                                         std::function<double()> realTime);
+
+  static constexpr const char* ksEventLogFile = "events.jsonl";
+
+ private:
+  std::shared_ptr<EventLog> mEventLog;
+  std::unique_ptr<AdService> mAds;
+  std::unique_ptr<AnalyticsService> mAnalytics;
+  std::unique_ptr<SocialSdk> mSocial;
+  std::unique_ptr<HostSystem> mHost;
+  std::unique_ptr<SfxPlayer> mSfx;
+};
