@@ -73,10 +73,12 @@ cmake_path(NORMAL_PATH _INNERLINE_WEB_FILES)
 function(innerline_web_game target)
   set(_shell "${_INNERLINE_WEB_FILES}shell.html")
   set(_storage "${_INNERLINE_WEB_FILES}storage.js")
+  set(_audio "${CMAKE_SOURCE_DIR}/src/platform/backends/web/web_audio.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "--shell-file=${_shell}"
     "--pre-js=${_storage}"
+    "--js-library=${_audio}"
     -sENVIRONMENT=web
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
@@ -84,7 +86,7 @@ function(innerline_web_game target)
     # main, and the progress hooks the browser test calls (src/app/web_debug.cpp).
     "-sEXPORTED_FUNCTIONS=_main,_innerline_debug_complete_level,_innerline_debug_level_progress"
   )
-  set(_depends "${_shell};${_storage}")
+  set(_depends "${_shell};${_storage};${_audio}")
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")
     target_link_options(${target} PRIVATE "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
     # Relink when any asset changes so the .data package never goes stale.

@@ -1,7 +1,7 @@
 #include "platform/audio/system_audio.h"
 
 #if defined(__EMSCRIPTEN__)
-#include "platform/audio/web_audio_device.h"
+#include "platform/backends/web/web_audio.h"
 #elif defined(INNERLINE_HAVE_SDL)
 #include "platform/backends/sdl/sdl_audio.h"
 #endif
