@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/core/files.h"
 
 std::optional<PcmData> DecodeVorbis(const std::vector<uint8_t>& bytes, bool samples,
                                     std::string& error);
@@ -127,13 +127,12 @@ std::optional<PcmData> DecodeAudio(const std::vector<uint8_t>& bytes, const std:
 
 std::optional<PcmData> DecodeAudioFile(const std::filesystem::path& file, bool samples,
                                        std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) {
     error = "cannot be read";
     return std::nullopt;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes(text->begin(), text->end());
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

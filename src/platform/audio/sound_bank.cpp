@@ -1,12 +1,11 @@
 #include "platform/audio/sound_bank.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/assets.h"
 #include "platform/audio/audio.h"
+#include "platform/core/files.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -25,13 +24,13 @@ void SoundBank::Load() {
     mLog.Error(std::string("AUDIO: ") + ksBankFile + " is missing: sound effects are silent");
     return;
   }
-  std::string text;
-  {
-    std::ifstream in(file, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) {
+    mLog.Error(std::string("LOAD: ") + ksBankFile + ": cannot be read");
+    return;
   }
   std::string error;
-  auto doc = Assets::ParseJson(text, error);
+  auto doc = Assets::ParseJson(*text, error);
   if (!doc) {
     mLog.Error(std::string("LOAD: ") + ksBankFile + ": " + error);
     return;
