@@ -324,10 +324,10 @@ Buffer RenderEffect(int rate, const json& fx) {
     LowPass lp;
     for (size_t i = 0; i < n; ++i) {
       const double s = static_cast<double>(i) / rate;
-      const float v = lp.Run(rnd.Next(), 5000.0f * static_cast<float>(std::exp(-s / 0.15)) + 200.0f,
+      const float v = lp.Run(rnd.Next(), 2500.0f * static_cast<float>(std::exp(-s / 0.12)) + 150.0f,
                              static_cast<float>(rate));
       b.Add(i,
-            gain * 0.5f * v * static_cast<float>(std::exp(-s / 0.18) * std::min(1.0, s / 0.004)));
+            gain * 0.4f * v * static_cast<float>(std::exp(-s / 0.18) * std::min(1.0, s / 0.01)));
     }
   } else if (kind == "sparkle" || kind == "bell") {
     // Bell tones (a sine with an inharmonic partial); a sparkle rises note by note, a bell rings
@@ -418,14 +418,6 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(outDir);
   Song song{{score["rate"], score["bpm"]}, score["chords"], score["patterns"]};
 
-  // The intro: its bars exactly, with the last 10 ms faded so it hands over cleanly.
-  Buffer intro = RenderSection(song, score["intro"], 0.0);
-  const size_t fade = static_cast<size_t>(song.t.rate / 100);
-  for (size_t i = 0; i < fade; ++i) {
-    const float g = static_cast<float>(i) / static_cast<float>(fade);
-    intro.l[intro.frames() - 1 - i] *= g;
-    intro.r[intro.frames() - 1 - i] *= g;
-  }
   // The loop: rendered with a tail, which is then wrapped onto its start, so the end of one
   // pass rings on into the next one as it would in a continuous performance.
   const json& loopScore = score["loop"];
@@ -437,6 +429,17 @@ int main(int argc, char** argv) {
   }
   loop.l.resize(loopFrames);
   loop.r.resize(loopFrames);
+
+  // The intro: its bars exactly. Its last 10 ms cross over into the loop's last 10 ms, so the
+  // intro ends on the very samples the loop's start continues from, as it does when it repeats.
+  Buffer intro = RenderSection(song, score["intro"], 0.0);
+  const size_t cross = static_cast<size_t>(song.t.rate / 100);
+  for (size_t i = 0; i < cross; ++i) {
+    const float w = static_cast<float>(i + 1) / static_cast<float>(cross);
+    const size_t a = intro.frames() - cross + i, b = loop.frames() - cross + i;
+    intro.l[a] = intro.l[a] * (1.0f - w) + loop.l[b] * w;
+    intro.r[a] = intro.r[a] * (1.0f - w) + loop.r[b] * w;
+  }
 
   // One gain for both, so the loop's level follows the intro's.
   const float gain = 0.7f / std::max(Peak(intro), Peak(loop));
