@@ -46,9 +46,9 @@ void MixVoices(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBlock);
   // Seconds of mixing per second of audio, from the measured time per block.
-  state.counters["core_share"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kBlock / kRate,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["core_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MixVoices)->Args({16, 0})->Args({16, 1})->Args({32, 1});
 
