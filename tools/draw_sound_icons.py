@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the sound button's three icons (assets/ui/sound_on.png, music_off.png,
+"""Draws the sound button's three icons (assets/pictures/sound_on.png, music_off.png,
 sound_off.png): a neon line drawing on transparency, 128x128 RGBA. Standard library only.
 
-    tools/draw_sound_icons.py [OUTDIR]     (default: assets/ui)
+    tools/draw_sound_icons.py [OUTDIR]     (default: assets/pictures)
 """
 import math
 import os
@@ -99,7 +99,7 @@ def write_png(path, rgba):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "ui")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets", "pictures")
     os.makedirs(out, exist_ok=True)
     for name, shape in (("sound_on", sound_on), ("music_off", music_off), ("sound_off", sound_off)):
         write_png(os.path.join(out, name + ".png"), render(shape))

@@ -30,7 +30,7 @@ class AudioSettingsButton : public Component {
   int mutedState() const { return mMutedState; }
   /// The icon the state shows.
   Icon icon() const { return mIcon; }
-  /// The picture file of the shown icon (relative to the assets folder).
+  /// The picture of the shown icon (assets/pictures/NAME.png).
   const std::string& iconPicture() const;
 
  protected:
@@ -40,9 +40,9 @@ class AudioSettingsButton : public Component {
  private:
   void ApplyState();
 
-  std::string m_SoundOn = "ui/sound_on.png";    // picture of state 0
-  std::string m_MusicOff = "ui/music_off.png";  // picture of state 1
-  std::string m_SoundOff = "ui/sound_off.png";  // picture of state 2
+  std::string m_SoundOn = "sound_on";    // picture of state 0
+  std::string m_MusicOff = "music_off";  // picture of state 1
+  std::string m_SoundOff = "sound_off";  // picture of state 2
   int mMutedState = 0;
   Icon mIcon = Icon::SoundOn;
 };

@@ -37,7 +37,7 @@ TEST_F(SoundButton, FirstRunIsEverythingOn) {
   EXPECT_EQ(engine->audio().masterVolume(), 1.0f);
   EXPECT_FALSE(music->musicMuted());
   EXPECT_EQ(button->icon(), Icon::SoundOn);
-  EXPECT_EQ(button->iconPicture(), "ui/sound_on.png");
+  EXPECT_EQ(button->iconPicture(), "sound_on");
   EXPECT_EQ(Stored(), -1);  // reading stores nothing
 }
 
