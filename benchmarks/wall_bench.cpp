@@ -61,7 +61,8 @@ class GeneratedLevel {
     for (int i = 0; i < kWalls; ++i) {
       Wall* wall = MakeWall(mEngine, rng, kPiecesPerWall);
       roots.push_back(wall->gameObject());
-      mSegments += static_cast<int>(wall->wallSegments()->size());
+      if (const std::vector<WallSegment>* segments = wall->wallSegments())
+        mSegments += static_cast<int>(segments->size());
       AddChainLoop(*wall);
     }
     mLevel = mEngine.CreateObject("Level")->AddComponent<Level>();

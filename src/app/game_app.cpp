@@ -7,8 +7,8 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
-#include "flow/level_numbering.h"
-#include "gameplay/settings_or_defaults.h"
+#include "session/level_numbering.h"
+#include "session/settings_or_defaults.h"
 #include "platform/backends/headless/headless_backend.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"

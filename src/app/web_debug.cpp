@@ -3,7 +3,7 @@
 // game manager when a level is won; a level run on its own (?level=N) saves nothing, so the
 // browser test records progress here, through the same call, and reads back what the game
 // loaded from the store after a reload.
-#include "flow/player_state.h"
+#include "session/player_state.h"
 
 extern "C" {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "flow/keep_alive.h"
-#include "gameplay/game_manager_link.h"
 #include "platform/audio/audio.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
+#include "session/game_manager_link.h"
 
 MusicController* MusicController::msInstance = nullptr;
 
@@ -36,12 +36,7 @@ bool MusicController::IsMuted() {
 }
 
 void MusicController::Awake() {
-  if (msInstance && msInstance != this) {
-    Destroy(gameObject());
-    return;
-  }
-  msInstance = this;
-  KeepAcrossScenes(*gameObject());
+  if (!ClaimSceneSingleton(msInstance, *this)) return;
   m_MusicMuted = false;
   mCurVolume = std::min(logicalVolume(), 1.0f);
   ApplyVolume();
@@ -94,5 +89,5 @@ void MusicController::Update() {
 }
 
 void MusicController::OnDestroy() {
-  if (msInstance == this) msInstance = nullptr;
+  ReleaseSceneSingleton(msInstance, *this);
 }

@@ -8,7 +8,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/object.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 
 class MusicController : public Component {
  public:

@@ -6,7 +6,7 @@
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/render/render.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 
 GameCamera* GameCamera::msActive = nullptr;
 

@@ -1,7 +1,7 @@
 #include "gameplay/goal.h"
 
 #include "platform/engine.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 
 void Goal::Hide() {
   GameObject* object = gameObject();

@@ -1,26 +1,31 @@
 #include "gameplay/level.h"
 
-#include "flow/game_session.h"
-#include "flow/game_settings.h"
-#include "flow/level_numbering.h"
-#include "gameplay/game_manager_link.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
+#include "session/game_manager_link.h"
 #include "gameplay/goal.h"
 #include "gameplay/player.h"
-#include "gameplay/settings_or_defaults.h"
+#include "session/settings_or_defaults.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "walls/wall.h"
 
 void Level::Awake() {
-  msActive = this;
+  MakeActive();
 }
 
 void Level::OnDestroy() {
   if (msActive == this) msActive = nullptr;
+  Wall::ClearWallsInPlay(this);
+}
+
+void Level::MakeActive() {
+  msActive = this;
+  Wall::SetWallsInPlay(this);
 }
 
 int Level::levelIndex() const {
@@ -57,7 +62,6 @@ void Level::StartOnItsOwn() {
     else if (ball)
       Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
   }
-  if (GameSession* session = GameSession::Instance()) session->OnStartLevel();
 }
 
 void Level::PlaceStartModule() {
@@ -124,4 +128,24 @@ void Level::DescribeFields(FieldTable<Level>& t) {
       .Add("m_StartWall", &Level::m_StartWall)
       .Add("m_IsDummy", &Level::m_IsDummy)
       .Add("m_Hash", &Level::m_Hash);
+}
+
+WallHit Level::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,
+                                  float epsilonPhi) const {
+  WallHit closest;
+  if (!mWalls) return closest;
+  for (Wall* wall : *mWalls)
+    closest =
+        WallHit::CloserHit(wall->GetRayIntersection(from, to, extraRadius, epsilonPhi), closest);
+  return closest;
+}
+
+WallHit Level::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,
+                                          float epsilonPhi) const {
+  WallHit closest;
+  if (!mWalls) return closest;
+  for (Wall* wall : *mWalls)
+    closest = WallHit::CloserHit(
+        wall->GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi), closest);
+  return closest;
 }

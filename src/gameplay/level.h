@@ -11,6 +11,7 @@
 #include "geometry/wall_hit.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "walls/wall_seams.h"
 
 class Goal;
 class Player;
@@ -18,7 +19,7 @@ class Wall;
 template <class T>
 class FieldTable;
 
-class Level : public Component {
+class Level : public Component, public WallsInPlay {
  public:
   /// The active level, or none.
   static Level* Active() { return msActive; }
@@ -35,7 +36,7 @@ class Level : public Component {
   int levelIndex() const;
 
   /// Makes this level the active one.
-  void MakeActive() { msActive = this; }
+  void MakeActive();
 
   /// Gathers every Wall of the root objects and their descendants (inactive ones included, in
   /// hierarchy order, root by root), then the goal. Links at most once: later calls do nothing.
@@ -55,7 +56,8 @@ class Level : public Component {
   /// The first crossing of the ray from -> to (world coordinates) with any linked wall, for a
   /// ball of radius extraRadius; epsilonPhi (a distance) lengthens every edge at both ends. On
   /// equal lambdas the wall linked first wins. No hit before linking.
-  WallHit GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi) const;
+  WallHit GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,
+                             float epsilonPhi) const override;
   /// The same query without bounding boxes: every edge of every wall is tested. The reference
   /// that GetRayIntersection must match exactly.
   WallHit GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,

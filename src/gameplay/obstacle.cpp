@@ -2,7 +2,7 @@
 
 #include "gameplay/player.h"
 #include "platform/render/render.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 
 void Obstacle::DescribeFields(FieldTable<Obstacle>& t) {
   t.Add("revealDistance", &Obstacle::revealDistance);

@@ -6,20 +6,20 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "flow/game_settings.h"
+#include "session/game_settings.h"
 #include "gameplay/camera_follow.h"
 #include "gameplay/game_camera.h"
-#include "gameplay/game_manager_link.h"
+#include "session/game_manager_link.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
-#include "gameplay/settings_or_defaults.h"
+#include "session/settings_or_defaults.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "services/analytics_provider.h"
 #include "walls/wall.h"
 
@@ -65,11 +65,18 @@ void Player::DescribeFields(FieldTable<Player>& t) {
 
 void Player::Awake() {
   msActive = this;
+  Wall::SetRevealTarget(this);
   mTrailRenderer = GetComponent<TrailRenderer>();
 }
 
 void Player::OnDestroy() {
   if (msActive == this) msActive = nullptr;
+  Wall::ClearRevealTarget(this);
+}
+
+bool Player::RevealHeight(float& y) const {
+  y = transform().position().y;
+  return true;
 }
 
 void Player::Start() {

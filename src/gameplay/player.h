@@ -11,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/scene/assets.h"
+#include "walls/wall_seams.h"
 
 class GameCamera;
 class Level;
@@ -22,7 +23,7 @@ class FieldTable;
 /// One ball per attempt at a level, created from the settings' player template and put on the
 /// level's start wall by Level::Start. Positions are world units, y up; the ball never changes
 /// its own z. A wall position is a distance along a wall's inner path in wall-local units.
-class Player : public Component {
+class Player : public Component, public RevealTarget {
  public:
   /// One take-off or landing. Entries alternate take-off, landing, take-off, ...
   struct JumpData {
@@ -67,6 +68,8 @@ class Player : public Component {
 
   /// The ball created last, or nullptr.
   static Player* Active() { return msActive; }
+  /// The ball's world y, for the walls' reveal.
+  bool RevealHeight(float& y) const override;
 
   /// Puts the ball on the inner edge at wallPosition of its wall and clears the trail; nothing
   /// without a wall.

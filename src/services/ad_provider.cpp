@@ -1,9 +1,9 @@
 #include "services/ad_provider.h"
 
-#include "flow/game_settings.h"
-#include "flow/keep_alive.h"
+#include "session/game_settings.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
 #include "platform/services/services.h"
 #include "services/analytics_provider.h"
 
@@ -35,12 +35,7 @@ bool AdProvider::IsShowingAd() {
 }
 
 void AdProvider::Awake() {
-  if (msInstance && msInstance != this) {
-    Destroy(gameObject());
-    return;
-  }
-  msInstance = this;
-  KeepAcrossScenes(*gameObject());
+  ClaimSceneSingleton(msInstance, *this);
 }
 
 void AdProvider::Start() {
@@ -50,5 +45,5 @@ void AdProvider::Start() {
 }
 
 void AdProvider::OnDestroy() {
-  if (msInstance == this) msInstance = nullptr;
+  ReleaseSceneSingleton(msInstance, *this);
 }

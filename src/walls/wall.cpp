@@ -2,14 +2,12 @@
 
 #include <memory>
 
-#include "gameplay/player.h"
-#include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "walls/wall_builder.h"
 #include "walls/wall_layout.h"
 #include "walls/wall_part.h"
@@ -90,18 +88,15 @@ void Wall::LayOut(WallBuilder& builder) {
     ct.SetLocalScale({1.0f, 1.0f, 1.0f});
   }
 
-  mTotalLengthInner = layout.totalLengthInner;
-  mTotalLengthCenter = layout.totalLengthCenter;
-  mWallSegments = std::move(layout.segments);
-  mEndTransform = layout.endTransform;
-  mEndTransformInv = layout.endTransformInv;
-  ComputeBounds();
+  mShape.emplace(std::move(layout), halfWidth * meshScale);
+  mCacheValid = false;
 }
 
 void Wall::Reveal() {
   if (!mShow) {
-    const Player* player = Player::Active();
-    if (player && transform().position().y < player->transform().position().y + revealDistance) {
+    float ballY = 0.0f;
+    if (msRevealTarget && msRevealTarget->RevealHeight(ballY) &&
+        transform().position().y < ballY + revealDistance) {
       mShow = true;
       mShowingLength = 0.0f;
     }
@@ -114,7 +109,7 @@ void Wall::Reveal() {
   if (v > -1.0f) {
     v += Time::deltaTime() * kWallRevealSpeed / meshScale;
     mShowingLength = v;
-    if (v > mTotalLengthCenter / meshScale) {
+    if (v > totalLengthCenter() / meshScale) {
       v = -1.0f;
       mShowingLength = -1.0f;
     }

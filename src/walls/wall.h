@@ -10,9 +10,11 @@
 
 #include "geometry/aabb.h"
 #include "geometry/wall_hit.h"
+#include "geometry/wall_segment.h"
+#include "geometry/wall_shape.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
-#include "walls/wall_segment.h"
+#include "walls/wall_seams.h"
 
 class Renderer;
 class WallBuilder;
@@ -58,14 +60,17 @@ class Wall : public Component {
   /// A rebuild is pending; UpdateMesh does nothing without it.
   bool meshNeedsUpdate = true;
 
-  float totalLengthInner() const { return mTotalLengthInner; }
-  float totalLengthCenter() const { return mTotalLengthCenter; }
+  float totalLengthInner() const { return mShape ? mShape->totalLengthInner() : 0.0f; }
+  float totalLengthCenter() const { return mShape ? mShape->totalLengthCenter() : 0.0f; }
   int wallId() const { return m_WallId; }
-  /// One segment per piece, in piece order; none before the first layout.
-  const std::optional<std::vector<WallSegment>>& wallSegments() const { return mWallSegments; }
-  /// The cursor frame after the last piece (wall-local), and its inverse.
-  const Matrix4x4& endTransform() const { return mEndTransform; }
-  const Matrix4x4& endTransformInv() const { return mEndTransformInv; }
+  /// The laid-out shape; none before the first layout.
+  const std::optional<WallShape>& shape() const { return mShape; }
+  /// One segment per piece, in piece order; null before the first layout.
+  const std::vector<WallSegment>* wallSegments() const {
+    return mShape ? &mShape->segments() : nullptr;
+  }
+  /// The cursor frame after the last piece (wall-local); identity before the first layout.
+  Matrix4x4 endTransform() const { return mShape ? mShape->endTransform() : Matrix4x4{}; }
 
   /// Rebuilds layout, mesh and collision outline when meshNeedsUpdate is set, then clears it.
   void UpdateMesh();
@@ -109,14 +114,26 @@ class Wall : public Component {
   WallHit GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi);
   /// The same query testing every edge: the reference.
   WallHit GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi);
-  /// The ray query over every wall of the active level; no hit without one.
+  /// The ray query over every wall in play (those of the active level); no hit without any.
   static WallHit GetClosestGlobalRayIntersection(Vector2 from, Vector2 to, float extraRadius,
                                                  float epsilonPhi);
+
+  /// Registers what the reveal watches and which walls are in play (both non-owning); the ball
+  /// and the level register themselves while they are the active ones. Clearing with an object
+  /// that is not the registered one does nothing.
+  static void SetRevealTarget(const RevealTarget* target) { msRevealTarget = target; }
+  static void ClearRevealTarget(const RevealTarget* target) {
+    if (msRevealTarget == target) msRevealTarget = nullptr;
+  }
+  static void SetWallsInPlay(const WallsInPlay* walls) { msWallsInPlay = walls; }
+  static void ClearWallsInPlay(const WallsInPlay* walls) {
+    if (msWallsInPlay == walls) msWallsInPlay = nullptr;
+  }
 
   static void DescribeFields(FieldTable<Wall>& t);
 
  protected:
-  /// Runs when the object is created: adds the mesh holder and renderer when missing.
+  /// Adds the mesh holder and renderer when missing.
   void Awake() override;
   /// Each time the object is enabled: the reveal restarts (shown at once when revealDistance
   /// is 0 or less).
@@ -130,7 +147,6 @@ class Wall : public Component {
   void LayOut(WallBuilder& builder);
   void Reveal();
   WallHit RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi, bool useBoxes);
-  void ComputeBounds();
 
   Renderer* mMeshRenderer = nullptr;  // non-owning: a component of this object
   int mMaxDistanceId = 0;
@@ -138,17 +154,10 @@ class Wall : public Component {
   float mShowingLength = 0.0f;
   float mMatMaxDistance = -1.0f;
 
-  std::optional<std::vector<WallSegment>> mWallSegments;
-  Matrix4x4 mEndTransform;
-  Matrix4x4 mEndTransformInv;
-  float mTotalLengthInner = 0.0f;
-  float mTotalLengthCenter = 0.0f;
+  std::optional<WallShape> mShape;
+  static inline const RevealTarget* msRevealTarget = nullptr;  // non-owning
+  static inline const WallsInPlay* msWallsInPlay = nullptr;    // non-owning
 
-  // Bounds of the layout at zero extra radius, wall-local: one box per segment (its band) and
-  // one for the whole wall (bands and caps), with a margin for rounding. A query grows them by
-  // its extra radius and end tolerance.
-  std::vector<Aabb> mSegmentBounds;
-  Aabb mWallBounds;
   // The world transform the world box was computed for, its inverse, and the wall-local box
   // mapped to world: a query only inverts the transform when it has changed.
   Matrix4x4 mCachedLocalToWorld;

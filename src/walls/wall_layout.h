@@ -4,9 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "geometry/wall_segment.h"
+#include "geometry/wall_shape.h"
 #include "platform/core/math.h"
 #include "walls/wall_builder.h"
-#include "walls/wall_segment.h"
 
 /// The authored values of one wall piece. Sizes are mesh units.
 struct WallPartData {
@@ -19,19 +20,6 @@ struct WallPartData {
   float length = 64.0f;
   /// Arcs: centre-line radius, authored from 4 to 128.
   float radius = 64.0f;
-};
-
-/// The layout of a wall, in wall-local units.
-struct WallLayout {
-  /// One per piece, in piece order.
-  std::vector<WallSegment> segments;
-  /// Length of the inner path: the sum of the segments' lengths, the range of wall positions.
-  float totalLengthInner = 0.0f;
-  /// Length of the centre line.
-  float totalLengthCenter = 0.0f;
-  /// The cursor frame after the last piece, in the form of WallSegment::localTransform.
-  Matrix4x4 endTransform;
-  Matrix4x4 endTransformInv;
 };
 
 /// Walks `parts` in order with `builder`, which must be fresh, recording each piece's segment

@@ -1,6 +1,6 @@
 #include "walls/wall_part.h"
 
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "walls/wall.h"
 
 void WallPart::MarkUpdated() {

@@ -9,19 +9,10 @@ class FieldTable;
 
 /// A piece of its parent's wall. Each piece asks its wall to rebuild in its first frame and
 /// whenever its values are changed through MarkUpdated.
-class WallPart : public Component {
+class WallPart : public Component, public WallPartData {
  public:
-  /// An arc when set, a straight otherwise.
-  bool curve = false;
-  /// Arcs: signed turn in whole degrees, positive towards the inner side; authored -45 to 45.
-  int degrees = 45;
-  /// Straights: length in mesh units; authored 4 to 512.
-  float length = 64.0f;
-  /// Arcs: centre-line radius in mesh units; authored 4 to 128.
-  float radius = 64.0f;
-
   /// The piece's values as the layout takes them.
-  WallPartData data() const { return {curve, degrees, length, radius}; }
+  WallPartData data() const { return *this; }
 
   /// Call after changing a value: requests the rebuild and runs the per-frame step at once.
   void MarkUpdated();

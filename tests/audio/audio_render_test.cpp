@@ -7,11 +7,11 @@
 
 #include "audio/audio_settings_button.h"
 #include "audio/music_controller.h"
-#include "gameplay/game_manager_link.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "session/game_manager_link.h"
 #include "support/game_assets.h"
 #include "support/wav_file.h"
 
@@ -57,7 +57,7 @@ class AudioRender : public ::testing::Test {
     engine->audio().SetDevice(std::move(device));
     ASSERT_NE(engine->scenes().LoadSceneImmediate(1, LoadSceneMode::Single), nullptr);
   }
-  void TearDown() override { GameManagerLink::Register(nullptr); }
+  void TearDown() override { GameManagerLink::Unregister(manager); }
 
   MusicController* CreateMusic() {
     auto prefab = engine->assets().GetPrefab("Music");
@@ -76,6 +76,7 @@ class AudioRender : public ::testing::Test {
     return left;
   }
 
+  StandInManager manager;  // registered by the tests that run with a game manager
   GameAssets game;
   TempDir out;
   std::unique_ptr<Engine> engine;
@@ -91,8 +92,7 @@ size_t ChangeAfter(const std::vector<float>& s, size_t from, float value) {
 }  // namespace
 
 TEST_F(AudioRender, WithAGameManagerTheLoopStartsWhereTheIntroEndsToTheSample) {
-  StandInManager manager;
-  GameManagerLink::Register(&manager);
+  GameManagerLink::Register(manager);
   MusicController* music = CreateMusic();
   ASSERT_NE(music, nullptr);
   Frames(2);  // Start, then the routine one frame later: the clock then reads one frame

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/scene/assets.h"
 #include "support/game_assets.h"
 
 namespace {

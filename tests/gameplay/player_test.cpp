@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session/game_manager_link.h"
 #include "platform/front_doors.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -442,4 +443,32 @@ TEST(PlayerInput, TheTapThatClosesTheHouseAdvertDoesNotJumpTheNextOneDoes) {
   f.engine().Frame(test::kFrame);
   EXPECT_EQ(f.ball()->numJumps(), 1);
   f.engine().inputRouter().Remove(advert);
+}
+
+namespace {
+// A game manager as flow/ will register it: counts the hand-overs, pauses on request.
+struct FakeManager : GameManagerLink::Manager {
+  bool paused = false;
+  int gameOvers = 0;
+  int completions = 0;
+  bool GamePaused() const override { return paused; }
+  void OnGameOver() override { ++gameOvers; }
+  void OnLevelCompleted() override { ++completions; }
+};
+}  // namespace
+
+TEST(PlayerGameManager, ARegisteredManagerPausesTheBallAndReceivesItsDeath) {
+  PlayField f(Corridor());
+  FakeManager manager;
+  GameManagerLink::Register(manager);
+  manager.paused = true;
+  const Vector2 before = f.ballXY();
+  f.Step(30);
+  EXPECT_TRUE(test::Near(f.ballXY(), before, 0.0f)) << "a paused game moves nothing";
+  manager.paused = false;
+  // Without input the ball runs off the end of its 4-unit start wall.
+  ASSERT_TRUE(f.StepUntil([&] { return f.ball()->dead(); }, 600));
+  EXPECT_EQ(manager.gameOvers, 1);
+  GameManagerLink::Unregister(manager);
+  EXPECT_FALSE(GameManagerLink::Exists());
 }

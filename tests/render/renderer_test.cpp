@@ -302,3 +302,33 @@ TEST_F(Renderer2D, ShippedShadersMaterialsAndSpritesAreValid) {
 }
 
 }  // namespace
+
+namespace {
+// The drawn colour at a pixel counted from the bottom left.
+Rgba PixelAt(const std::vector<uint8_t>& pixels, int width, int height, int x, int yUp) {
+  const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - yUp) * width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+}  // namespace
+
+TEST_F(Renderer2D, ScreenRenderersDrawInPixelsOnTopOfTheWorldWhateverTheirOrder) {
+  AddSquare("World", kRed, -5.0f, 50);  // nearest and highest order in the world
+  SpriteRenderer* hud = AddSquare("Hud", kGreen, 0.0f, -50);
+  hud->SetEnabled(false);
+  hud->space = RenderSpace::Screen;
+  hud->SetEnabled(true);
+  // 20 × 20 pixels centred 30 pixels from the bottom left corner.
+  hud->transform().SetPosition({30, 30, 0});
+  hud->transform().SetLocalScale({20, 20, 1});
+  Draw();
+  const Rgba corner = PixelAt(mPixels, mPixelsWidth, mPixelsHeight, 30, 30);
+  EXPECT_GT(corner.g, 200) << "the screen square sits at its pixel position";
+  EXPECT_GT(At({0, 0}).r, 200) << "the world square is drawn, not covered";
+  EXPECT_LT(PixelAt(mPixels, mPixelsWidth, mPixelsHeight, 45, 30).g, 50) << "20 pixels wide";
+
+  // Moved over the world square: on top of it.
+  hud->transform().SetPosition({mPixelsWidth / 2.0f, mPixelsHeight / 2.0f, 0});
+  Draw();
+  EXPECT_GT(At({0, 0}).g, 200);
+  EXPECT_LT(At({0, 0}).r, 50);
+}

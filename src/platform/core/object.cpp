@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 #include "platform/scene/scene.h"
 
 // ---- Component ------------------------------------------------------------------------------

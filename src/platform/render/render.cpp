@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/front_doors.h"
-#include "platform/scene/loader.h"
+#include "platform/scene/fields.h"
 
 Material* Renderer::material() {
   if (!mOwnMaterial && sharedMaterial) mOwnMaterial = std::make_shared<Material>(*sharedMaterial);

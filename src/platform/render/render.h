@@ -36,7 +36,6 @@ class Renderer : public Component {
   /// This renderer's own material: copied from the shared one on first use, so property
   /// changes do not reach other renderers. nullptr when there is no material at all.
   Material* material();
-  bool hasOwnMaterial() const { return mOwnMaterial != nullptr; }
   /// What is drawn with: the own copy if made, else the shared material.
   const Material* drawMaterial() const {
     return mOwnMaterial ? mOwnMaterial.get() : sharedMaterial.get();

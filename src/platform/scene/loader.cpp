@@ -198,6 +198,19 @@ void ReadValue(const json& j, std::shared_ptr<const Sprite>& out, ReadContext& c
   if (!out) ctx.Error("sprite \"" + name + "\" not found (sprites/" + name + ".json)");
 }
 
+bool ReadArraySize(const json& j, ReadContext& ctx, size_t& size) {
+  if (!j.is_array()) {
+    ctx.Expected("an array", j);
+    return false;
+  }
+  size = j.size();
+  return true;
+}
+
+const json& ArrayElement(const json& j, size_t i) {
+  return j[i];
+}
+
 void ReadObjectRef(const json& j, ReadContext& ctx, std::function<bool(GameObject&)> assign,
                    std::string_view typeName) {
   if (j.is_null()) return;

@@ -121,7 +121,6 @@ bool HouseAdService::IsReady(const std::string& /*placement*/) const {
 void HouseAdService::Show(const std::string& placement) {
   if (!IsReady(placement)) return;
   mShowing = true;
-  mPlacement = placement;
 }
 
 bool HouseAdService::TakePress() {
@@ -133,7 +132,6 @@ bool HouseAdService::TakePress() {
 void HouseAdService::Close() {
   if (!mShowing) return;
   mShowing = false;
-  mPlacement.clear();
   mReadyAt = mRealTime() + kLoadSeconds;
 }
 

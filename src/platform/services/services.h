@@ -187,8 +187,6 @@ class HouseAdService : public AdService {
 
   const std::string& gameId() const { return mGameId; }
   bool testMode() const { return mTestMode; }
-  /// The placement on screen (empty when none).
-  const std::string& showingPlacement() const { return mPlacement; }
 
  private:
   std::function<double()> mRealTime;
@@ -197,7 +195,6 @@ class HouseAdService : public AdService {
   bool mShowing = false;
   double mReadyAt = 0.0;
   std::string mGameId;
-  std::string mPlacement;
 };
 
 /// A host without a window system to hand requests to (headless runs): each request is written

@@ -9,9 +9,6 @@ class GameSession : public Component {
   /// The live session, or nullptr before one is created.
   static GameSession* Instance() { return msInstance; }
 
-  /// Called by a level that starts without the game manager; it has no behaviour.
-  void OnStartLevel() {}
-
  protected:
   /// Becomes the Instance (kept across scene changes), or destroys its object when a live
   /// session exists already.

@@ -1,10 +1,11 @@
 // The per-segment queries behind the wall's position and ray queries.
+#include "geometry/wall_segment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "geometry/math_utils.h"
-#include "walls/wall_segment.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
-#include "flow/game_settings.h"
+#include "session/game_settings.h"
 
-#include "audio/music_controller.h"
-#include "audio/sound_effects.h"
-#include "flow/keep_alive.h"
-#include "flow/level_numbering.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
+#include "platform/scene/scene_singleton.h"
+#include "session/level_numbering.h"
 
 GameSettings* GameSettings::msInstance = nullptr;
 
@@ -49,23 +47,26 @@ int GameSettings::numLevels() const {
 void GameSettings::SpawnSfxPlayer() {
   Engine& engine = Engine::Current();
 
-  // The music controller, unless one runs already.
-  if (!MusicController::Instance()) {
+  // The music controller, unless the one made earlier still runs. Its component keeps one
+  // instance for the whole run, so a copy made beside another controller removes itself.
+  if (!mMusicController.get()) {
     if (!m_MusicControllerPrefab) {
       engine.log().Error("GameSettings: m_MusicControllerPrefab is not set; no music");
     } else if (GameObject* music = engine.Instantiate(*m_MusicControllerPrefab, {}, 0.0f)) {
       music->SetName("MusicController");
+      mMusicController = music->GetComponent<Component>();
     }
   }
 
-  // The sound-effect player, when its template is set and none exists yet.
-  if (SoundEffects::Instance() || !m_SfxPlayerPrefab) return;
+  // The sound-effect player, when its template is set and the one made earlier is gone.
+  if (mSfxPlayer.get() || !m_SfxPlayerPrefab) return;
   GameObject* sfx = engine.Instantiate(*m_SfxPlayerPrefab, {}, 0.0f);
   if (!sfx) return;
   sfx->SetName("SfxPlayer");
   KeepAcrossScenes(*sfx);
-  if (!sfx->GetComponent<SoundEffects>()) {
+  mSfxPlayer = sfx->GetComponent<Component>();
+  if (!mSfxPlayer.get()) {
     engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() +
-                       "\" has no SoundEffects component");
+                       "\" has no components; no sound effects");
   }
 }

@@ -1,7 +1,7 @@
-#include "flow/player_state.h"
+#include "session/player_state.h"
 
-#include "flow/game_settings.h"
-#include "flow/level_numbering.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
 #include "platform/front_doors.h"
 #include "platform/scene/assets.h"
 #include "platform/store/store.h"

@@ -3,7 +3,7 @@
 // or a level numbering.
 #pragma once
 
-#include "flow/game_settings.h"
+#include "session/game_settings.h"
 
 inline const GameSettings& SettingsOrDefaults() {
   if (const GameSettings* settings = GameSettings::Instance()) return *settings;

@@ -39,9 +39,9 @@ class GameSettings : public Object {
   /// shared instance's start index whichever settings object is asked. 0 without an engine.
   int numLevels() const;
 
-  /// Creates the music controller (object "MusicController") when none exists and the
-  /// sound-effect player (object "SfxPlayer", kept across scene changes) when none exists and
-  /// its template is set. Safe to call any number of times.
+  /// Creates the music controller (object "MusicController") and the sound-effect player
+  /// (object "SfxPlayer", kept across scene changes) from their templates, each unless the one
+  /// made by an earlier call still lives. Safe to call any number of times.
   void SpawnSfxPlayer();
 
  protected:
@@ -63,4 +63,8 @@ class GameSettings : public Object {
   std::string m_GameMusicAudioId;
   std::string m_PrivacyPolicyUrl;
   bool m_DevelopmentBuild = true;
+
+  // What SpawnSfxPlayer made (a component of each object), expiring with it.
+  ComponentRef<Component> mMusicController;
+  ComponentRef<Component> mSfxPlayer;
 };

@@ -1,10 +1,10 @@
-#include "flow/game_settings.h"
+#include "session/game_settings.h"
 
 #include <gtest/gtest.h>
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "flow/player_state.h"
+#include "session/player_state.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene.h"
 #include "support/game_assets.h"

@@ -1,11 +1,11 @@
-#include "flow/player_state.h"
+#include "session/player_state.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "flow/game_settings.h"
-#include "flow/level_numbering.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
 #include "platform/front_doors.h"
 #include "platform/store/store.h"
 #include "support/game_assets.h"

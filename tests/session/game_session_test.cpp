@@ -1,4 +1,4 @@
-#include "flow/game_session.h"
+#include "session/game_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,205 @@
+// The queries of a wall's shape: positions along it, take-off directions, the nearest
+// position, and the ray query of the flying ball.
+//
+// The full walk tests both caps and both edges of every segment. The accelerated query skips the
+// wall, or a segment, when the ray cannot reach its bounding box grown by the query's extra
+// radius and end tolerance; everything it does test is tested exactly as in the full walk and
+// in the same order, so both return the same record.
+#include "geometry/wall_shape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "geometry/math_utils.h"
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+/// Rounding margin for a box, relative to its coordinates. Far above float rounding of the
+/// transforms and intersection tests, far below any wall's size.
+float Margin(const Aabb& box) {
+  return 1e-4f * (1.0f + box.MaxAbs());
+}
+
+/// The box of the annular sector about c between radii r0 <= r1 and the angles from a0 to a1
+/// (radians, either order).
+Aabb SectorBox(Vector2 c, float r0, float r1, float a0, float a1) {
+  const float lo = std::min(a0, a1);
+  const float hi = std::max(a0, a1);
+  Aabb box;
+  for (float a : {lo, hi})
+    for (float r : {r0, r1}) box.Include(c + MathUtils::AngularPointRad(a) * r);
+  if (hi - lo >= 2.0f * kPi) {
+    box.Include(c + Vector2{r1, r1});
+    box.Include(c - Vector2{r1, r1});
+    return box;
+  }
+  // Each axis direction the sweep passes through reaches the outer radius.
+  constexpr Vector2 kAxes[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (int k = static_cast<int>(std::ceil(lo / (kPi / 2))); static_cast<float>(k) * (kPi / 2) <= hi;
+       ++k)
+    box.Include(c + kAxes[((k % 4) + 4) % 4] * r1);
+  return box;
+}
+
+/// The band of a segment at zero extra radius (half width hw), wall-local.
+Aabb SegmentBand(const WallSegment& seg, float hw) {
+  Aabb box;
+  if (!seg.curved) {
+    for (float x : {-hw, hw})
+      for (float y : {0.0f, seg.length})
+        box.Include(seg.localTransform.MultiplyPoint(Vector2{x, y}));
+    return box;
+  }
+  // The cursor frame is a rotation by the heading and a translation, so the sector stays a
+  // sector in wall-local, turned by the heading.
+  const WallSegment::ArcParameters arc = seg.GetArcParameters(0.0f);
+  const Vector2 xAxis = seg.localTransform.MultiplyVector(Vector2{1.0f, 0.0f});
+  const float heading = std::atan2(xAxis.y, xAxis.x);
+  const Vector2 c = seg.localTransform.MultiplyPoint(arc.centre);
+  return SectorBox(c, std::max(0.0f, arc.radius - hw), arc.radius + hw, arc.angle0 + heading,
+                   arc.angle1 + heading);
+}
+
+}  // namespace
+
+float WallShape::RoundingMargin(const Aabb& box) {
+  return Margin(box);
+}
+
+WallShape::WallShape(WallLayout layout, float halfWidth) : mLayout(std::move(layout)) {
+  const float hw = halfWidth;
+  Aabb wall;
+  // The two caps.
+  for (float x : {-hw, hw}) {
+    wall.Include(Vector2{x, 0.0f});
+    wall.Include(mLayout.endTransform.MultiplyPoint(Vector2{x, 0.0f}));
+  }
+  mSegmentBounds.reserve(mLayout.segments.size());
+  for (const WallSegment& seg : mLayout.segments) {
+    const Aabb band = SegmentBand(seg, hw);
+    mSegmentBounds.push_back(band.Grown(Margin(band)));
+    wall.Include(mSegmentBounds.back());
+  }
+  mWallBounds = wall.Grown(Margin(wall));
+}
+
+// ---- Positions along the wall -----------------------------------------------------------------
+
+float WallShape::WrapPosition(float wallPosition, bool isLoop) const {
+  if (!isLoop) return wallPosition;
+  const float length = mLayout.totalLengthInner;
+  // A loop without length has only the position 0 (the formula below would divide by zero).
+  if (!(length > 0.0f)) return 0.0f;
+  const float wrapped = wallPosition - std::floor(wallPosition / length) * length;
+  return std::clamp(wrapped, 0.0f, length);
+}
+
+bool WallShape::InnerPoint(float wallPosition, float halfWidth, float extraRadius, bool isLoop,
+                           Vector2& local) const {
+  const float p = WrapPosition(wallPosition, isLoop);
+  const float hw = halfWidth;
+  // x of the ball's centre in a cursor frame.
+  const float e = -hw - extraRadius;
+  if (p < 0.0f) {
+    local = {e, 0.0f};
+    return isLoop;
+  }
+  const std::vector<WallSegment>& segments = mLayout.segments;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const WallSegment& seg = segments[i];
+    const bool last = i + 1 == segments.size();
+    if (!(seg.start <= p &&
+          (p < seg.start + seg.length || (last && p <= mLayout.totalLengthInner))))
+      continue;
+    const float s = p - seg.start;
+    Vector2 cursor;
+    if (!seg.curved) {
+      cursor = {e, s};
+    } else {
+      const float phi =
+          (s / seg.length) * std::fabs(static_cast<float>(seg.curveDegree)) * kDeg2Rad;
+      if (seg.curveDegree >= 0) {
+        const float r = seg.curveRadius - hw - extraRadius;
+        cursor = {r * std::cos(phi) - seg.curveRadius, r * std::sin(phi)};
+      } else {
+        const float r = seg.curveRadius + hw + extraRadius;
+        cursor = {seg.curveRadius - r * std::cos(phi), r * std::sin(phi)};
+      }
+    }
+    local = seg.localTransform.MultiplyPoint(cursor);
+    return true;
+  }
+  // Past the end: pinned to the end of the path.
+  local = mLayout.endTransform.MultiplyPoint(Vector2{e, 0.0f});
+  return isLoop;
+}
+
+bool WallShape::JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
+                              bool isLoop, Vector2& local) const {
+  const float p = WrapPosition(wallPosition, isLoop);
+  if (p < 0.0f) return false;
+  for (const WallSegment& seg : mLayout.segments) {
+    // Half-open for every segment: the very end of a wall has no take-off direction.
+    if (!(seg.start <= p && p < seg.start + seg.length)) continue;
+    const float s = p - seg.start;
+    const float theta =
+        seg.curved ? jumpAngleCurve - (s / seg.length) * static_cast<float>(seg.curveDegree)
+                   : jumpAngle;
+    const Vector2 cursor{-std::cos(theta * kDeg2Rad), std::sin(theta * kDeg2Rad)};
+    local = seg.localTransform.MultiplyVector(cursor);
+    return true;
+  }
+  return false;
+}
+
+float WallShape::ClosestInnerWallPosition(Vector2 point, float halfWidth) const {
+  float best = std::numeric_limits<float>::infinity();
+  float result = 0.0f;
+  for (const WallSegment& seg : mLayout.segments) {
+    float wallPosition = 0.0f;
+    Vector2 position;
+    if (!seg.GetClosestPoint(point, -halfWidth, wallPosition, position)) continue;
+    const float d = (position - point).SqrMagnitude();
+    if (d < best) {
+      best = d;
+      result = wallPosition;
+    }
+  }
+  return result;
+}
+
+// ---- Ray query --------------------------------------------------------------------------------
+
+WallShape::RayHit WallShape::RayIntersection(Vector2 a, Vector2 b, float w, float epsilonPhi,
+                                             float reach, bool useBoxes) const {
+  if (useBoxes && !SegmentMayTouch(a, b, mWallBounds.Grown(reach))) return {};
+  const float capEpsilon = epsilonPhi / (2.0f * w);
+  RayHit best;
+  float lambda = 0.0f;
+  float phi = 0.0f;
+
+  // Start cap, then the end cap, which wins over the start cap whatever the lambdas.
+  if (MathUtils::TestSegmentIntersection(a, b, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi))
+    best = {true, lambda, phi <= 0.5f, 0.0f};
+  const Vector2 ea = mLayout.endTransformInv.MultiplyPoint(a);
+  const Vector2 eb = mLayout.endTransformInv.MultiplyPoint(b);
+  if (MathUtils::TestSegmentIntersection(ea, eb, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi))
+    best = {true, lambda, phi <= 0.5f, mLayout.totalLengthInner};
+
+  // Segments in order, the inner edge before the outer; only a strictly nearer crossing wins.
+  const std::vector<WallSegment>& segments = mLayout.segments;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (useBoxes && !SegmentMayTouch(a, b, mSegmentBounds[i].Grown(reach))) continue;
+    const WallSegment& seg = segments[i];
+    for (const bool innerEdge : {true, false}) {
+      if (seg.GetRayIntersection(a, b, innerEdge ? -w : w, epsilonPhi, lambda, phi) &&
+          (!best.hit || lambda < best.lambda))
+        best = {true, lambda, innerEdge, seg.start + seg.length * phi};
+    }
+  }
+  return best;
+}

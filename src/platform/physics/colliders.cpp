@@ -1,0 +1,90 @@
+#include <array>
+#include <string>
+
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scene/loader.h"
+
+// ---- Components -----------------------------------------------------------------------------
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+  return gameObject()->GetComponentInParent<Rigidbody2D>();
+}
+void Collider2D::OnEnable() {
+  MarkShapeChanged();
+  gameObject()->engine().physics().Add(*this);
+}
+void Collider2D::OnDisable() {
+  gameObject()->engine().physics().Remove(*this);
+}
+void Collider2D::OnDestroy() {
+  gameObject()->engine().physics().Remove(*this);
+}
+
+template <class T>
+void Collider2D::DescribeBase(FieldTable<T>& t) {
+  t.Add("isTrigger", &T::isTrigger).Add("offset", &T::offset);
+}
+
+void PolygonCollider2D::DescribeFields(FieldTable<PolygonCollider2D>& t) {
+  DescribeBase(t);
+  t.AddSetter("points", &PolygonCollider2D::SetPoints);
+}
+void CircleCollider2D::DescribeFields(FieldTable<CircleCollider2D>& t) {
+  DescribeBase(t);
+  t.Add("radius", &CircleCollider2D::radius);
+}
+void BoxCollider2D::DescribeFields(FieldTable<BoxCollider2D>& t) {
+  DescribeBase(t);
+  t.Add("size", &BoxCollider2D::size);
+}
+
+void Rigidbody2D::SetVelocity(Vector2 v) {
+  mVelocity = v;
+  mVelocityDirty = true;
+}
+void Rigidbody2D::SetAngularVelocity(float d) {
+  mAngularVelocity = d;
+  mVelocityDirty = true;
+}
+void Rigidbody2D::OnEnable() {
+  gameObject()->engine().physics().Add(*this);
+}
+void Rigidbody2D::OnDisable() {
+  gameObject()->engine().physics().Remove(*this);
+}
+void Rigidbody2D::OnDestroy() {
+  gameObject()->engine().physics().Remove(*this);
+}
+
+/// "dynamic", "kinematic" or "static", or the enum's number (0, 1, 2).
+/// Found by argument-dependent lookup from FieldTable::Add, ahead of the generic enum reader.
+static void ReadValue(const nlohmann::json& j, RigidbodyType2D& out, ReadContext& ctx) {
+  static constexpr std::array<const char*, 3> kNames = {"dynamic", "kinematic", "static"};
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    for (size_t i = 0; i < kNames.size(); ++i)
+      if (s == kNames[i]) {
+        out = static_cast<RigidbodyType2D>(i);
+        return;
+      }
+    return ctx.Error("expected \"dynamic\", \"kinematic\" or \"static\", got \"" + s + "\"");
+  }
+  int v = static_cast<int>(out);
+  const size_t errors = ctx.errors().size();
+  ReadValue(j, v, ctx);
+  if (ctx.errors().size() != errors) return;
+  if (v < 0 || v > 2) return ctx.Error("expected a body type 0, 1 or 2, got " + std::to_string(v));
+  out = static_cast<RigidbodyType2D>(v);
+}
+
+void Rigidbody2D::DescribeFields(FieldTable<Rigidbody2D>& t) {
+  t.Add("bodyType", &Rigidbody2D::bodyType)
+      .Add("gravityScale", &Rigidbody2D::gravityScale)
+      .Add("mass", &Rigidbody2D::mass)
+      .Add("linearDrag", &Rigidbody2D::linearDrag)
+      .Add("angularDrag", &Rigidbody2D::angularDrag)
+      .Add("bounciness", &Rigidbody2D::bounciness)
+      .Add("friction", &Rigidbody2D::friction)
+      .AddSetter("velocity", &Rigidbody2D::SetVelocity);
+}

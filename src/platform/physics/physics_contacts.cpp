@@ -1,0 +1,87 @@
+#include "platform/physics/physics_world.h"
+
+// ---- Contacts -----------------------------------------------------------------------------------
+
+namespace {
+
+/// Collects the broad-phase proxies overlapping one kinematic fixture's child shape.
+struct OverlapQuery {
+  const b2BroadPhase* broadPhase;
+  std::vector<const b2FixtureProxy*>* hits;
+  bool QueryCallback(int32 proxyId) {
+    hits->push_back(static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId)));
+    return true;
+  }
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::FindKinematicOverlaps() {
+  for (auto& [key, state] : pairs) state.overlap = false;
+  const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
+  std::vector<const b2FixtureProxy*> hits;
+  OverlapQuery query{&broadPhase, &hits};
+  for (const auto& recPtr : colliders) {
+    ColliderRecord& rec = *recPtr;
+    if (!rec.host || !rec.host->body || rec.host->body->GetType() != b2_kinematicBody) continue;
+    const b2Body* body = rec.host->body;
+    for (b2Fixture* f : rec.fixtures) {
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, body->GetTransform(), child);
+        hits.clear();
+        broadPhase.Query(&query, box);
+        for (const b2FixtureProxy* proxy : hits) {
+          b2Fixture* g = proxy->fixture;
+          const b2Body* other = g->GetBody();
+          // Box2D handles pairs with a dynamic body; a kinematic pair is tested from one side.
+          if (other == body || other->GetType() == b2_dynamicBody) continue;
+          if (!f->IsSensor() && !g->IsSensor()) continue;
+          const ColliderRecord& o = *RecordOf(g);
+          if (other->GetType() == b2_kinematicBody && o.id < rec.id) continue;
+          if (!LayersCollide(rec.layer, o.layer)) continue;
+          if (!b2TestOverlap(f->GetShape(), child, g->GetShape(), proxy->childIndex,
+                             body->GetTransform(), other->GetTransform()))
+            continue;
+          PairState& s = pairs[KeyOf(rec, o)];
+          s.overlap = true;
+        }
+      }
+    }
+  }
+}
+
+std::vector<PairKey> PhysicsWorld::Impl::CollectBegun() {
+  std::vector<PairKey> begun;
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    PairState& s = it->second;
+    const bool now = s.contacts > 0 || s.overlap;
+    if (!s.touching && (now || s.began)) begun.push_back(it->first);
+    s.touching = now;
+    s.began = false;
+    if (!now)
+      it = pairs.erase(it);
+    else
+      ++it;
+  }
+  return begun;
+}
+
+void PhysicsWorld::Impl::Deliver(const std::vector<PairKey>& begun) {
+  const auto alive = [this](uint64_t id) -> Collider2D* {
+    auto it = colliderById.find(id);
+    if (it == colliderById.end()) return nullptr;
+    Collider2D* c = it->second->collider;
+    return c->isActiveAndEnabled() && !c->gameObject()->destroyed() ? c : nullptr;
+  };
+  // Callbacks may destroy, disable or create colliders: look both up again for every pair.
+  for (const PairKey& key : begun) {
+    Collider2D* a = alive(key.first);
+    Collider2D* b = alive(key.second);
+    if (a && b) engine.DeliverTriggerEnter(*a, *b);
+  }
+}
+
+void PhysicsWorld::Impl::ForgetPairs(uint64_t id) {
+  std::erase_if(pairs, [id](const auto& p) { return p.first.first == id || p.first.second == id; });
+}

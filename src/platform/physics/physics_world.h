@@ -1,0 +1,220 @@
+// The physics world's inner records, shared by its source files (not part of the platform's
+// interface): Box2D bodies and fixtures per component, trigger pairs, and the Box2D callbacks.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics/outline.h"
+#include "platform/physics/physics.h"
+
+constexpr float kMaxSubstep = 1.0f / 60.0f;  // seconds
+constexpr int kMaxSubsteps = 20;             // 1/3 s, the longest frame, at 1/60 s
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// Shapes are rebuilt when the collider's placement on its body changes by more than this.
+constexpr float kPlacementTolerance = 1e-4f;
+// Colliders without a rigid body collide like Box2D's default material, without bounce.
+constexpr float kDefaultFriction = 0.4f;
+
+/// A 2D affine map: p -> (a p.x + b p.y + tx, c p.x + d p.y + ty).
+struct Affine2 {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  b2Vec2 Apply(Vector2 p) const { return {a * p.x + b * p.y + tx, c * p.x + d * p.y + ty}; }
+  float Determinant() const { return a * d - b * c; }
+  /// The largest stretch of an axis, the scale a circle's radius takes.
+  float MaxAxisScale() const {
+    return std::max(std::sqrt(a * a + c * c), std::sqrt(b * b + d * d));
+  }
+  bool Near(const Affine2& o) const {
+    const auto close = [](float x, float y) {
+      return std::fabs(x - y) <= kPlacementTolerance * std::max(1.0f, std::fabs(x));
+    };
+    return close(a, o.a) && close(b, o.b) && close(c, o.c) && close(d, o.d) && close(tx, o.tx) &&
+           close(ty, o.ty);
+  }
+};
+
+/// Where an object is in the world: position and rotation about z in degrees.
+struct Pose {
+  Vector2 position;
+  float degrees = 0.0f;
+  bool operator==(const Pose&) const = default;
+  bool Finite() const {
+    return std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(degrees);
+  }
+};
+
+inline Pose PoseOf(const GameObject& go) {
+  return {go.transform().position().xy(), go.transform().rotation()};
+}
+
+/// The collider's world matrix seen from a body placed at `pose`.
+Affine2 PlacementOnBody(const Collider2D& collider, const Pose& pose);
+
+/// A Box2D body and the object pose it was last synced with.
+struct BodyRecord {
+  Rigidbody2D* rigidbody = nullptr;  // null: the own body of a collider without a rigid body
+  b2Body* body = nullptr;            // owned by the b2World; null until the first step
+  Pose pose;                         // the object's pose when last synced
+  b2Vec2 stepStart{0.0f, 0.0f};      // body position and angle before the step
+  float stepStartAngle = 0.0f;
+  RigidbodyType2D appliedType = RigidbodyType2D::Static;
+  float appliedMass = -1.0f;
+  bool massDirty = true;
+};
+
+/// What a collider's fixtures were built from; any change rebuilds them.
+struct ShapeKey {
+  uint32_t version = 0;
+  Affine2 placement;
+  float radius = 0.0f;
+  Vector2 size;
+  Vector2 offset;
+  bool trigger = false;
+  bool dynamicBody = false;
+  float friction = 0.0f;
+  float restitution = 0.0f;
+  bool Same(const ShapeKey& o) const {
+    return version == o.version && radius == o.radius && size == o.size && offset == o.offset &&
+           trigger == o.trigger && dynamicBody == o.dynamicBody && friction == o.friction &&
+           restitution == o.restitution && placement.Near(o.placement);
+  }
+};
+
+struct ColliderRecord {
+  uint64_t id = 0;  // registration serial: orders colliders and names them in contact pairs
+  Collider2D* collider = nullptr;
+  BodyRecord* host = nullptr;        // the body the fixtures are on: own.get() or a rigid body's
+  std::unique_ptr<BodyRecord> own;   // the body of a collider without a rigid body
+  std::vector<b2Fixture*> fixtures;  // owned by Box2D, on host->body
+  bool built = false;
+  ShapeKey key;
+  int layer = 0;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, smaller first
+
+/// A pair of colliders, at least one a trigger, that touches or did at the last step.
+struct PairState {
+  int contacts = 0;       // touching Box2D contacts between their fixtures
+  bool overlap = false;   // found by the kinematic overlap test of this step
+  bool began = false;     // a contact began during this step
+  bool touching = false;  // touching at the end of the last step
+};
+
+struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
+  explicit Impl(Engine& e) : engine(e), world(b2Vec2(0.0f, -9.81f)) {
+    world.SetContactListener(this);
+    world.SetContactFilter(this);
+  }
+
+  Engine& engine;
+  bool ignore[32][32] = {};
+  bool filterChanged = false;
+  uint64_t nextId = 1;
+  std::vector<std::unique_ptr<ColliderRecord>> colliders;  // registration order
+  std::vector<std::unique_ptr<BodyRecord>> bodies;         // rigid bodies, registration order
+  std::unordered_map<const Collider2D*, ColliderRecord*> colliderByComponent;
+  std::unordered_map<uint64_t, ColliderRecord*> colliderById;
+  std::unordered_map<const Rigidbody2D*, BodyRecord*> bodyByRigidbody;
+  std::map<PairKey, PairState> pairs;  // ordered: contacts are delivered in id order
+  b2World world;                       // last member: destroyed first
+
+  static ColliderRecord* RecordOf(b2Fixture* f) {
+    return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);
+  }
+  static PairKey KeyOf(const ColliderRecord& a, const ColliderRecord& b) {
+    return a.id < b.id ? PairKey{a.id, b.id} : PairKey{b.id, a.id};
+  }
+  bool LayersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= 32 || b >= 32) return true;
+    return !ignore[a][b];
+  }
+
+  // Box2D callbacks: bookkeeping only, never a body or fixture change.
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    return LayersCollide(RecordOf(a)->layer, RecordOf(b)->layer);
+  }
+  void BeginContact(b2Contact* contact) override {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    if (!a->IsSensor() && !b->IsSensor()) return;
+    PairState& s = pairs[KeyOf(*RecordOf(a), *RecordOf(b))];
+    if (++s.contacts == 1 && !s.touching) s.began = true;
+  }
+  void EndContact(b2Contact* contact) override {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    if (!a->IsSensor() && !b->IsSensor()) return;
+    auto it = pairs.find(KeyOf(*RecordOf(a), *RecordOf(b)));
+    if (it != pairs.end() && it->second.contacts > 0) --it->second.contacts;
+  }
+
+  void Log(const Collider2D& c, const std::string& what) {
+    engine.log().Error("PHYSICS: collider on \"" + c.gameObject()->name() + "\": " + what);
+  }
+
+  BodyRecord* UsableBody(const Collider2D& c) {
+    Rigidbody2D* rb = c.attachedRigidbody();
+    if (!rb || !rb->isActiveAndEnabled()) return nullptr;
+    auto it = bodyByRigidbody.find(rb);
+    return it == bodyByRigidbody.end() ? nullptr : it->second;
+  }
+
+  void DestroyFixtures(ColliderRecord& rec) {
+    if (rec.host && rec.host->body)
+      for (b2Fixture* f : rec.fixtures) rec.host->body->DestroyFixture(f);
+    if (rec.host && !rec.fixtures.empty()) rec.host->massDirty = true;
+    rec.fixtures.clear();
+    rec.built = false;
+  }
+
+  void DestroyOwnBody(ColliderRecord& rec) {
+    if (!rec.own) return;
+    if (rec.own->body) world.DestroyBody(rec.own->body);
+    rec.own.reset();
+  }
+
+  static b2BodyType ToBox2D(RigidbodyType2D t) {
+    switch (t) {
+      case RigidbodyType2D::Dynamic:
+        return b2_dynamicBody;
+      case RigidbodyType2D::Kinematic:
+        return b2_kinematicBody;
+      case RigidbodyType2D::Static:
+        return b2_staticBody;
+    }
+    return b2_staticBody;
+  }
+
+  b2Body* CreateBody(b2BodyType type, const Pose& pose) {
+    b2BodyDef def;
+    def.type = type;
+    def.position.Set(pose.position.x, pose.position.y);
+    def.angle = pose.degrees * kDeg2Rad;
+    return world.CreateBody(&def);
+  }
+
+  void SyncRigidbody(BodyRecord& rec);
+  void SyncCollider(ColliderRecord& rec);
+  void SyncOwnBody(ColliderRecord& rec);
+  void BuildFixtures(ColliderRecord& rec, const ShapeKey& key);
+  bool BuildPolygon(ColliderRecord& rec, Outline pts, const b2FixtureDef& base);
+  void AddFixture(ColliderRecord& rec, const b2Shape& shape, b2FixtureDef def);
+  void ApplyMass(BodyRecord& rec);
+  void WriteBack(BodyRecord& rec);
+  void FindKinematicOverlaps();
+  std::vector<PairKey> CollectBegun();
+  void Deliver(const std::vector<PairKey>& begun);
+  void ForgetPairs(uint64_t id);
+};

@@ -1,0 +1,34 @@
+// Objects that outlive scene changes: KeepAcrossScenes for any object, and the helpers for a
+// component that exists once for the whole run (a session, the music, the advert provider).
+#pragma once
+
+#include "platform/engine.h"
+
+/// Keeps the object through scene replacement. The engine keeps whole root objects alive, so an
+/// object placed under a parent keeps its root (and so its siblings) as well.
+inline void KeepAcrossScenes(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent()) root = root->parent();
+  root->engine().DontDestroyOnLoad(root);
+}
+
+/// For T::Awake, with T's instance slot (a non-owning static): the first live T becomes the
+/// instance and is kept across scenes, and true is returned. When another live instance exists
+/// (one not already marked for removal), `self`'s object is removed at the end of the frame and
+/// false is returned: Awake should stop there.
+template <class T>
+bool ClaimSceneSingleton(T*& instance, T& self) {
+  if (instance && instance != &self && !instance->destroyed()) {
+    self.gameObject()->engine().Destroy(self.gameObject());
+    return false;
+  }
+  instance = &self;
+  KeepAcrossScenes(*self.gameObject());
+  return true;
+}
+
+/// For T::OnDestroy: empties the slot if `self` holds it.
+template <class T>
+void ReleaseSceneSingleton(T*& instance, T& self) {
+  if (instance == &self) instance = nullptr;
+}

@@ -1,0 +1,13 @@
+#include "session/game_session.h"
+
+#include "platform/scene/scene_singleton.h"
+
+GameSession* GameSession::msInstance = nullptr;
+
+void GameSession::Awake() {
+  ClaimSceneSingleton(msInstance, *this);
+}
+
+void GameSession::OnDestroy() {
+  ReleaseSceneSingleton(msInstance, *this);
+}
