@@ -186,3 +186,32 @@ TEST_F(AudioRender, EachSoundSettingLetsThroughWhatItSays) {
     }
   }
 }
+
+TEST_F(AudioRender, ABrokenClipReferenceIsALoadErrorNamingTheFileAndTheField) {
+  struct Case {
+    const char* clip;
+    const char* error;
+  } cases[] = {
+      {R"("clip:nope.ogg")",
+       "components[0].clip (object \"Bad\", type AudioSource): clip sounds/nope.ogg: cannot be "
+       "read"},
+      {R"("music/loop.ogg")",
+       "components[0].clip (object \"Bad\", type AudioSource): expected a clip reference"},
+      {R"("clip:bank.json")", "clip sounds/bank.json: unknown sound format \".json\""},
+  };
+  engine->log().SetEcho(false, false);
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "Bad" + std::to_string(n++);  // templates are cached by name
+    game.assets.Write("prefabs/" + name + ".json",
+                      R"({"name": "Bad", "components": [{"type": "AudioSource", "clip": )" +
+                          std::string(c.clip) + "}]}");
+    engine->log().Clear();
+    auto prefab = engine->assets().GetPrefab(name);
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ(engine->Instantiate(*prefab, {}, 0.0f), nullptr);
+    const std::vector<std::string> errors = engine->log().Errors();
+    ASSERT_FALSE(errors.empty()) << c.clip;
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+  }
+}
