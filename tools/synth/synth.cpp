@@ -279,80 +279,88 @@ Buffer RenderSection(const Song& s, const json& section, double tail) {
 
 // ---- Sound effects --------------------------------------------------------------------------
 
-Buffer RenderEffect(int rate, const json& fx) {
+// A bright tone with a falling pitch and a fast decay; clicks add a short noise tick, and a
+// lower body for weight.
+void Blip(Buffer& b, const json& fx, bool click, float gain) {
+  const int rate = b.rate;
+  const double hz0 = NoteHz(fx["note"].get<double>()), decay = fx["decay"];
+  const double drop = fx.value("drop", 0.0), body = fx.value("body", 0.0);
+  double phase = 0.0, phaseBody = 0.0;
+  Random rnd(3);
+  for (size_t i = 0; i < b.frames(); ++i) {
+    const double s = static_cast<double>(i) / rate;
+    phase += hz0 * std::pow(2.0, -drop * s / 0.1 / 12.0) / rate;
+    double v = std::sin(2.0 * kPi * phase) * std::exp(-s / decay);
+    v += 0.3 * std::sin(4.0 * kPi * phase) * std::exp(-s / (decay * 0.5));
+    if (click) v += 0.5 * rnd.Next() * std::exp(-s / 0.0015);
+    if (body > 0.0) {
+      phaseBody += NoteHz(body) * (1.0 + std::exp(-s / 0.01)) / rate;
+      v += 0.8 * std::sin(2.0 * kPi * phaseBody) * std::exp(-s / (decay * 3.0));
+    }
+    b.Add(i, gain * static_cast<float>(v * std::min(1.0, static_cast<double>(i) / 16.0)));
+  }
+}
+
+// Glassy partials scattered over the first 0.2 s, over a soft noise burst falling in pitch.
+void Shatter(Buffer& b, const json& fx, float gain) {
+  const int rate = b.rate;
   const Timing t{rate, 120.0};
-  Buffer b(rate, t.Frame(fx["seconds"].get<double>()));
+  Random rnd(fx.value("seed", 7u));
+  for (int k = 0; k < 18; ++k) {
+    const double at = 0.2 * (0.5 + 0.5 * rnd.Next()) * (0.5 + 0.5 * rnd.Next());
+    const double hz = 1800.0 + 2600.0 * (0.5 + 0.5 * rnd.Next());
+    const double decay = 0.05 + 0.12 * (0.5 + 0.5 * rnd.Next());
+    const float pan = 0.7f * rnd.Next();
+    for (size_t i = t.Frame(at); i < b.frames(); ++i) {
+      const double s = static_cast<double>(i) / rate - at;
+      const double v =
+          std::sin(2.0 * kPi * hz * s) * std::exp(-s / decay) * std::min(1.0, s / 0.002);
+      b.Add(i, gain * 0.16f * static_cast<float>(v), pan);
+    }
+  }
+  LowPass lp;
+  for (size_t i = 0; i < b.frames(); ++i) {
+    const double s = static_cast<double>(i) / rate;
+    const float cut = 2500.0f * static_cast<float>(std::exp(-s / 0.12)) + 150.0f;
+    const float v = lp.Run(rnd.Next(), cut, static_cast<float>(rate));
+    b.Add(i, gain * 0.4f * v * static_cast<float>(std::exp(-s / 0.18) * std::min(1.0, s / 0.01)));
+  }
+}
+
+// Bell tones (a sine with an inharmonic partial): a sparkle rises note by note; a bell rings
+// its notes together and echoes on the eighth notes.
+void Bells(Buffer& b, const json& fx, float gain) {
+  const int rate = b.rate;
+  const Timing t{rate, 120.0};
+  const std::vector<double> notes = fx["notes"];
+  const double step = fx.value("step", 0.0), echo = fx.value("echo", 0.0);
+  const int repeats = echo > 0.0 ? 5 : 1;
+  for (int rep = 0; rep < repeats; ++rep)
+    for (size_t k = 0; k < notes.size(); ++k) {
+      const double at = step * static_cast<double>(k) + echo * rep;
+      const float level = std::pow(0.45f, static_cast<float>(rep)) * (rep % 2 ? 0.8f : 1.0f);
+      const float pan =
+          repeats > 1 ? (rep % 2 ? 0.5f : -0.2f)
+                      : -0.6f + 1.2f * static_cast<float>(k) / static_cast<float>(notes.size());
+      const double hz = NoteHz(notes[k]);
+      for (size_t i = t.Frame(at); i < b.frames(); ++i) {
+        const double s = static_cast<double>(i) / rate - at;
+        const double v = std::sin(2.0 * kPi * hz * s) * std::exp(-s / 0.35) +
+                         0.25 * std::sin(2.0 * kPi * hz * 2.76 * s) * std::exp(-s / 0.08);
+        b.Add(i, gain * level * 0.5f * static_cast<float>(v * std::min(1.0, s / 0.003)), pan);
+      }
+    }
+}
+
+Buffer RenderEffect(int rate, const json& fx) {
+  Buffer b(rate, static_cast<size_t>(std::llround(fx["seconds"].get<double>() * rate)));
   const std::string kind = fx["kind"];
   const float gain = fx.value("gain", 0.5f);
-  const size_t n = b.frames();
-  if (kind == "blip" || kind == "click") {
-    // A bright tone with a falling pitch and a fast decay; clicks add a short noise tick and a
-    // lower body for weight.
-    const double hz0 = NoteHz(fx["note"].get<double>()), decay = fx["decay"];
-    const double drop = fx.value("drop", 0.0), body = fx.value("body", 0.0);
-    double phase = 0.0, phaseBody = 0.0;
-    Random rnd(3);
-    for (size_t i = 0; i < n; ++i) {
-      const double s = static_cast<double>(i) / rate;
-      phase += hz0 * std::pow(2.0, -drop * s / 0.1 / 12.0) / rate;
-      double v = std::sin(2.0 * kPi * phase) * std::exp(-s / decay);
-      v += 0.3 * std::sin(4.0 * kPi * phase) * std::exp(-s / (decay * 0.5));
-      if (kind == "click") v += 0.5 * rnd.Next() * std::exp(-s / 0.0015);
-      if (body > 0.0) {
-        phaseBody += NoteHz(body) * (1.0 + std::exp(-s / 0.01)) / rate;
-        v += 0.8 * std::sin(2.0 * kPi * phaseBody) * std::exp(-s / (decay * 3.0));
-      }
-      b.Add(i, gain * static_cast<float>(v * std::min(1.0, static_cast<double>(i) / 16.0)));
-    }
-  } else if (kind == "shatter") {
-    // Glassy partials scattered over the first 0.2 s over a falling, soft noise burst.
-    Random rnd(fx.value("seed", 7u));
-    for (int k = 0; k < 18; ++k) {
-      const double at = 0.2 * (0.5 + 0.5 * rnd.Next()) * (0.5 + 0.5 * rnd.Next());
-      const double hz = 1800.0 + 2600.0 * (0.5 + 0.5 * rnd.Next());
-      const double decay = 0.05 + 0.12 * (0.5 + 0.5 * rnd.Next());
-      const float pan = 0.7f * rnd.Next();
-      for (size_t i = t.Frame(at); i < n; ++i) {
-        const double s = static_cast<double>(i) / rate - at;
-        b.Add(i,
-              gain * 0.16f *
-                  static_cast<float>(std::sin(2.0 * kPi * hz * s) * std::exp(-s / decay) *
-                                     std::min(1.0, s / 0.002)),
-              pan);
-      }
-    }
-    LowPass lp;
-    for (size_t i = 0; i < n; ++i) {
-      const double s = static_cast<double>(i) / rate;
-      const float v = lp.Run(rnd.Next(), 2500.0f * static_cast<float>(std::exp(-s / 0.12)) + 150.0f,
-                             static_cast<float>(rate));
-      b.Add(i,
-            gain * 0.4f * v * static_cast<float>(std::exp(-s / 0.18) * std::min(1.0, s / 0.01)));
-    }
-  } else if (kind == "sparkle" || kind == "bell") {
-    // Bell tones (a sine with an inharmonic partial); a sparkle rises note by note, a bell rings
-    // its notes together and echoes on the eighth notes.
-    const std::vector<double> notes = fx["notes"];
-    const double step = fx.value("step", 0.0), echo = fx.value("echo", 0.0);
-    const int repeats = echo > 0.0 ? 5 : 1;
-    for (int rep = 0; rep < repeats; ++rep)
-      for (size_t k = 0; k < notes.size(); ++k) {
-        const double at = step * static_cast<double>(k) + echo * rep;
-        const float level = std::pow(0.45f, static_cast<float>(rep)) * (rep % 2 ? 0.8f : 1.0f);
-        const float pan =
-            repeats > 1 ? (rep % 2 ? 0.5f : -0.2f)
-                        : -0.6f + 1.2f * static_cast<float>(k) / static_cast<float>(notes.size());
-        const double hz = NoteHz(notes[k]);
-        for (size_t i = t.Frame(at); i < n; ++i) {
-          const double s = static_cast<double>(i) / rate - at;
-          const double v = std::sin(2.0 * kPi * hz * s) * std::exp(-s / 0.35) +
-                           0.25 * std::sin(2.0 * kPi * hz * 2.76 * s) * std::exp(-s / 0.08);
-          b.Add(i, gain * level * 0.5f * static_cast<float>(v * std::min(1.0, s / 0.003)), pan);
-        }
-      }
-  }
+  if (kind == "blip" || kind == "click") Blip(b, fx, kind == "click", gain);
+  if (kind == "shatter") Shatter(b, fx, gain);
+  if (kind == "sparkle" || kind == "bell") Bells(b, fx, gain);
   // The last 5 ms fade to silence, so no effect ends on a step.
-  const size_t fade = static_cast<size_t>(rate / 200);
+  const size_t n = b.frames(), fade = static_cast<size_t>(rate / 200);
   for (size_t i = 0; i < fade && i < n; ++i) {
     const float g = static_cast<float>(i) / static_cast<float>(fade);
     b.l[n - 1 - i] *= g;
