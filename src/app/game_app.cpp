@@ -7,9 +7,9 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "platform/backends/headless/headless_backend.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
-#include "platform/backends/headless/headless_backend.h"
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
@@ -70,27 +70,29 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   return true;
 }
 
-// The sound output: with --audio-out the offline mixer, its clock advancing with the frame time,
-// written to the file (in a window too, so the file is the same run as a headless one); the
-// system's output for a window or the page; headless runs keep the engine's silent clock. With
-// no device the game plays silently after one logged line.
+// The sound output: the system's for a window or the page, the engine's silent offline clock for
+// headless runs. --audio-out writes what is played: in a window the sound card's own output as
+// it plays; headless (or without a sound card) the offline mixer's, its clock advancing with the
+// frame time. With no device the game plays silently after one logged line.
 bool InstallAudio(Engine& engine, const Options& o) {
+  std::unique_ptr<WavWriter> out;
   if (!o.audioOut.empty()) {
-    auto out = std::make_unique<WavWriter>();
+    out = std::make_unique<WavWriter>();
     std::string error;
     if (!out->Open(o.audioOut, OfflineAudioDevice::kSampleRate, error)) {
       std::fprintf(stderr, "error: --audio-out %s: %s\n", o.audioOut.c_str(), error.c_str());
       return false;
     }
-    engine.audio().SetDevice(std::make_unique<OfflineAudioDevice>(engine.log(), std::move(out)));
-    return true;
   }
-  if (o.headless || o.dumpWalls) return true;
-  std::string error;
-  if (std::unique_ptr<AudioDevice> device = OpenSystemAudio(engine.log(), error))
-    engine.audio().SetDevice(std::move(device));
-  else
-    engine.log().Error("AUDIO: " + error + "; the game plays silently");
+  std::unique_ptr<AudioDevice> device;
+  if (!o.headless && !o.dumpWalls) {
+    std::string error;
+    device = OpenSystemAudio(engine.log(), error);
+    if (!device) engine.log().Error("AUDIO: " + error + "; the game plays silently");
+  }
+  if (device && out) out = device->CaptureTo(std::move(out));
+  if (out) device = std::make_unique<OfflineAudioDevice>(engine.log(), std::move(out));
+  if (device) engine.audio().SetDevice(std::move(device));
   return true;
 }
 

@@ -183,6 +183,7 @@ bool WavWriter::Open(const std::filesystem::path& file, int sampleRate, std::str
     return false;
   }
   mFrames = 0;
+  mRate = sampleRate;
   // RIFF header, fmt chunk (IEEE float, 2 channels, 32 bits), data chunk; sizes patched later.
   std::fwrite("RIFF", 1, 4, mFile);
   PutLe32(mFile, 0);
@@ -211,6 +212,9 @@ void WavWriter::Close() {
   const uint32_t dataBytes = static_cast<uint32_t>(mFrames * 8);
   std::fseek(mFile, 4, SEEK_SET);
   PutLe32(mFile, 38 + dataBytes);
+  std::fseek(mFile, 24, SEEK_SET);
+  PutLe32(mFile, static_cast<uint32_t>(mRate));
+  PutLe32(mFile, static_cast<uint32_t>(mRate) * 8);
   std::fseek(mFile, 42, SEEK_SET);
   PutLe32(mFile, dataBytes);
   std::fclose(mFile);

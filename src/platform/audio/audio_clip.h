@@ -70,11 +70,15 @@ class WavWriter {
 
   /// False (with `error`) when the file cannot be created.
   bool Open(const std::filesystem::path& file, int sampleRate, std::string& error);
+  /// The rate the header gives, for an output that learns its rate after the file was opened.
+  void SetSampleRate(int sampleRate) { mRate = sampleRate; }
   void Append(const float* stereo, int64_t frames);
   void Close();
   int64_t frames() const { return mFrames; }
+  int sampleRate() const { return mRate; }
 
  private:
   std::FILE* mFile = nullptr;
   int64_t mFrames = 0;
+  int mRate = 0;
 };

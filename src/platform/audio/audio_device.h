@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class AudioClip;
+class WavWriter;
 
 /// A playing (or scheduled) voice; kNoVoice when none.
 using VoiceId = int;
@@ -48,6 +50,10 @@ class AudioDevice {
   /// browser's context suspends); Resume carries on where it stopped.
   virtual void Suspend() {}
   virtual void Resume() {}
+
+  /// Copies what the output plays into `out` from now on (the command line's --audio-out in a
+  /// window). Returns `out` back when this output cannot.
+  virtual std::unique_ptr<WavWriter> CaptureTo(std::unique_ptr<WavWriter> out) { return out; }
 
   /// One line for the log: "SDL audio, 48000 Hz, 512-frame buffer".
   virtual std::string Describe() const = 0;

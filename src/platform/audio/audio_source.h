@@ -9,8 +9,8 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_device.h"
-#include "platform/scene/loader.h"
 #include "platform/core/object.h"
+#include "platform/scene/loader.h"
 
 /// Reads "clip:FILE" and loads the clip through the running engine's audio; a missing or broken
 /// file is a load error naming it.

@@ -30,6 +30,9 @@ class MixerDevice : public AudioDevice {
 
   Mixer& mixer() { return mMixer; }
 
+ protected:
+  Log& log() { return mLog; }
+
  private:
   struct Slot {
     uint32_t generation = 0;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/assets.h"
 #include "platform/audio/audio.h"
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "platform/scene/assets.h"
 
 namespace {
 

@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "platform/core/log.h"
 
 namespace {
 
@@ -15,19 +20,58 @@ Uint16 BufferFrames(int rate) {
   return frames;
 }
 
-// What SDL's callback reaches: set once the mixer exists, before the device is unpaused.
-struct CallbackTarget {
-  Mixer* mixer = nullptr;
+// Samples on their way from the callback to a WAV file: a single-producer single-consumer
+// ring of floats. The callback drops a block that does not fit (and says so) rather than wait.
+class SampleRing {
+ public:
+  static constexpr uint32_t kSize = 1u << 19;  // floats: 5.4 s of stereo at 48 kHz
+
+  SampleRing() : mData(kSize) {}
+  void Push(const float* s, uint32_t n) {
+    const uint32_t head = mHead.load(std::memory_order_relaxed);
+    if (kSize - (head - mTail.load(std::memory_order_acquire)) < n) {
+      mDropped.store(true, std::memory_order_relaxed);
+      return;
+    }
+    for (uint32_t i = 0; i < n; ++i) mData[(head + i) & (kSize - 1)] = s[i];
+    mHead.store(head + n, std::memory_order_release);
+  }
+  /// Hands everything queued to `sink(pointer, count)` in up to two runs.
+  template <class F>
+  void Drain(F sink) {
+    const uint32_t tail = mTail.load(std::memory_order_relaxed);
+    const uint32_t n = mHead.load(std::memory_order_acquire) - tail;
+    const uint32_t at = tail & (kSize - 1), first = std::min(n, kSize - at);
+    if (first) sink(&mData[at], first);
+    if (n > first) sink(&mData[0], n - first);
+    mTail.store(tail + n, std::memory_order_release);
+  }
+  bool TakeDropped() { return mDropped.exchange(false, std::memory_order_relaxed); }
+
+ private:
+  std::vector<float> mData;
+  std::atomic<uint32_t> mHead{0}, mTail{0};
+  std::atomic<bool> mDropped{false};
 };
 
-// SDL's audio thread. The mixer neither allocates nor locks.
+// What SDL's callback reaches: the mixer, set before the device is unpaused, and the capture
+// ring while a WAV copy is being made.
+struct CallbackTarget {
+  Mixer* mixer = nullptr;
+  std::atomic<SampleRing*> capture{nullptr};
+};
+
+// SDL's audio thread. The mixer and the ring neither allocate nor lock.
 void SDLCALL RenderCallback(void* userdata, Uint8* stream, int bytes) {
-  Mixer* mixer = static_cast<CallbackTarget*>(userdata)->mixer;
-  if (!mixer) {
+  auto* target = static_cast<CallbackTarget*>(userdata);
+  if (!target->mixer) {
     std::memset(stream, 0, static_cast<size_t>(bytes));
     return;
   }
-  mixer->Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+  auto* out = reinterpret_cast<float*>(stream);
+  target->mixer->Render(out, bytes / static_cast<int>(2 * sizeof(float)));
+  if (SampleRing* ring = target->capture.load(std::memory_order_acquire))
+    ring->Push(out, static_cast<uint32_t>(bytes / static_cast<int>(sizeof(float))));
 }
 
 class SdlAudioDevice : public MixerDevice {
@@ -42,7 +86,18 @@ class SdlAudioDevice : public MixerDevice {
     // Closing waits for a running callback; the mixer and the clips outlive it.
     SDL_CloseAudioDevice(mId);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    WriteCapture();
   }
+
+  std::unique_ptr<WavWriter> CaptureTo(std::unique_ptr<WavWriter> out) override {
+    mCapture = std::move(out);
+    mCapture->SetSampleRate(sampleRate());
+    mRing = std::make_unique<SampleRing>();
+    mTarget->capture.store(mRing.get(), std::memory_order_release);
+    return nullptr;
+  }
+  // The game's thread, after every frame: the played samples go to the capture file.
+  void Advance(double /*seconds*/) override { WriteCapture(); }
 
   void Suspend() override { SDL_PauseAudioDevice(mId, 1); }
   void Resume() override { SDL_PauseAudioDevice(mId, 0); }
@@ -53,9 +108,21 @@ class SdlAudioDevice : public MixerDevice {
   }
 
  private:
+  void WriteCapture() {
+    if (!mRing) return;
+    mRing->Drain([this](const float* s, uint32_t n) { mCapture->Append(s, n / 2); });
+    if (mRing->TakeDropped() && !mReportedDrop) {
+      mReportedDrop = true;
+      log().Error("AUDIO: the --audio-out copy fell behind the sound card; samples were dropped");
+    }
+  }
+
   SDL_AudioDeviceID mId;
   std::unique_ptr<CallbackTarget> mTarget;
   int mFrames;
+  std::unique_ptr<WavWriter> mCapture;
+  std::unique_ptr<SampleRing> mRing;  // outlives the callback: the device closes first
+  bool mReportedDrop = false;
 };
 
 }  // namespace
