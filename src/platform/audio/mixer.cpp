@@ -55,7 +55,7 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
   const float dg = (v.target - v.gain) / static_cast<float>(frames);
   const float* s = v.samples;
   const int64_t len = v.frames;
-  int64_t e = mNow + first - v.start;  // frames elapsed since the start
+  const int64_t e = mNow + first - v.start;  // frames elapsed since the start
   if (v.rate == 1.0f) {
     int64_t idx = v.loop ? e % len : e;
     for (int64_t i = first; i < frames; ++i, ++idx) {
@@ -71,14 +71,19 @@ void Mixer::MixVoice(Voice& v, float* out, int frames) {
       out[i * 2 + 1] += s[idx * 2 + 1] * g;
     }
   } else {
-    for (int64_t i = first; i < frames; ++i, ++e) {
-      double pos = static_cast<double>(e) * v.rate;
-      if (v.loop) pos = std::fmod(pos, static_cast<double>(len));
-      const int64_t k = static_cast<int64_t>(pos);
-      if (k >= len) {
-        v.active = false;
-        return;
+    // The block's first position from the elapsed time; within the block it steps by the rate.
+    const double length = static_cast<double>(len);
+    double pos = static_cast<double>(e) * v.rate;
+    if (v.loop) pos = std::fmod(pos, length);
+    for (int64_t i = first; i < frames; ++i, pos += v.rate) {
+      if (pos >= length) {
+        if (!v.loop) {
+          v.active = false;
+          return;
+        }
+        pos -= length;
       }
+      const int64_t k = static_cast<int64_t>(pos);
       const int64_t k1 = k + 1 < len ? k + 1 : (v.loop ? 0 : k);
       const float t = static_cast<float>(pos - static_cast<double>(k));
       const float g = g0 + dg * static_cast<float>(i + 1);
