@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-class AudioClip;
-class WavWriter;
+#include "platform/audio/audio_clip.h"
 
 /// A playing (or scheduled) voice; kNoVoice when none.
 using VoiceId = int;
