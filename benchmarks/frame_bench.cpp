@@ -1,8 +1,8 @@
-// CPU time of a whole frame on the largest shipped level (level 3) as the game runs it in a
-// window: the engine's update (physics and trigger contacts, the ball, the walls, obstacles,
-// the camera and its background layers) and the render submission to an offscreen GLES context
-// of the phone-sized picture. The driver's rasterising (llvmpipe here, the GPU on a phone) is
-// kept out of the timing. Compare the time with a 120 Hz phone's frame budget of 8.3 ms.
+// CPU time of a whole frame on the hand-made level24.json (first shipped as level 3) as the game
+// runs it in a window: the engine's update (physics and trigger contacts, the ball, the walls,
+// obstacles, the camera and its background layers) and the render submission to an offscreen GLES
+// context of the phone-sized picture. The driver's rasterising (llvmpipe here, the GPU on a phone)
+// is kept out of the timing. Compare the time with a 120 Hz phone's frame budget of 8.3 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +20,9 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kLevel3BuildIndex = 3;
+// The hand-made level of eight walls, a loop and four obstacles (levels/level24.json), first
+// shipped as level 3 and now level 24 of the build; the benchmark names keep its first number.
+constexpr int kLevel3BuildIndex = 24;
 // Take-off frames of the winning run (tests/gameplay/CMakeLists.txt), 1-based like --hold.
 constexpr std::initializer_list<int> kWinningHolds = {70, 192, 253, 338, 490};
 

@@ -1,8 +1,8 @@
-// Headless frames per second on the largest shipped level (level 3: eight walls, a loop, four
-// obstacles), with the whole engine frame: physics step and trigger contacts, the ball, the
-// walls, obstacles, the camera. Two steady states: the ball orbiting the loop wall (a wall step
-// per frame) and the ball hanging in flight in the open (a ray query against every wall per
-// frame). items_per_second is frames per second.
+// Headless frames per second on the hand-made level24.json (first shipped as level 3: eight walls,
+// a loop, four obstacles), with the whole engine frame: physics step and trigger contacts, the
+// ball, the walls, obstacles, the camera. Two steady states: the ball orbiting the loop wall (a
+// wall step per frame) and the ball hanging in flight in the open (a ray query against every wall
+// per frame). items_per_second is frames per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +16,9 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kLevel3BuildIndex = 3;
+// The hand-made level of eight walls, a loop and four obstacles (levels/level24.json), first
+// shipped as level 3 and now level 24 of the build; the benchmark names keep its first number.
+constexpr int kLevel3BuildIndex = 24;
 
 struct Level3 {
   Level3() : engine(EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}) {

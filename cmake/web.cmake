@@ -87,6 +87,14 @@ function(innerline_web_game target)
     "-sEXPORTED_FUNCTIONS=_main,_innerline_debug_complete_level,_innerline_debug_level_progress"
   )
   set(_depends "${_shell};${_storage};${_audio}")
+  # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
+  if(EXISTS "${INNERLINE_FONT_FILE}")
+    target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")
+    list(APPEND _depends "${INNERLINE_FONT_FILE}")
+  else()
+    message(WARNING "The UI font ${INNERLINE_FONT_FILE} is missing (scripts/setup installs "
+                    "fonts-quicksand); the page will draw no text")
+  endif()
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")
     target_link_options(${target} PRIVATE "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
     # Relink when any asset changes so the .data package never goes stale.

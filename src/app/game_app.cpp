@@ -7,6 +7,8 @@
 
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/input_script.h"
+#include "app/overview.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
@@ -17,10 +19,13 @@
 #include "platform/audio/mixer_device.h"
 #include "platform/audio/system_audio.h"
 #include "platform/backends/web/web.h"
+#include "platform/core/files.h"
 #include "platform/engine.h"
+#include "platform/render/render.h"
 #include "platform/scene/loader.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
+#include "platform/ui/ui_input.h"
 #include "walls/wall_dump.h"
 
 namespace {
@@ -37,6 +42,16 @@ std::filesystem::path DataDir(const Options& o) {
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local/share/innerline";
   return {};
+}
+
+// Everything left on a stream (stdin for "--input -").
+std::optional<std::string> ReadAll(FILE* in) {
+  std::string text;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+  if (std::ferror(in)) return std::nullopt;
+  return text;
 }
 
 // An output named on the command line: "-" is stdout (left open), anything else a file of ours,
@@ -101,9 +116,11 @@ bool InstallAudio(Engine& engine, const Options& o) {
 // step and the scripted input of a headless run, so the picture is repeatable. A window takes the
 // --hold script too when given one (with --dt, a window run repeats exactly). Null after reporting
 // why not.
-std::unique_ptr<Backend> MakeBackend(const Options& o) {
-  auto hold = [o](int frame) { return o.HoldAt(frame); };
-  if ((o.headless && o.screenshot.empty()) || o.dumpWalls)
+std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const InputScript> script) {
+  auto hold = [o, script](int frame) {
+    return o.HoldAt(frame) || (script && script->SpaceHeld(frame));
+  };
+  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls)
     return std::make_unique<HeadlessBackend>(o.dt, hold);
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
@@ -115,7 +132,7 @@ std::unique_ptr<Backend> MakeBackend(const Options& o) {
   // A window steps by real time unless --dt asks for a repeatable run (as the browser test does).
   if (o.dtGiven) config.fixedDt = o.dt;
   // A window given --hold plays that script instead of the player's input, like a headless run.
-  if (!o.hold.empty()) config.scriptedHold = hold;
+  if (!o.hold.empty() || script) config.scriptedHold = hold;
   if (o.headless) {
     config.offscreen = true;
     config.fixedDt = o.dt;
@@ -186,12 +203,25 @@ bool GameApp::Tick() {
   ++mFrame;
   InputState& input = mEngine->input();
   input.BeginFrame();
-  const bool keepGoing = mBackend->PollEvents(input, mFrame);
+  bool keepGoing = mBackend->PollEvents(input, mFrame);
+  if (mScript) {
+    std::string error;
+    if (!mScript->Apply(mFrame, input, mEngine->uiInput(), Screen::width(), Screen::height(),
+                        error)) {
+      std::fprintf(stderr, "innerline: --input %s: %s\n", mOptions.input.c_str(), error.c_str());
+      mInputFailed = true;
+      return false;
+    }
+  }
   mEngine->Frame(mBackend->FrameTime());
   mBackend->Present();
   if (mTrace) WriteTrace();
+  RecordBallPath();
   if (!keepGoing) return false;
   if (mOptions.frames) return mFrame < *mOptions.frames;
+  // An overview without a run to draw needs only the first frame, in which the walls lay
+  // themselves out.
+  if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
   if (mOptions.headless) return QueryBall().result == "running" && mFrame < kHeadlessFrameCap;
   return true;
 }
@@ -210,9 +240,22 @@ void GameApp::WriteTrace() {
   std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
 }
 
+void GameApp::RecordBallPath() {
+  if (mOptions.overview.empty() || mOptions.hold.empty()) return;
+  const BallStatus b = QueryBall();
+  // The path ends with the frame that decided the run (the next level may follow it).
+  if (!b.exists || (!mBallPath.empty() && mPathDecided)) return;
+  mBallPath.push_back(b.position);
+  mPathDecided = b.result != "running";
+}
+
 int GameApp::Finish() {
+  if (mInputFailed) return 2;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
+  if (!mOptions.overview.empty() &&
+      !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
+    code = 1;
   const BallStatus b = QueryBall();
   nlohmann::ordered_json summary = {
       {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
@@ -233,10 +276,21 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     return 2;
   }
   const Options& o = *options;
-  std::unique_ptr<Backend> backend = MakeBackend(o);
+  std::shared_ptr<InputScript> script;
+  if (!o.input.empty()) {
+    std::optional<std::string> text = o.input == "-" ? ReadAll(stdin) : ReadWholeFile(o.input);
+    script = std::make_shared<InputScript>();
+    if (!text) error = "cannot be read";
+    if (!text || !script->Parse(*text, error)) {
+      std::fprintf(stderr, "innerline: --input %s: %s\n", o.input.c_str(), error.c_str());
+      return 2;
+    }
+  }
+  std::unique_ptr<Backend> backend = MakeBackend(o, script);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
   auto app = std::make_shared<GameApp>(o);
+  app->SetInputScript(script);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).
   if (o.dumpWalls) return 0;

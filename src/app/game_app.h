@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/options.h"
+#include "platform/core/math.h"
 
 class AdvertInput;
+class InputScript;
 class Backend;
 class Engine;
 
@@ -25,16 +28,25 @@ class GameApp {
   int Finish();
 
   Engine& engine() { return *mEngine; }
+  /// Scripted input fed in every frame after the backend's events (--input).
+  void SetInputScript(std::shared_ptr<InputScript> script) { mScript = std::move(script); }
 
  private:
   void WriteTrace();
+  void RecordBallPath();
 
   Options mOptions;
   std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;
-  std::shared_ptr<FILE> mTrace;  // --trace: a file of ours, or stdout
+  std::shared_ptr<FILE> mTrace;          // --trace: a file of ours, or stdout
+  std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
+  bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
+  // --overview with --hold: where the ball was at the end of each frame until the run was
+  // decided, world units.
+  std::vector<Vector2> mBallPath;
+  bool mPathDecided = false;
 };
 
 /// Parses the command line and runs to the end. Returns the process exit code.

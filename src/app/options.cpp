@@ -11,9 +11,11 @@ const char* const kUsage =
     "  --dt S                  fixed frame time, default 1/60 (headless; a window too if given)\n"
     "  --frames N              stop after N frames\n"
     "  --hold RANGES           Space held during these frames, e.g. 200-230,415\n"
+    "  --input FILE|-          scripted input, one JSON object per line (taps, touches, keys)\n"
     "  --events FILE|-         every analytics event as a JSON line\n"
     "  --trace FILE|-          one JSON line per frame: frame, x, y, wall, wallPosition\n"
     "  --screenshot FILE.png   write the last frame as PNG (window or offscreen)\n"
+    "  --overview FILE.png     the whole level band in one picture (with --hold: the path)\n"
     "  --audio-out FILE.wav    the mixed audio output of the run (headless: offline)\n"
     "  --data-dir DIR          where progress and settings are stored\n"
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
@@ -107,12 +109,16 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       }
     } else if (arg == "--scene") {
       if (!value(o.scene)) return std::nullopt;
+    } else if (arg == "--input") {
+      if (!value(o.input)) return std::nullopt;
     } else if (arg == "--events") {
       if (!value(o.events)) return std::nullopt;
     } else if (arg == "--trace") {
       if (!value(o.trace)) return std::nullopt;
     } else if (arg == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (arg == "--overview") {
+      if (!value(o.overview)) return std::nullopt;
     } else if (arg == "--audio-out") {
       if (!value(o.audioOut)) return std::nullopt;
     } else if (arg == "--data-dir") {

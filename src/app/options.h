@@ -14,9 +14,11 @@ struct Options {
   std::optional<int> level;               // 1-based level number
   std::string scene;                      // a scene file run on its own
   std::vector<std::pair<int, int>> hold;  // inclusive frame ranges with Space held
+  std::string input;                      // scripted input, one JSON object per line; "-" is stdin
   std::string events;                     // analytics events as JSON lines; "-" is stdout
   std::string trace;                      // one JSON line per frame; "-" is stdout
   std::string screenshot;                 // PNG of the last frame
+  std::string overview;                   // PNG of the whole level band (with --hold: the path)
   std::string audioOut;                   // WAV of the mixed audio output of the run
   std::string dataDir;
   bool dumpWalls = false;

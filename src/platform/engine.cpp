@@ -10,6 +10,7 @@
 #include "platform/scene/loader.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_input.h"
 
 namespace {
 Engine* gCurrent = nullptr;
@@ -30,6 +31,8 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
+  mUiInput = std::make_unique<UiInput>();
+  mInputRouter.Add(*mUiInput, UiInput::kOrder);
   std::vector<std::string> build;
   if (std::filesystem::exists(mConfig.assetsDir / "build.json") && mAssets->LoadBuildFile(build))
     mScenes->SetBuildList(std::move(build));
@@ -43,6 +46,7 @@ Engine::~Engine() {
   mScenes->CollectUnloaded();
   mScenes.reset();
   mPhysics.reset();
+  mInputRouter.Remove(*mUiInput);
   gCurrent = nullptr;
 }
 

@@ -26,6 +26,7 @@ class PhysicsWorld;
 class Prefab;
 class Services;
 class Store;
+class UiInput;
 
 struct EngineConfig {
   /// Folder holding build.json, scenes, prefabs, materials and resources.
@@ -53,6 +54,8 @@ class Engine {
   InputState& input() { return mInput; }
   /// The input step's handlers (UI, overlays); they run at the start of Frame.
   InputRouter& inputRouter() { return mInputRouter; }
+  /// The UI's pointer and gamepad input: a handler of the input step (below overlays).
+  UiInput& uiInput() { return *mUiInput; }
   SceneManager& scenes() { return *mScenes; }
   Assets& assets() { return *mAssets; }
   ComponentRegistry& registry() { return *mRegistry; }
@@ -124,6 +127,7 @@ class Engine {
   TimeState mTime;
   InputState mInput;
   InputRouter mInputRouter;
+  std::unique_ptr<UiInput> mUiInput;
   std::unique_ptr<ComponentRegistry> mRegistry;
   std::unique_ptr<Assets> mAssets;
   std::unique_ptr<Store> mStore;

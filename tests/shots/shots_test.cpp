@@ -4,7 +4,7 @@
 // file, the ball template and the camera rules: 20/3 world units across, centred on x = 0,
 // yOffsetCamera above the ball.
 #include <gtest/gtest.h>
-#define STB_IMAGE_IMPLEMENTATION
+// The decoder's implementation is the platform's (platform/ui/stb.cpp), linked in with it.
 #include <stb/stb_image.h>
 #include <unistd.h>
 

@@ -22,4 +22,7 @@ class Backend {
   virtual void Present() {}
   /// Writes the last drawn frame as PNG; false (with a logged error) if there is no picture.
   virtual bool Screenshot(const std::string& path) = 0;
+  /// Draws the world once more into a picture of `width` × `height` pixels (independent of the
+  /// window) and writes it as PNG; false (with a logged error) if this backend draws nothing.
+  virtual bool RenderPicture(Engine& engine, int width, int height, const std::string& path) = 0;
 };

@@ -15,7 +15,8 @@ template <class T>
 class FieldTable;
 
 /// What a renderer draws; fixed by its class, so a frame sorts renderers without casts.
-enum class RenderKind : uint8_t { Mesh, Sprite, Trail };
+/// Canvas is a UI canvas (platform/ui): its widgets are drawn by the backend's UI drawer.
+enum class RenderKind : uint8_t { Mesh, Sprite, Trail, Canvas };
 
 /// Where a renderer draws. World renderers are seen through the main camera (world units);
 /// screen renderers are drawn after them, on top, with their objects placed in screen pixels

@@ -12,6 +12,8 @@ bool HasContent(const Renderer& r) {
       return static_cast<const SpriteRenderer&>(r).sprite != nullptr;
     case RenderKind::Trail:
       return static_cast<const TrailRenderer&>(r).points().size() >= 2;
+    case RenderKind::Canvas:
+      return true;
     case RenderKind::Mesh: {
       const MeshFilter* filter = r.GetComponent<MeshFilter>();
       return filter && filter->mesh && !filter->mesh->triangles.empty();

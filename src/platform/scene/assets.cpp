@@ -242,7 +242,7 @@ Object* Assets::LoadResource(const std::string& name) {
     ReadContext::Scope s(ctx, "type");
     ctx.Error("expected the resource's type name");
   } else if (const TypeInfo* type = mRegistry.Find(j["type"].get<std::string>());
-             !type || type->isComponent) {
+             !type || type->isComponent || type->isViewModel) {
     ReadContext::Scope s(ctx, "type");
     ctx.Error("unknown resource type \"" + j["type"].get<std::string>() + "\"");
   } else {

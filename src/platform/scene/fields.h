@@ -22,6 +22,7 @@ class Prefab;
 struct Sprite;
 class Assets;
 class ComponentRegistry;
+class ViewModel;
 
 struct LoadError {
   std::string file;
@@ -152,6 +153,7 @@ struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
   bool isComponent = false;
+  bool isViewModel = false;  // created by a ViewModelHolder, never loaded as a resource
   std::function<std::unique_ptr<Object>()> create;
   std::vector<FieldInfo> fields;
   const FieldInfo* FindField(std::string_view key) const;
@@ -198,6 +200,7 @@ class ComponentRegistry {
     info.name = name;
     info.type = typeid(T);
     info.isComponent = std::is_base_of_v<Component, T>;
+    info.isViewModel = std::is_base_of_v<ViewModel, T>;
     info.create = [] { return std::make_unique<T>(); };
     if constexpr (DescribesFields<T>) {
       FieldTable<T> table(info);

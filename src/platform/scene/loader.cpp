@@ -1,10 +1,12 @@
 #include "platform/scene/loader.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/binding/view_model_holder.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/register.h"
 
 using nlohmann::json;
 
@@ -275,6 +277,8 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<Rigidbody2D>("Rigidbody2D");
   r.Register<AudioSource>("AudioSource");
+  r.Register<ViewModelHolder>("ViewModelHolder");
+  RegisterUiTypes(r);
 }
 
 // ---- Building objects -----------------------------------------------------------------------

@@ -17,3 +17,8 @@ bool HeadlessBackend::Screenshot(const std::string& path) {
   Debug::LogError("GL: no picture to write to " + path + ": the headless backend draws nothing");
   return false;
 }
+
+bool HeadlessBackend::RenderPicture(Engine& /*engine*/, int /*width*/, int /*height*/,
+                                    const std::string& path) {
+  return Screenshot(path);
+}

@@ -15,6 +15,7 @@ class HeadlessBackend : public Backend {
   float FrameTime() override { return mDt; }
   void Render(Engine& /*engine*/) override {}
   bool Screenshot(const std::string& path) override;
+  bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
 
  private:
   float mDt;

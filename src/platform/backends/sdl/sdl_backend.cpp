@@ -340,6 +340,11 @@ bool SdlBackend::Screenshot(const std::string& path) {
   return false;
 }
 
+bool SdlBackend::RenderPicture(Engine& engine, int width, int height, const std::string& path) {
+  mImpl->renderer->Render(engine, width, height);
+  return Screenshot(path);
+}
+
 GlRenderer& SdlBackend::renderer() {
   return *mImpl->renderer;
 }

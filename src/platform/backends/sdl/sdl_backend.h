@@ -43,6 +43,7 @@ class SdlBackend : public Backend {
   void Render(Engine& engine) override;
   void Present() override;
   bool Screenshot(const std::string& path) override;
+  bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
 
   /// The last drawn picture, RGBA rows from the top.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;

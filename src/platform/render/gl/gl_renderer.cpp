@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
+#include "platform/ui/canvas.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ bool GlRenderer::LoadShaders(const std::filesystem::path& shaderDir, Log& log) {
     }
     mPrograms[program->name()] = std::move(program);
   }
-  for (const char* required : {"unlit", "sprite", "trail"}) {
+  for (const char* required : {"unlit", "sprite", "trail", "ui"}) {
     if (!mPrograms.count(required)) {
       log.Error(std::string("GL: shaders/") + required + ".glsl: missing; it is required");
       ok = false;
@@ -208,6 +209,9 @@ void GlRenderer::DrawPass(RenderSpace space) {
         break;
       case DrawItem::Kind::Trail:
         DrawTrail(item, mTime);
+        break;
+      case DrawItem::Kind::Canvas:
+        DrawCanvas(item);
         break;
     }
   }
@@ -359,6 +363,17 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
   program->ApplyMaterialFloats(material);
   glBindVertexArray(mTrailVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
+}
+
+// A canvas's widgets: laid out for the picture's size and drawn through the "ui" program.
+void GlRenderer::DrawCanvas(const DrawItem& item) {
+  auto* canvas = static_cast<Canvas*>(item.renderer);
+  mUiList.Clear();
+  canvas->BuildDrawList(mWidth, mHeight, mUiList);
+  const GlProgram* program = ProgramFor(nullptr, "ui");
+  if (!program) return;
+  SetBlend(nullptr);
+  mDrawCount += mUiDrawer.Draw(mUiList, *program, mViewProj, mFrame);
 }
 
 // ---- Mesh uploads ---------------------------------------------------------------------------

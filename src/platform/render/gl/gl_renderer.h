@@ -16,7 +16,9 @@
 
 #include "platform/render/gl/gl.h"
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/gl/gl_ui_drawer.h"
 #include "platform/render/render_queue.h"
+#include "platform/ui/draw_list.h"
 
 class Engine;
 class Log;
@@ -67,6 +69,7 @@ class GlRenderer {
   void DrawMesh(const DrawItem& item);
   void DrawSprite(const DrawItem& item);
   void DrawTrail(const DrawItem& item, float now);
+  void DrawCanvas(const DrawItem& item);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, float seamOverlap);
   void StageSeamOverlap(const Mesh& source, float overlap);
   void PruneMeshes();
@@ -89,6 +92,8 @@ class GlRenderer {
   // One upload per mesh and seam overlap (0 for none), so a mesh drawn both ways keeps both.
   std::map<std::pair<const Mesh*, float>, GpuMesh> mMeshes;
   RenderQueue mQueue;
+  UiDrawList mUiList;  // one canvas at a time, reused
+  GlUiDrawer mUiDrawer;
   Matrix4x4 mViewProj;
   float mTime = 0.0f;
   int mFrame = 0;

@@ -1,0 +1,165 @@
+#include "app/input_script.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/input/input.h"
+#include "platform/ui/ui_input.h"
+
+using nlohmann::json;
+
+namespace {
+
+bool ReadFrame(const json& j, int& frame, std::string& error) {
+  if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int>() < 1) {
+    error = "\"frame\" must be a frame number from 1";
+    return false;
+  }
+  frame = j["frame"].get<int>();
+  return true;
+}
+
+bool ReadFraction(const json& j, const char* key, float& out, std::string& error) {
+  if (!j.contains(key) || !j[key].is_number()) {
+    error = std::string("a touch needs \"") + key + "\", a fraction of the window";
+    return false;
+  }
+  out = j[key].get<float>();
+  return true;
+}
+
+/// One line's event; false with `error` set.
+bool ParseLine(const json& j, InputScript::Event& e, std::string& error) {
+  using Kind = InputScript::Event::Kind;
+  if (!j.is_object()) return error = "expected a JSON object", false;
+  if (!ReadFrame(j, e.frame, error)) return false;
+  const int kinds = j.contains("tap") + j.contains("touch") + j.contains("key");
+  if (kinds != 1) return error = "expected exactly one of \"tap\", \"touch\" or \"key\"", false;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    static const char* known[] = {"frame", "tap", "touch", "x", "y", "key", "down"};
+    if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
+      return error = "unknown field \"" + it.key() + "\"", false;
+  }
+  if (j.contains("tap")) {
+    if (!j["tap"].is_string() || j["tap"].get<std::string>().empty())
+      return error = "\"tap\" names a UI object, like \"Canvas/Screen/Button\"", false;
+    e.kind = Kind::Tap;
+    e.target = j["tap"].get<std::string>();
+    return true;
+  }
+  if (j.contains("touch")) {
+    const std::string phase = j["touch"].is_string() ? j["touch"].get<std::string>() : "";
+    if (phase == "down")
+      e.kind = Kind::TouchDown;
+    else if (phase == "move")
+      e.kind = Kind::TouchMove;
+    else if (phase == "up")
+      e.kind = Kind::TouchUp;
+    else
+      return error = "\"touch\" is \"down\", \"move\" or \"up\"", false;
+    return ReadFraction(j, "x", e.fraction.x, error) && ReadFraction(j, "y", e.fraction.y, error);
+  }
+  const std::string key = j["key"].is_string() ? j["key"].get<std::string>() : "";
+  if (key == "Escape")
+    e.key = static_cast<int>(KeyCode::Escape);
+  else if (key == "Space")
+    e.key = static_cast<int>(KeyCode::Space);
+  else
+    return error = "\"key\" is \"Escape\" or \"Space\"", false;
+  if (!j.contains("down") || !j["down"].is_boolean())
+    return error = "a key needs \"down\": true or false", false;
+  e.kind = j["down"].get<bool>() ? Kind::KeyDown : Kind::KeyUp;
+  return true;
+}
+
+}  // namespace
+
+bool InputScript::Parse(const std::string& text, std::string& error) {
+  mEvents.clear();
+  mSpaceHeld.clear();
+  std::istringstream in(text);
+  std::string lineText;
+  for (int line = 1; std::getline(in, lineText); ++line) {
+    if (lineText.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const json j = json::parse(lineText, nullptr, false);
+    Event e;
+    e.line = line;
+    std::string what;
+    if (j.is_discarded())
+      what = "not valid JSON";
+    else
+      ParseLine(j, e, what);
+    if (!what.empty()) {
+      error = "line " + std::to_string(line) + ": " + what;
+      return false;
+    }
+    mEvents.push_back(e);
+    if (e.kind == Event::Kind::Tap) {  // its finger lifts on the next frame
+      Event up = e;
+      up.kind = Event::Kind::TapUp;
+      up.frame = e.frame + 1;
+      mEvents.push_back(up);
+    }
+  }
+  std::stable_sort(mEvents.begin(), mEvents.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  // Space goes through the backend's hold, which sets its state every frame.
+  int downAt = 0;
+  for (const Event& e : mEvents) {
+    if (e.key != static_cast<int>(KeyCode::Space)) continue;
+    if (e.kind == Event::Kind::KeyDown && downAt == 0) downAt = e.frame;
+    if (e.kind == Event::Kind::KeyUp && downAt != 0) {
+      mSpaceHeld.push_back({downAt, e.frame});
+      downAt = 0;
+    }
+  }
+  if (downAt != 0) mSpaceHeld.push_back({downAt, 1 << 30});
+  return true;
+}
+
+bool InputScript::SpaceHeld(int frame) const {
+  for (const auto& [down, up] : mSpaceHeld)
+    if (frame >= down && frame < up) return true;
+  return false;
+}
+
+bool InputScript::Apply(int frame, InputState& input, UiInput& ui, int screenWidth,
+                        int screenHeight, std::string& error) {
+  const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+  for (const Event& e : mEvents) {
+    if (e.frame != frame) continue;
+    const Vector2 at{e.fraction.x * w, (1.0f - e.fraction.y) * h};  // pixels, origin bottom left
+    switch (e.kind) {
+      case Event::Kind::Tap: {
+        std::string why;
+        if (!ui.LocateTap(e.target, screenWidth, screenHeight, mTapAt, why)) {
+          error =
+              "line " + std::to_string(e.line) + ": frame " + std::to_string(frame) + ": " + why;
+          return false;
+        }
+        input.TouchDown(0, mTapAt);
+        break;
+      }
+      case Event::Kind::TapUp:
+        input.TouchUp(0, mTapAt);
+        break;
+      case Event::Kind::TouchDown:
+        input.TouchDown(0, at);
+        break;
+      case Event::Kind::TouchMove:
+        input.TouchMove(0, at);
+        break;
+      case Event::Kind::TouchUp:
+        input.TouchUp(0, at);
+        break;
+      case Event::Kind::KeyDown:
+        if (e.key != static_cast<int>(KeyCode::Space)) input.KeyDown(static_cast<KeyCode>(e.key));
+        break;
+      case Event::Kind::KeyUp:
+        if (e.key != static_cast<int>(KeyCode::Space)) input.KeyUp(static_cast<KeyCode>(e.key));
+        break;
+    }
+  }
+  return true;
+}
