@@ -15,6 +15,7 @@ SUPER = 4                      # samples per pixel side
 CORE = (0.56, 0.97, 1.0)       # the neon tube's colour
 STROKE = 5.0                   # line half-width in pixels is STROKE / 2
 GLOW = 7.0                     # glow falloff in pixels
+GLOW_REACH = 18.0              # the glow is gone this far from a line, well inside the picture
 
 
 def seg(px, py, ax, ay, bx, by):
@@ -64,6 +65,13 @@ def music_off(px, py):
     return min(d, seg(px, py, 26, 26, 102, 102))
 
 
+def glow_at(d):
+    """The glow's strength at distance d from a line: 1 on it, 0 from GLOW_REACH on, so the
+    picture's edge never cuts it off."""
+    floor = math.exp(-GLOW_REACH / GLOW)
+    return max(0.0, (math.exp(-d / GLOW) - floor) / (1.0 - floor))
+
+
 def render(shape):
     rows = []
     for y in range(SIZE):
@@ -77,7 +85,7 @@ def render(shape):
                     py = y + (sy + 0.5) / SUPER
                     d = shape(px, py)
                     cover += 1.0 if d <= STROKE / 2 else 0.0
-                    glow += math.exp(-max(0.0, d - STROKE / 2) / GLOW)
+                    glow += glow_at(max(0.0, d - STROKE / 2))
             cover /= SUPER * SUPER
             glow /= SUPER * SUPER
             # White-hot core over a coloured glow.

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "audio/music_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/store/store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
 #include "support/game_assets.h"
 
 namespace {
@@ -37,7 +43,6 @@ TEST_F(SoundButton, FirstRunIsEverythingOn) {
   EXPECT_EQ(engine->audio().masterVolume(), 1.0f);
   EXPECT_FALSE(music->musicMuted());
   EXPECT_EQ(button->icon(), Icon::SoundOn);
-  EXPECT_EQ(button->iconPicture(), "sound_on");
   EXPECT_EQ(Stored(), -1);  // reading stores nothing
 }
 
@@ -106,4 +111,41 @@ TEST_F(SoundButton, WithoutAMusicControllerTheMasterAndIconStillApply) {
   AudioSettingsButton* button = StartButton();
   EXPECT_EQ(engine->audio().masterVolume(), 0.0f);
   EXPECT_EQ(button->icon(), Icon::SoundOff);
+}
+
+// As authored on the main menu: the button's own clicks cycle the state, and its image shows
+// the state's picture.
+TEST_F(SoundButton, TheButtonsClicksCycleAndItsImageShowsTheIcon) {
+  for (const char* name : {"sound_on", "music_off", "sound_off"}) {
+    const auto picture =
+        std::filesystem::path(INNERLINE_ASSETS_DIR) / "pictures" / (std::string(name) + ".png");
+    std::ifstream in(picture, std::ios::binary);
+    game.assets.Write(
+        std::string("pictures/") + name + ".png",
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  game.assets.Write("prefabs/Sound.json", R"({"name": "Sound", "id": "sound", "components": [
+      {"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"},
+      {"type": "AudioSettingsButton", "m_ButtonImage": "#sound", "m_SoundOn": "picture:sound_on",
+       "m_MusicOff": "picture:music_off", "m_SoundOff": "picture:sound_off"}]})");
+  auto prefab = engine->assets().GetPrefab("Sound");
+  ASSERT_NE(prefab, nullptr);
+  GameObject* object = engine->Instantiate(*prefab, {}, 0.0f);
+  ASSERT_NE(object, nullptr);
+  engine->Frame(1.0f / 60.0f);
+  auto* image = object->GetComponent<Image>();
+  auto* button = object->GetComponent<Button>();
+  auto* sound = object->GetComponent<AudioSettingsButton>();
+  ASSERT_TRUE(image && button && sound);
+  ASSERT_NE(image->picture, nullptr);
+  EXPECT_EQ(image->picture->name, "sound_on");
+
+  const char* const shown[] = {"music_off", "sound_off", "sound_on"};
+  for (const char* name : shown) {
+    button->Click();
+    EXPECT_EQ(image->picture->name, name);
+    EXPECT_EQ(sound->iconPicture(), image->picture.get());
+  }
+  EXPECT_EQ(Stored(), 0);
+  EXPECT_EQ(engine->audio().masterVolume(), 1.0f);
 }
