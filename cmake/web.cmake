@@ -83,8 +83,10 @@ function(innerline_web_game target)
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
     -sMINIFY_HTML=0
-    # main, and the progress hooks the browser test calls (src/app/web_debug.cpp).
-    "-sEXPORTED_FUNCTIONS=_main,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    # main, the page's frame hold (src/platform/backends/web/web.cpp), its status and the hooks
+    # the browser tests call (src/app/web_debug.cpp); ccall to call them with text.
+    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_hold,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    "-sEXPORTED_RUNTIME_METHODS=ccall"
   )
   set(_depends "${_shell};${_storage};${_audio}")
   # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
@@ -100,6 +102,11 @@ function(innerline_web_game target)
     # Relink when any asset changes so the .data package never goes stale.
     file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
     list(APPEND _depends ${_assets})
+  endif()
+  # The UI's font, read at the same path as on the desktop (src/platform/ui/CMakeLists.txt).
+  if(INNERLINE_FONT_FILE AND EXISTS "${INNERLINE_FONT_FILE}")
+    target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")
+    list(APPEND _depends "${INNERLINE_FONT_FILE}")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_depends}")
 endfunction()

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
 #include "app/overview.h"
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/front_doors.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #ifdef INNERLINE_HAVE_SDL
@@ -155,6 +157,7 @@ GameApp::~GameApp() = default;
 
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
+  InstallGamePorts();
   EngineConfig config;
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
@@ -164,11 +167,16 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
+    mEngine->services().SetHost(std::move(host));
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
   if (!InstallAudio(*mEngine, mOptions)) return 1;
-  // The social SDK starts with the app, as on the phone.
-  mEngine->services().social().Initialize();
-  mEngine->services().social().Activate();
+  // The social SDK starts with the app, as on the phone: in the whole game the game manager
+  // starts it; a level run on its own has none, so the app does.
+  if (PlaysOneLevel()) {
+    mEngine->services().social().Initialize();
+    mEngine->services().social().Activate();
+  }
 
   if (!mOptions.trace.empty() && !(mTrace = OpenOutput(mOptions.trace))) {
     std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
@@ -179,11 +187,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   Scene* scene = nullptr;
   if (!mOptions.scene.empty()) {
     scene = scenes.LoadSceneFileImmediate(mOptions.scene, LoadSceneMode::Single);
+  } else if (!mOptions.level) {
+    // The whole game: the persistent scene with the game manager, its screens and the camera,
+    // which loads the levels next to it.
+    scene = scenes.LoadSceneImmediate(0, LoadSceneMode::Single);
   } else {
-    // Level number N (1-based) is level index N - 1, after the scenes that are not levels. The
-    // whole game starts at level 1 and plays the levels in order, each on its own, until the
-    // game manager and its screens take over the road from launch to play.
-    const int number = mOptions.level.value_or(1);
+    // Level number N (1-based) is level index N - 1, after the scenes that are not levels.
+    const int number = *mOptions.level;
     const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
     const int numLevels = scenes.sceneCountInBuildSettings() - startIdx;
     if (number > numLevels) {
@@ -222,7 +232,9 @@ bool GameApp::Tick() {
   // An overview without a run to draw needs only the first frame, in which the walls lay
   // themselves out.
   if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
-  if (mOptions.headless) return QueryBall().result == "running" && mFrame < kHeadlessFrameCap;
+  // A level on its own ends when its attempt is decided; the whole game goes on after one.
+  if (mOptions.headless)
+    return (!PlaysOneLevel() || QueryBall().result == "running") && mFrame < kHeadlessFrameCap;
   return true;
 }
 
@@ -256,10 +268,7 @@ int GameApp::Finish() {
   if (!mOptions.overview.empty() &&
       !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
     code = 1;
-  const BallStatus b = QueryBall();
-  nlohmann::ordered_json summary = {
-      {"frames", mFrame}, {"result", b.result}, {"ball", {b.position.x, b.position.y}}};
-  std::printf("%s\n", summary.dump().c_str());
+  std::printf("%s\n", SummaryLine(mFrame).c_str());
   std::fflush(stdout);
   return code;
 }

@@ -34,6 +34,8 @@ class GameApp {
  private:
   void WriteTrace();
   void RecordBallPath();
+  /// --level or --scene: one level without the game manager.
+  bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
   std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it

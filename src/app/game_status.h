@@ -14,3 +14,8 @@ struct BallStatus {
 };
 
 BallStatus QueryBall();
+
+/// The run's summary after `frames` frames, one JSON object:
+/// {"frames":N,"result":"win"|"dead"|"running","ball":[x,y],"screen":NAME|null} (the active
+/// screen object's name; null during play and when no game manager runs).
+std::string SummaryLine(int frames);

@@ -3,6 +3,13 @@
 // game manager when a level is won; a level run on its own (?level=N) saves nothing, so the
 // browser test records progress here, through the same call, and reads back what the game
 // loaded from the store after a reload.
+#include <string>
+
+#include "app/game_status.h"
+#include "platform/binding/property_binding.h"
+#include "platform/front_doors.h"
+#include "platform/render/render.h"
+#include "platform/ui/canvas.h"
 #include "session/player_state.h"
 
 extern "C" {
@@ -20,6 +27,34 @@ int innerline_debug_complete_level(int level) {
 int innerline_debug_level_progress() {
   const PlayerState* state = PlayerState::Instance();
   return state ? state->levelProgress() : -1;
+}
+
+/// The run's summary as the command line prints it at the end (frames so far, the ball, the
+/// active screen): the page's window.innerline.status(). Valid until the next call.
+const char* innerline_page_status() {
+  static std::string text;
+  text = SummaryLine(Time::frameCount());
+  return text.c_str();
+}
+
+/// Where the UI object at `path` ("Canvas/MainMenu/Bottom/PlayButton") is on screen, for the
+/// browser test's touches: "x y" of its rectangle's centre in drawing-buffer pixels from the top
+/// left, or an empty text when no laid-out, active object has that path. Valid until the next
+/// call.
+const char* innerline_debug_ui_point(const char* path) {
+  static std::string text;
+  text.clear();
+  std::vector<Canvas*> canvases;
+  Canvas::SortedCanvases(canvases);
+  for (const Canvas* canvas : canvases)
+    for (const UiNode& node : canvas->nodes()) {
+      if (!node.object || HierarchyPath(*node.object) != path) continue;
+      const Vector3 c = node.localToScreen.MultiplyPoint(
+          Vector3(node.localRect.center().x, node.localRect.center().y, 0.0f));
+      text = std::to_string(c.x) + " " + std::to_string(static_cast<float>(Screen::height()) - c.y);
+      return text.c_str();
+    }
+  return text.c_str();
 }
 
 }  // extern "C"

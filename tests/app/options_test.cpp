@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/options.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 std::optional<Options> Parse(std::vector<const char*> args, std::string& error) {
@@ -11,10 +11,10 @@ std::optional<Options> Parse(std::vector<const char*> args, std::string& error) 
 
 TEST(CommandLine, ReadsEveryFlag) {
   std::string error;
-  auto o = Parse({"--headless", "--dt", "0.02", "--frames", "300", "--level", "2", "--hold",
-                  "200-230,415", "--events", "-", "--trace", "t.jsonl", "--data-dir", "/tmp/x",
-                  "--screenshot", "s.png"},
-                 error);
+  auto o = Parse(
+      {"--headless", "--dt", "0.02", "--frames", "300", "--level", "2", "--hold", "200-230,415",
+       "--events", "-", "--trace", "t.jsonl", "--data-dir", "/tmp/x", "--screenshot", "s.png"},
+      error);
   ASSERT_TRUE(o) << error;
   EXPECT_TRUE(o->headless);
   EXPECT_FLOAT_EQ(o->dt, 0.02f);

@@ -211,3 +211,67 @@ TEST(AssetFiles, MaterialsAndSpritesReadTheirFieldsAndReportMistakes) {
   EXPECT_EQ(assets.GetSprite("Bad"), nullptr);
   EXPECT_TRUE(engine.log().Contains("sprites/Bad.json: size: expected [x, y], got a string"));
 }
+
+TEST(SceneLoader, AnObjectMayBeATemplateWithItsOwnKeysOnTop) {
+  TempDir dir;
+  // The template refers to its own child by an id that the scene uses as well.
+  dir.Write("prefabs/screens/Panel.json", R"({"name": "Panel", "position": [1, 2],
+      "components": [{"type": "Probe", "count": 3, "target": "#label"}],
+      "children": [{"name": "Label", "id": "label"}]})");
+  dir.Write("s.json", R"({"objects": [
+      {"name": "Menu", "id": "menu", "prefab": "prefab:screens/Panel", "active": false,
+       "position": [5, 6], "children": [{"name": "Extra"}]},
+      {"prefab": "prefab:screens/Panel", "id": "label"},
+      {"name": "User", "components": [{"type": "Probe", "target": "#menu", "other": "#label"}]}]})");
+  Engine engine(ProbeConfig(dir));
+  Scene* s = engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single);
+  ASSERT_NE(s, nullptr) << engine.log().Errors().front();
+  const std::vector<GameObject*> roots = s->GetRootGameObjects();
+  ASSERT_EQ(roots.size(), 3u);
+  GameObject* menu = roots[0];
+  EXPECT_EQ(menu->name(), "Menu");
+  EXPECT_FALSE(menu->activeSelf());
+  EXPECT_NEAR(menu->transform().localPosition().x, 5, 1e-6);
+  ASSERT_EQ(menu->childCount(), 2);
+  EXPECT_EQ(menu->GetChild(1)->name(), "Extra");
+  Probe* probe = menu->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->count, 3);
+  EXPECT_EQ(probe->target, menu->GetChild(0)) << "the template's own #label";
+  EXPECT_EQ(roots[1]->name(), "Panel");
+  EXPECT_EQ(roots[1]->GetComponent<Probe>()->target, roots[1]->GetChild(0));
+  const Probe* user = roots[2]->GetComponent<Probe>();
+  EXPECT_EQ(user->target, menu);
+  EXPECT_EQ(user->other, roots[1]->GetComponent<Probe>()) << "the scene's #label";
+}
+
+TEST(SceneLoader, TemplateErrorsNameTheTemplateAndBuildNothing) {
+  struct Case {
+    const char* name;
+    const char* scene;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"error inside", R"({"objects": [{"prefab": "prefab:Broken"}]})",
+       "prefabs/Broken.json: components[0].speed (object \"Broken\", type Probe): expected a "
+       "number, got a string"},
+      {"missing", R"({"objects": [{"name": "A", "prefab": "prefab:Nowhere"}]})",
+       "s.json: objects[0].prefab (object \"A\"): template \"Nowhere\" not found"},
+      {"not a reference", R"({"objects": [{"prefab": null}]})",
+       "s.json: objects[0].prefab: expected a reference \"prefab:Name\", got null"},
+      {"includes itself", R"({"objects": [{"prefab": "prefab:Loop"}]})",
+       "templates include one another more than 16 deep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("prefabs/Broken.json",
+              R"({"name": "Broken", "components": [{"type": "Probe", "speed": "x"}]})");
+    dir.Write("prefabs/Loop.json", R"({"name": "Loop", "children": [{"prefab": "prefab:Loop"}]})");
+    dir.Write("s.json", c.scene);
+    Engine engine(ProbeConfig(dir));
+    engine.log().SetEcho(false, false);
+    EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+    EXPECT_TRUE(engine.log().Contains(c.expected)) << engine.log().Errors().front();
+  }
+}

@@ -9,6 +9,8 @@
 
 #include "platform/core/files.h"
 #include "platform/engine.h"
+#include "platform/front_doors.h"
+#include "platform/services/advert_input.h"
 #include "support/temp_dir.h"
 
 using ::testing::ElementsAre;
@@ -143,4 +145,68 @@ TEST(EngineServices, NoDataFolderKeepsNoEventFile) {
   engine.services().analytics().CustomEvent("a");
   EXPECT_FALSE(std::filesystem::exists(dir / "events.jsonl"));
   EXPECT_TRUE(engine.log().Errors().empty());
+}
+
+TEST(HostAddresses, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses) {
+  struct Case {
+    const char* url;
+    bool web;
+  };
+  const Case cases[] = {
+      {"https://innerline.example/privacy", true},
+      {"http://innerline.example", true},
+      {"HTTPS://Innerline.Example/p?q=1#top", true},
+      {"https://", false},
+      {"https:///etc/passwd", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"mailto:someone@innerline.example", false},
+      {"ftp://innerline.example", false},
+      {" https://innerline.example", false},
+      {"https://innerline.example/a b", false},
+      {"https://innerline.example/\n--help", false},
+      {"httpsx://innerline.example", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+}
+
+TEST(HostAddresses, HeadlessHostRefusesOtherAddressesWithALoggedError) {
+  Log log;
+  log.SetEcho(false, false);
+  HeadlessHost host(log);
+  host.OpenUrl("file:///etc/passwd");
+  host.OpenUrl("https://innerline.example/privacy");
+  EXPECT_THAT(host.openedUrls(), ElementsAre("https://innerline.example/privacy"));
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(log.Errors()[0],
+            "HOST: refused to open \"file:///etc/passwd\": only http:// and https:// addresses "
+            "are opened");
+}
+
+TEST(HouseAdvert, TheBackKeyClosesItAndIsTakenBeforeTheGameSeesIt) {
+  TempDir data;
+  Engine engine(EngineConfig{INNERLINE_ASSETS_DIR, data.path(), {}});
+  double now = 0.0;
+  auto ads = std::make_unique<HouseAdService>([&now] { return now; });
+  HouseAdService& house = *ads;
+  engine.services().SetAds(std::move(ads));
+  house.Initialize("test", true);
+  now += HouseAdService::kLoadSeconds;
+  house.Show("video");
+  AdvertInput advert(engine.services());
+  engine.inputRouter().Add(advert, AdvertInput::kOrder);
+
+  bool gameSawEscape = true;
+  for (bool showing : {true, false}) {
+    engine.input().BeginFrame();
+    engine.input().KeyDown(KeyCode::Escape);
+    engine.Frame(1.0f / 60.0f);
+    gameSawEscape = Input::GetKeyDown(KeyCode::Escape);
+    // The first press closes the advert and is taken; with no advert the game gets the key.
+    EXPECT_EQ(gameSawEscape, !showing);
+    EXPECT_FALSE(house.IsShowing());
+    engine.input().KeyUp(KeyCode::Escape);
+  }
+  engine.inputRouter().Remove(advert);
 }

@@ -183,3 +183,14 @@ TEST_F(SdlInput, QuitEndsTheRun) {
 }
 
 }  // namespace
+
+TEST_F(SdlInput, WindowHostRefusesAddressesThatAreNotWebAddresses) {
+  Log log;
+  log.SetEcho(false, false);
+  std::unique_ptr<HostSystem> host = msBackend->CreateHost(log);
+  ASSERT_NE(host, nullptr);
+  host->OpenUrl("file:///etc/passwd");
+  host->OpenUrl("javascript:alert(1)");
+  EXPECT_EQ(log.Errors().size(), 2u);
+  EXPECT_TRUE(log.Contains("refused to open \"file:///etc/passwd\""));
+}

@@ -3,10 +3,14 @@
 // drives the window on the desktop and the canvas in the browser.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "platform/services/services.h"
 
 class Engine;
 class InputState;
+class Log;
 
 class Backend {
  public:
@@ -25,4 +29,7 @@ class Backend {
   /// Draws the world once more into a picture of `width` × `height` pixels (independent of the
   /// window) and writes it as PNG; false (with a logged error) if this backend draws nothing.
   virtual bool RenderPicture(Engine& engine, int width, int height, const std::string& path) = 0;
+  /// The host system behind this backend's window (moving to the background, opening web
+  /// addresses), logging to `log`; nullptr keeps the engine's headless host.
+  virtual std::unique_ptr<HostSystem> CreateHost(Log& /*log*/) { return nullptr; }
 };

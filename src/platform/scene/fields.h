@@ -17,6 +17,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
+class ViewModel;
 class Material;
 class Prefab;
 struct Sprite;
@@ -65,6 +66,10 @@ class ReadContext {
   /// "expected X, got <json type>".
   void Expected(std::string_view what, const nlohmann::json& got);
   const std::vector<LoadError>& errors() const { return mErrors; }
+  /// Takes over errors found in another file (a template the file includes).
+  void AddErrors(const std::vector<LoadError>& errors) {
+    mErrors.insert(mErrors.end(), errors.begin(), errors.end());
+  }
   bool ok() const { return mErrors.empty(); }
 
   /// Objects by "id" within the file, filled while building.

@@ -349,6 +349,7 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
     ctx.Expected("an object description", j);
     return nullptr;
   }
+  if (j.contains("prefab")) return BuildIncluded(j, source, ctx);
   std::string name = "GameObject";
   if (j.contains("name")) {
     ReadContext::Scope s(ctx, "name");
@@ -357,20 +358,66 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
   auto go = std::make_unique<GameObject>(mEngine, name);
   go->mConstructing = true;
   go->mSource = std::make_shared<ObjectSource>(ObjectSource{source.document, &j, source.file});
-  const std::string savedContext = ctx.context();
-  ctx.SetContext("object \"" + name + "\"");
+  ApplyKeys(*go, j, source, ctx);
+  return go;
+}
 
+std::unique_ptr<GameObject> SceneLoader::BuildIncluded(const json& j, const ObjectSource& outer,
+                                                       ReadContext& ctx) {
+  // Templates that include each other would never end.
+  constexpr int kMaxIncludeDepth = 16;
+  std::shared_ptr<const Prefab> prefab;
+  const std::string savedContext = ctx.context();
+  if (j.contains("name") && j["name"].is_string())
+    ctx.SetContext("object \"" + j["name"].get<std::string>() + "\"");
+  {
+    ReadContext::Scope s(ctx, "prefab");
+    ReadValue(j["prefab"], prefab, ctx);
+    if (!prefab && j["prefab"].is_null()) ctx.Expected("a reference \"prefab:Name\"", j["prefab"]);
+    if (mIncludeDepth >= kMaxIncludeDepth) {
+      ctx.Error("templates include one another more than " + std::to_string(kMaxIncludeDepth) +
+                " deep");
+      prefab = nullptr;
+    }
+  }
+  ctx.SetContext(savedContext);
+  if (!prefab) return nullptr;
+  // The template keeps its own ids; the including file sees only the object itself.
+  // A copy of the object made later (Instantiate) repeats the template without these keys.
+  const ObjectSource source{prefab->document(), &prefab->data(), prefab->file()};
+  ReadContext inner(prefab->file(), ctx.assets(), ctx.registry());
+  ++mIncludeDepth;
+  std::unique_ptr<GameObject> go = Build(prefab->data(), source, inner);
+  --mIncludeDepth;
+  inner.RunFixups();
+  ctx.AddErrors(inner.errors());
+  if (!go) return nullptr;
+  if (j.contains("name")) {
+    ReadContext::Scope s(ctx, "name");
+    std::string name;
+    ReadValue(j["name"], name, ctx);
+    go->SetName(name);
+  }
+  ApplyKeys(*go, j, outer, ctx);
+  return go;
+}
+
+void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSource& source,
+                            ReadContext& ctx) {
+  GameObject* go = &target;
+  const std::string savedContext = ctx.context();
+  ctx.SetContext("object \"" + go->name() + "\"");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     const json& v = it.value();
     ReadContext::Scope s(ctx, key);
-    if (key == "name") {
+    if (key == "name" || key == "prefab") {
       continue;
     } else if (key == "id") {
       std::string id;
       ReadValue(v, id, ctx);
       if (id.empty()) continue;
-      if (!ctx.ids().emplace(id, go.get()).second) ctx.Error("id \"" + id + "\" is used twice");
+      if (!ctx.ids().emplace(id, go).second) ctx.Error("id \"" + id + "\" is used twice");
     } else if (key == "active") {
       ReadValue(v, go->mActiveSelf, ctx);
     } else if (key == "layer") {
@@ -410,18 +457,17 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
       for (size_t i = 0; i < v.size(); ++i) {
         ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
         if (auto child = Build(v[i], source, ctx)) {
-          child->mParent = go.get();
+          child->mParent = go;
           go->mChildren.push_back(std::move(child));
         }
       }
     } else {
       ctx.Error(
-          "unknown field (an object has name, id, active, layer, position, rotation, scale, "
-          "components, children)");
+          "unknown field (an object has name, id, prefab, active, layer, position, rotation, "
+          "scale, components, children)");
     }
   }
   ctx.SetContext(savedContext);
-  return go;
 }
 
 void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx) {

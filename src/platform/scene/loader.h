@@ -42,9 +42,18 @@ class SceneLoader {
  private:
   std::unique_ptr<GameObject> Build(const nlohmann::json& j, const ObjectSource& source,
                                     ReadContext& ctx);
+  /// An object that names a template ("prefab": "prefab:Name"): the template's object, built
+  /// with its own ids, with the description's other keys applied over it.
+  std::unique_ptr<GameObject> BuildIncluded(const nlohmann::json& j, const ObjectSource& outer,
+                                            ReadContext& ctx);
+  /// Applies one description's keys (name excepted) to `go`; components and children add to
+  /// what `go` has.
+  void ApplyKeys(GameObject& go, const nlohmann::json& j, const ObjectSource& source,
+                 ReadContext& ctx);
   void ReadComponent(GameObject& go, const nlohmann::json& j, ReadContext& ctx);
 
   Engine& mEngine;
+  int mIncludeDepth = 0;  // templates being built inside one another
 };
 
 /// Formats errors one per line, for the log and the command line.

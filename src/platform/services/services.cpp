@@ -1,5 +1,6 @@
 #include "platform/services/services.h"
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -139,10 +140,41 @@ void HouseAdService::Close() {
 
 void HeadlessHost::MoveTaskToBack() {
   ++mMovedToBack;
-  mLog.Info("HOST: move to background (no window in this run)");
+  mLog.Info("HOST: Would move to background now (no window in this run)");
+}
+
+bool IsWebAddress(std::string_view url) {
+  auto startsWith = [url](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  size_t hostStart = 0;
+  if (startsWith("https://"))
+    hostStart = 8;
+  else if (startsWith("http://"))
+    hostStart = 7;
+  else
+    return false;
+  if (url.size() == hostStart || url[hostStart] == '/') return false;  // no host
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+std::string RefusedAddressMessage(const std::string& url) {
+  std::string shown;
+  for (char c : url.substr(0, 200))
+    shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  return "HOST: refused to open \"" + shown + "\": only http:// and https:// addresses are opened";
 }
 
 void HeadlessHost::OpenUrl(const std::string& url) {
+  if (!IsWebAddress(url)) {
+    mLog.Error(RefusedAddressMessage(url));
+    return;
+  }
   mUrls.push_back(url);
   mLog.Info("HOST: open " + url + " (no browser in this run)");
 }

@@ -117,11 +117,20 @@ class HostSystem {
   virtual ~HostSystem() = default;
   /// Moves the application to the background (the back key on the main menu).
   virtual void MoveTaskToBack() = 0;
-  /// Opens a web address in the system's browser.
+  /// Opens a web address in the system's browser. Only http:// and https:// addresses
+  /// (IsWebAddress) are opened; anything else is refused with a logged error ("HOST:"), since
+  /// the address comes from a content file.
   virtual void OpenUrl(const std::string& url) = 0;
   /// The current UTC time.
   virtual std::chrono::system_clock::time_point UtcNow() const = 0;
 };
+
+/// Whether `url` is an address a host may hand to a browser: "http://" or "https://" (either
+/// case) followed by a host, with no spaces or control characters anywhere.
+bool IsWebAddress(std::string_view url);
+
+/// The log line of a refused address.
+std::string RefusedAddressMessage(const std::string& url);
 
 /// Plays short sounds by their id in the sound bank.
 class SfxPlayer {
@@ -198,7 +207,8 @@ class HouseAdService : public AdService {
 };
 
 /// A host without a window system to hand requests to (headless runs): each request is written
-/// to the log ("HOST:") and remembered; the UTC clock is the system's.
+/// to the log ("HOST:") and remembered (an address that is not a web address is refused and
+/// not remembered); the UTC clock is the system's.
 class HeadlessHost : public HostSystem {
  public:
   explicit HeadlessHost(Log& log) : mLog(log) {}

@@ -126,8 +126,10 @@ void UiInput::Down(const Touch& t) {
     GameObject* downObject = downObjectFound.first;
     Component* downHandler = downObjectFound.second;
     if (downObject) {
-      ForEachHandler<PointerDownHandler>(*downObject, [&](PointerDownHandler& h) {
-        h.OnPointerDown(EventFor(t, p.pressPosition, downObject));
+      // A named copy: clang before 16 cannot capture structured bindings.
+      GameObject* object = downObject;
+      ForEachHandler<PointerDownHandler>(*object, [&](PointerDownHandler& h) {
+        h.OnPointerDown(EventFor(t, p.pressPosition, object));
       });
     }
     p.pressObject = downObject;
@@ -183,8 +185,9 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
     const UiNode* hit = Raycast(t.position);
     GameObject* clickObject = FindHandler<PointerClickHandler>(hit ? hit->object : nullptr).first;
     if (clickObject && clickObject == pointer.clickObject) {
-      ForEachHandler<PointerClickHandler>(*clickObject, [&](PointerClickHandler& h) {
-        h.OnPointerClick(EventFor(t, pointer.pressPosition, clickObject));
+      GameObject* object = clickObject;  // clang before 16 cannot capture structured bindings
+      ForEachHandler<PointerClickHandler>(*object, [&](PointerClickHandler& h) {
+        h.OnPointerClick(EventFor(t, pointer.pressPosition, object));
       });
     }
   }

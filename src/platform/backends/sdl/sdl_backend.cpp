@@ -13,6 +13,8 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
+#include "platform/services/services.h"
+#include "platform/backends/web/web.h"
 
 namespace {
 
@@ -356,4 +358,54 @@ int SdlBackend::drawableWidth() const {
 }
 int SdlBackend::drawableHeight() const {
   return mImpl->drawableHeight;
+}
+
+// ---- Host ----------------------------------------------------------------------------------
+
+namespace {
+
+class SdlHost : public HostSystem {
+ public:
+#ifdef __EMSCRIPTEN__
+  SdlHost(SDL_Window* /*window*/, Log& log) : mLog(log) {}
+#else
+  SdlHost(SDL_Window* window, Log& log) : mWindow(window), mLog(log) {}
+#endif
+
+  void MoveTaskToBack() override {
+#ifdef __EMSCRIPTEN__
+    mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
+#else
+    if (mWindow) SDL_MinimizeWindow(mWindow);
+#endif
+  }
+
+  void OpenUrl(const std::string& url) override {
+    if (!IsWebAddress(url)) {
+      mLog.Error(RefusedAddressMessage(url));
+      return;
+    }
+#ifdef __EMSCRIPTEN__
+    OpenInNewTab(url);
+#else
+    if (SDL_OpenURL(url.c_str()) != 0)
+      mLog.Error("HOST: could not open " + url + ": " + SDL_GetError());
+#endif
+  }
+
+  std::chrono::system_clock::time_point UtcNow() const override {
+    return std::chrono::system_clock::now();
+  }
+
+ private:
+#ifndef __EMSCRIPTEN__
+  SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
+#endif
+  Log& mLog;
+};
+
+}  // namespace
+
+std::unique_ptr<HostSystem> SdlBackend::CreateHost(Log& log) {
+  return std::make_unique<SdlHost>(mImpl->window, log);
 }

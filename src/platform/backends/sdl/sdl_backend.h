@@ -44,6 +44,10 @@ class SdlBackend : public Backend {
   void Present() override;
   bool Screenshot(const std::string& path) override;
   bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
+  /// On the desktop: moving to the background minimises the window, web addresses open in the
+  /// system's browser. In the browser a page cannot hide itself, so that is only logged; web
+  /// addresses open in a new tab.
+  std::unique_ptr<HostSystem> CreateHost(Log& log) override;
 
   /// The last drawn picture, RGBA rows from the top.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;

@@ -16,6 +16,15 @@ EM_JS(void, innerline_page_frame, (int frame), {
     window.innerline = {
       ready: true,
       frame: frame,
+      // Holds the game's frames (the page keeps drawing nothing new) until resume(); step(n)
+      // runs n more frames while held. Browser tests use it to put a touch on an exact frame.
+      pause: function() { Module['_innerline_page_hold'](1, 0); },
+      step: function(n) { Module['_innerline_page_hold'](1, n); },
+      resume: function() { Module['_innerline_page_hold'](0, 0); },
+      // The summary object of the command line, when the program exports it.
+      status: function() {
+        return Module['_innerline_page_status'] ? JSON.parse(UTF8ToString(Module['_innerline_page_status']())) : null;
+      },
       storeText: function() {
         try {
           return FS.readFile('/data/store.json', {encoding: 'utf8'});
@@ -42,6 +51,11 @@ EM_JS(void, innerline_page_sync_storage, (), {
   if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
 });
 
+// A new tab that cannot reach back into the game's page (noopener).
+EM_JS(void, innerline_page_open_tab, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+
 // clang-format on
 
 namespace {
@@ -52,11 +66,20 @@ struct WebLoop {
   std::function<bool()> frame;
   std::function<int()> finish;
   int frames = 0;
+  bool held = false;  // window.innerline.pause(): frames wait for steps
+  int steps = 0;      // frames still to run while held
 };
 
-// One browser animation frame: the game's frame (which presents), then the page hooks.
+WebLoop* gLoop = nullptr;  // the one loop, for the page's hold hook
+
+// One browser animation frame: the game's frame (which presents), then the page hooks. While
+// the page holds the game, a frame runs only for each step asked for.
 void RunWebFrame(void* arg) {
   auto* loop = static_cast<WebLoop*>(arg);
+  if (loop->held) {
+    if (loop->steps == 0) return;
+    --loop->steps;
+  }
   const bool more = loop->frame();
   innerline_page_frame(++loop->frames);
   if (more) return;
@@ -69,6 +92,7 @@ void RunWebFrame(void* arg) {
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
   // Owned by the browser's loop from here on; never freed, as the page never returns to us.
   auto* loop = new WebLoop{std::move(frame), std::move(finish)};
+  gLoop = loop;
   // 0 fps: one frame per requestAnimationFrame, paced by the display. simulate_infinite_loop
   // throws out of main() to the browser; nothing after this call runs.
   emscripten_set_main_loop_arg(RunWebFrame, loop, 0, /*simulate_infinite_loop=*/1);
@@ -79,12 +103,23 @@ void ReportExit(int code) {
   innerline_page_exit(code);
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_hold(int held, int steps) {
+  if (!gLoop) return;
+  gLoop->held = held != 0;
+  gLoop->steps += held ? steps : 0;
+  if (!held) gLoop->steps = 0;
+}
+
 EventSink ConsoleEventSink() {
   return [](const std::string& jsonLine) { innerline_page_event(jsonLine.c_str()); };
 }
 
 void PersistDataFolder() {
   innerline_page_sync_storage();
+}
+
+void OpenInNewTab(const std::string& url) {
+  innerline_page_open_tab(url.c_str());
 }
 
 #else  // the desktop
@@ -102,5 +137,7 @@ EventSink ConsoleEventSink() {
 }
 
 void PersistDataFolder() {}
+
+void OpenInNewTab(const std::string&) {}
 
 #endif

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/services/services.h"
 
@@ -13,7 +14,9 @@
 /// functions use must not live on the caller's stack (capture owning pointers), since the
 /// browser calls them after main() has been left. `finish` runs after the last frame and its
 /// result goes to ReportExit. After the first frame the page's
-/// `window.innerline` is `{ready: true, frame: N, storeText()}`, with `frame` counting on.
+/// `window.innerline` is `{ready: true, frame: N, status(), storeText(), pause(), step(n),
+/// resume()}` (status(): the program's `innerline_page_status()` summary, parsed; pause()
+/// holds the frames, step(n) runs n of them while held, resume() lets them run again), with `frame` counting on.
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish);
 
 /// Tells the page the program has ended with `code` (`window.innerline.exitCode`), so a page
@@ -28,3 +31,7 @@ EventSink ConsoleEventSink();
 /// /data to IndexedDB (a copy asked for while one runs is followed by another). Nothing on
 /// the desktop, where the file is already on disk.
 void PersistDataFolder();
+
+/// In the browser, opens `url` in a new tab with noopener (the new page gets no handle on the
+/// game's); the caller has checked it is a web address. Nothing on the desktop.
+void OpenInNewTab(const std::string& url);

@@ -1,0 +1,143 @@
+// GameManager: drives the game from launch to play and back. It decides which of the six
+// screens shows, which level scene is loaded (next to the persistent scene, by build index),
+// when play starts and halts, and what follows a death or a completed level. It keeps no state
+// variable of its own: the state is which screens are active, three flags and whether a level
+// load is pending.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/binding/observable.h"
+#include "platform/core/object.h"
+#include "platform/scene/scene.h"
+#include "session/game_manager_link.h"
+
+class GameCamera;
+class GameObject;
+class Level;
+class GameOverDataContext;
+class MainMenuDataContext;
+class PrivacyNoticeDataContext;
+template <class T>
+class FieldTable;
+
+class GameManager : public Component, public GameManagerLink::Manager {
+ public:
+  GameManager();
+  ~GameManager() override;
+
+  static void DescribeFields(FieldTable<GameManager>& t);
+
+  /// The one live manager, or nullptr before creation and after destruction.
+  static GameManager* Instance() { return msInstance; }
+
+  /// Play is halted (menus, deaths, transitions); the ball does not move meanwhile.
+  bool GamePaused() const override { return mPaused; }
+
+  /// Makes level `index` (0-based) the one previewed behind the menu. Nothing while play runs;
+  /// while a load is pending the request is remembered and re-read from the menu afterwards.
+  void SwitchLevel(int index);
+  /// The main menu's play button. Nothing (and no sound) without a level, while the selection
+  /// is still loading, or on the placeholder.
+  void OnStartGameBtn();
+  /// The ball reached the goal one second ago: records progress, shows the level-completed
+  /// screen.
+  void OnLevelCompleted() override;
+  /// The ball died: halts play and shows the game-over screen 1.5 s later.
+  void OnGameOver() override;
+  /// Fades to black, moves `delta` levels on (within the unlocked, playable range) and either
+  /// starts play there or returns to the main menu with an advert offered. Ignored while an
+  /// earlier one has not reached black.
+  void LoadAndStartNextLevel(int delta, bool play);
+
+  /// The active screen object (the first of menu, privacy notice, tutorial, game over, level
+  /// completed, end card that is active), or nullptr during play.
+  GameObject* ActiveScreen() const;
+
+  /// Whether a level load has been asked for and not yet taken up by the per-frame step.
+  bool levelLoadPending() const { return mLoadGameSceneOp != nullptr; }
+  /// 0-based index of the level loaded, being loaded or played; -1 before the first load.
+  int selectedLevelIdx() const { return mSelectedLevelIdx; }
+
+  /// The consent timestamp: UTC time as "yyyy-MM-ddTHH:mm:ssZ".
+  static std::string FormatConsentTime(std::chrono::system_clock::time_point utc);
+
+  static constexpr float ksGameOverDelay = 1.5f;  // seconds of game time after a death
+  static constexpr const char* ksPlayButtonSfx = "PlayButton";
+  static constexpr const char* ksConsentAcceptedKey = "PrivacyPolicyAccepted";
+  static constexpr const char* ksConsentAgreedKey = "PrivacyPolicyAgreed";
+  static constexpr const char* ksConsentAgeKey = "PrivacyPolicyAgeConfirmed";
+  static constexpr const char* ksConsentDataKey = "PrivacyPolicyDataConsentGiven";
+  static constexpr const char* ksConsentTimeKey = "PrivacyPolicyConsent_V0";
+  /// The best height reached on a level, in percent of its band: this prefix + level number.
+  static constexpr const char* ksBestHeightKeyPrefix = "BestHeightPercent_";
+
+  /// How far up `level`'s band a ball at height `y` is, in whole percent (0 … 100, halves to
+  /// even).
+  static int HeightPercent(const Level& level, float y);
+
+  // Authored: the game camera, the six screen objects (each with its view-model holder) and
+  // the fade overlay's object. Not owned; all live in the persistent scene.
+  GameCamera* m_GameCamera = nullptr;
+  GameObject* m_MainMenu = nullptr;
+  GameObject* m_LevelCompletedMenu = nullptr;
+  GameObject* m_GameOverMenu = nullptr;
+  GameObject* m_TutorialNoticeMenu = nullptr;
+  GameObject* m_PrivacyNoticeMenu = nullptr;
+  GameObject* m_EndCardMenu = nullptr;
+  GameObject* m_FadeToBlack = nullptr;
+
+ protected:
+  /// Becomes the Instance (or destroys its object when one lives), shows only the main menu,
+  /// keeps the camera and the screens across scene changes, listens for loaded scenes and
+  /// starts the social SDK.
+  void Awake() override;
+  /// Loads the menu's selected level behind it, follows the selection, starts the audio,
+  /// asks for consent when none is stored, and reports the screen visit.
+  void Start() override;
+  /// Acts once a pending load is done and its level is active: starts play or re-applies
+  /// the menu's selection; gives up a load that failed. During play, follows the ball's
+  /// highest point.
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void OnSceneLoaded(Scene& scene, LoadSceneMode mode);
+  /// A level scene could not be read (a broken file) or has no Level: gives the load up.
+  void OnLevelLoadFailed();
+  void StartGame();
+  void StartPlay();
+  void OnConsentContinue();
+  void WaitAndShowGameOver();
+  /// Puts this attempt's height and the level's best (stored when beaten) on the game-over
+  /// screen.
+  void ShowHeights(GameOverDataContext& model);
+  void ContinueAfterCompletion();
+  void OnFadeComplete(int next, bool play);
+  void ShowMainMenu();
+  void InitCallback();
+  void SendScreenVisit(const char* screenName);
+  /// Places the camera at the start of `level` from the ball template's values.
+  void SetCameraToStartPos(Level& level);
+  MainMenuDataContext* MainMenuModel() const;
+  int SelectedLevelOfMenu() const;
+
+  static GameManager* msInstance;  // non-owning: the object owns the component
+
+  bool mPaused = true;
+  bool mStartQueued = false;
+  bool mLoadingQueued = false;
+  bool mTransitionRunning = false;  // LoadAndStartNextLevel until its fade is black
+  int mSelectedLevelIdx = -1;
+  std::shared_ptr<AsyncOperation> mLoadGameSceneOp;  // the pending level load, or none
+  int mLoadingGameSceneIdx = 0;                      // build index most recently requested
+  Scene* mLoadedGameScene = nullptr;                 // the level scene in use; non-owning
+  bool mLoadedSceneHasNoLevel = false;               // the scene just loaded cannot be played
+  int mSceneLoadedToken = 0;                         // the scene-loaded subscription, 0 when none
+  Subscription mSelectionListener;                   // the main menu's "SelectedLevel"
+  std::shared_ptr<PrivacyNoticeDataContext> mPrivacyNotice;  // shared with its holder
+  std::unique_ptr<GameObject> mPlayerTemplate;  // built once, never awake: its values only
+  float mHighestBallY = 0.0f;  // world y, the ball's highest point in the current attempt
+};

@@ -1,0 +1,28 @@
+#include "flow/game_manager_ports.h"
+
+namespace {
+
+class NoPorts : public GameManagerPorts {
+ public:
+  void HideMainMenu(GameObject& /*mainMenu*/) override {}
+  void StartFading(GameObject& /*overlay*/, std::function<void()> /*onComplete*/) override {}
+  void HideFade(GameObject& /*overlay*/) override {}
+  void MoveTaskToBack() override {}
+};
+
+std::unique_ptr<GameManagerPorts>& Registered() {
+  static std::unique_ptr<GameManagerPorts> ports;
+  return ports;
+}
+
+}  // namespace
+
+GameManagerPorts& GameManagerPorts::Get() {
+  static NoPorts none;
+  const std::unique_ptr<GameManagerPorts>& ports = Registered();
+  return ports ? *ports : static_cast<GameManagerPorts&>(none);
+}
+
+void GameManagerPorts::Set(std::unique_ptr<GameManagerPorts> ports) {
+  Registered() = std::move(ports);
+}
