@@ -73,10 +73,12 @@ cmake_path(NORMAL_PATH _INNERLINE_WEB_FILES)
 function(innerline_web_game target)
   set(_shell "${_INNERLINE_WEB_FILES}shell.html")
   set(_storage "${_INNERLINE_WEB_FILES}storage.js")
+  set(_audio "${CMAKE_SOURCE_DIR}/src/platform/backends/web/web_audio.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "--shell-file=${_shell}"
     "--pre-js=${_storage}"
+    "--js-library=${_audio}"
     -sENVIRONMENT=web
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
@@ -86,7 +88,7 @@ function(innerline_web_game target)
     "-sEXPORTED_FUNCTIONS=_main,_innerline_page_hold,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
     "-sEXPORTED_RUNTIME_METHODS=ccall"
   )
-  set(_depends "${_shell};${_storage}")
+  set(_depends "${_shell};${_storage};${_audio}")
   # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
   if(EXISTS "${INNERLINE_FONT_FILE}")
     target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")

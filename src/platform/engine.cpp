@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/loader.h"
@@ -23,8 +25,10 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mAssets = std::make_unique<Assets>(mConfig.assetsDir, mLog, *mRegistry);
   mStore = std::make_unique<Store>(
       mConfig.dataDir.empty() ? std::filesystem::path() : mConfig.dataDir / "store.json", mLog);
+  mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
+  mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
   mUiInput = std::make_unique<UiInput>();
@@ -67,6 +71,7 @@ void Engine::Frame(float realDt) {
   if (mRender) mRender();
   FlushDestroyed();
   mScenes->CollectUnloaded();
+  mAudio->EndFrame(realDt);
 }
 
 // ---- Object creation and destruction --------------------------------------------------------

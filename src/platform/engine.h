@@ -20,6 +20,7 @@
 #include "platform/scene/scene.h"
 
 class Assets;
+class Audio;
 class ComponentRegistry;
 class PhysicsWorld;
 class Prefab;
@@ -60,6 +61,9 @@ class Engine {
   ComponentRegistry& registry() { return *mRegistry; }
   Store& store() { return *mStore; }
   PhysicsWorld& physics() { return *mPhysics; }
+  /// The audio output, clips and master volume (silent and offline until the app opens a
+  /// device).
+  Audio& audio() { return *mAudio; }
   /// The outside services (adverts, analytics, social SDK, host, sound effects); the app or a
   /// test replaces the local defaults before the first frame.
   Services& services() { return *mServices; }
@@ -132,6 +136,7 @@ class Engine {
   std::unique_ptr<ComponentRegistry> mRegistry;
   std::unique_ptr<Assets> mAssets;
   std::unique_ptr<Store> mStore;
+  std::unique_ptr<Audio> mAudio;  // before the services: the sound bank plays through it
   std::unique_ptr<Services> mServices;
   std::unique_ptr<PhysicsWorld> mPhysics;
   std::unique_ptr<SceneManager> mScenes;
