@@ -1,8 +1,9 @@
-// Headless frames per second on the hand-made level24.json (first shipped as level 3: eight walls,
-// a loop, four obstacles), with the whole engine frame: physics step and trigger contacts, the
-// ball, the walls, obstacles, the camera. Two steady states: the ball orbiting the loop wall (a
-// wall step per frame) and the ball hanging in flight in the open (a ray query against every wall
-// per frame). items_per_second is frames per second.
+// Headless frames per second with the whole engine frame: physics step and trigger contacts,
+// the ball, the walls, obstacles, the camera. On the small looping level (a loop, one more
+// wall, an obstacle and the goal) the ball runs round the loop for ever; on the hand-made
+// level24.json (first shipped as level 3: eight walls, a loop, four obstacles) two steady
+// states: the ball orbiting the loop wall (a wall step per frame) and the ball hanging in flight
+// in the open (a ray query against every wall per frame). items_per_second is frames per second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,10 +21,17 @@ constexpr float kDt = 1.0f / 60.0f;
 // shipped as level 3 and now level 24 of the build; the benchmark names keep its first number.
 constexpr int kLevel3BuildIndex = 24;
 
-struct Level3 {
-  Level3() : engine(EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}) {
+struct HeadlessLevel {
+  /// The hand-made level of eight walls, a loop and four obstacles (build index 24).
+  HeadlessLevel() : engine(EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}) {
     engine.log().SetEcho(false, false);
     engine.scenes().LoadSceneImmediate(kLevel3BuildIndex, LoadSceneMode::Single);
+  }
+  /// A level scene from a file.
+  explicit HeadlessLevel(const char* file)
+      : engine(EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}) {
+    engine.log().SetEcho(false, false);
+    engine.scenes().LoadSceneFileImmediate(file, LoadSceneMode::Single);
   }
   /// Frames 1..last with Space held in the frames listed (1-based, like --hold).
   void Play(std::initializer_list<int> holds, int last) {
@@ -42,8 +50,23 @@ struct Level3 {
   Engine engine;
 };
 
+void BM_SmallLoopFrame(benchmark::State& state) {
+  HeadlessLevel level(INNERLINE_BENCH_LEVELS_DIR "/small_loop.json");
+  // Past the start delay: the ball runs round its start wall, a loop.
+  level.Play({}, 240);
+  Player* ball = Player::Active();
+  if (!ball || !ball->wall || ball->dead() || !(ball->time() > ball->startDelay)) {
+    state.SkipWithError("the ball is not running round the loop");
+    return;
+  }
+  for (auto _ : state) level.Frame();
+  if (!ball->wall || ball->dead()) state.SkipWithError("the ball left the loop");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SmallLoopFrame);
+
 void BM_Level3FrameBallOnLoop(benchmark::State& state) {
-  Level3 level;
+  HeadlessLevel level;
   // The winning schedule's first three take-offs put the ball on the loop, where it stays.
   level.Play({70, 192, 253}, 320);
   Player* ball = Player::Active();
@@ -58,7 +81,7 @@ void BM_Level3FrameBallOnLoop(benchmark::State& state) {
 BENCHMARK(BM_Level3FrameBallOnLoop);
 
 void BM_Level3FrameBallInFlight(benchmark::State& state) {
-  Level3 level;
+  HeadlessLevel level;
   level.Play({70}, 71);
   Player* ball = Player::Active();
   if (!ball || ball->wall || ball->dead()) {

@@ -73,10 +73,12 @@ cmake_path(NORMAL_PATH _INNERLINE_WEB_FILES)
 function(innerline_web_game target)
   set(_shell "${_INNERLINE_WEB_FILES}shell.html")
   set(_storage "${_INNERLINE_WEB_FILES}storage.js")
+  set(_audio "${CMAKE_SOURCE_DIR}/src/platform/backends/web/web_audio.js")
   set_target_properties(${target} PROPERTIES SUFFIX ".html")
   target_link_options(${target} PRIVATE
     "--shell-file=${_shell}"
     "--pre-js=${_storage}"
+    "--js-library=${_audio}"
     -sENVIRONMENT=web
     # Emscripten 3.1.6 calls its HTML minifier with a malformed command line (and Debian has
     # no minifier): keep the page as written.
@@ -87,7 +89,7 @@ function(innerline_web_game target)
     "-sEXPORTED_RUNTIME_METHODS=ccall"
   )
   file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
-  set(_depends "${_shell}" "${_storage}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
+  set(_depends "${_shell}" "${_storage}" "${_audio}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
                "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
   # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
   if(EXISTS "${INNERLINE_FONT_FILE}")

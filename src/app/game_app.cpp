@@ -19,6 +19,9 @@
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer_device.h"
+#include "platform/audio/system_audio.h"
 #include "platform/backends/web/web.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
@@ -86,6 +89,32 @@ bool InstallEventSinks(Engine& engine, const std::string& target) {
   return true;
 }
 
+// The sound output: the system's for a window or the page, the engine's silent offline clock for
+// headless runs. --audio-out writes what is played: in a window the sound card's own output as
+// it plays; headless (or without a sound card) the offline mixer's, its clock advancing with the
+// frame time. With no device the game plays silently after one logged line.
+bool InstallAudio(Engine& engine, const Options& o) {
+  std::unique_ptr<WavWriter> out;
+  if (!o.audioOut.empty()) {
+    out = std::make_unique<WavWriter>();
+    std::string error;
+    if (!out->Open(o.audioOut, OfflineAudioDevice::kSampleRate, error)) {
+      std::fprintf(stderr, "error: --audio-out %s: %s\n", o.audioOut.c_str(), error.c_str());
+      return false;
+    }
+  }
+  std::unique_ptr<AudioDevice> device;
+  if (!o.headless && !o.dumpWalls) {
+    std::string error;
+    device = OpenSystemAudio(engine.log(), error);
+    if (!device) engine.log().Error("AUDIO: " + error + "; the game plays silently");
+  }
+  if (device && out) out = device->CaptureTo(std::move(out));
+  if (out) device = std::make_unique<OfflineAudioDevice>(engine.log(), std::move(out));
+  if (device) engine.audio().SetDevice(std::move(device));
+  return true;
+}
+
 // Plain --headless runs and --dump-walls run on the headless backend; everything else draws with
 // SDL: in a window, or with --headless --screenshot through the offscreen driver with the fixed
 // step and the scripted input of a headless run, so the picture is repeatable. A window takes the
@@ -146,6 +175,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
+  if (!InstallAudio(*mEngine, mOptions)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.
   if (PlaysOneLevel()) {

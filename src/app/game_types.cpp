@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "audio/audio_settings_button.h"
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_manager.h"
@@ -47,6 +48,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<GameSession>("GameSession");
   registry.Register<GameManager>("GameManager");
   registry.Register<MusicController>("MusicController");
+  registry.Register<AudioSettingsButton>("AudioSettingsButton");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
   registry.Register<MainMenu>("MainMenu");

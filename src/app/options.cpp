@@ -16,6 +16,7 @@ const char* const kUsage =
     "  --trace FILE|-          one JSON line per frame: frame, x, y, wall, wallPosition\n"
     "  --screenshot FILE.png   write the last frame as PNG (window or offscreen)\n"
     "  --overview FILE.png     the whole level band in one picture (with --hold: the path)\n"
+    "  --audio-out FILE.wav    the mixed audio output of the run (headless: offline)\n"
     "  --data-dir DIR          where progress and settings are stored\n"
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
     "  --fullscreen            start in fullscreen\n"
@@ -119,6 +120,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(o.screenshot)) return std::nullopt;
     } else if (arg == "--overview") {
       if (!value(o.overview)) return std::nullopt;
+    } else if (arg == "--audio-out") {
+      if (!value(o.audioOut)) return std::nullopt;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (arg == "--version") {

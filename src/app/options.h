@@ -19,6 +19,7 @@ struct Options {
   std::string trace;                      // one JSON line per frame; "-" is stdout
   std::string screenshot;                 // PNG of the last frame
   std::string overview;                   // PNG of the whole level band (with --hold: the path)
+  std::string audioOut;                   // WAV of the mixed audio output of the run
   std::string dataDir;
   bool dumpWalls = false;
   bool fullscreen = false;

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/audio/audio.h"
 #include "platform/core/time.h"
+#include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
+#include "session/game_manager_link.h"
 
 MusicController* MusicController::msInstance = nullptr;
 
 void MusicController::DescribeFields(FieldTable<MusicController>& t) {
-  t.Add("m_InitialPlayDelay", &MusicController::m_InitialPlayDelay)
+  t.Add("m_IntroAudioSource", &MusicController::m_IntroAudioSource)
+      .Add("m_LoopAudioSource", &MusicController::m_LoopAudioSource)
+      .Add("m_InitialPlayDelay", &MusicController::m_InitialPlayDelay)
       .Add("m_VolumeFadeRate", &MusicController::m_VolumeFadeRate)
       .Add("m_MusicPaused", &MusicController::m_MusicPaused);
 }
@@ -34,7 +39,41 @@ void MusicController::Awake() {
   if (!ClaimSceneSingleton(msInstance, *this)) return;
   m_MusicMuted = false;
   mCurVolume = std::min(logicalVolume(), 1.0f);
+  ApplyVolume();
   mLastTime = Time::realtimeSinceStartup();
+}
+
+void MusicController::Start() {
+  StartRoutine(Wait::Frame(), [this] { ScheduleMusic(); });
+}
+
+void MusicController::ScheduleMusic() {
+  if (!m_LoopAudioSource || !m_LoopAudioSource->clip()) {
+    Debug::LogError("MusicController: m_LoopAudioSource has no player or no clip; no music");
+    return;
+  }
+  Audio& audio = gameObject()->engine().audio();
+  // A level run on its own: the loop alone, at once.
+  if (!GameManagerLink::Exists()) {
+    m_LoopAudioSource->Play();
+    audio.SetMusicStart(m_LoopAudioSource->scheduledTime());
+    return;
+  }
+  if (!m_IntroAudioSource || !m_IntroAudioSource->clip()) {
+    Debug::LogError("MusicController: m_IntroAudioSource has no player or no clip; no music");
+    return;
+  }
+  const AudioClip& intro = *m_IntroAudioSource->clip();
+  const double introLength = static_cast<double>(intro.samples()) / intro.frequency();
+  const double t0 = audio.dspTime() + m_InitialPlayDelay;
+  m_IntroAudioSource->PlayScheduled(t0);
+  m_LoopAudioSource->PlayScheduled(t0 + introLength);
+  audio.SetMusicStart(t0);
+}
+
+void MusicController::ApplyVolume() {
+  if (m_IntroAudioSource) m_IntroAudioSource->SetVolume(mCurVolume);
+  if (m_LoopAudioSource) m_LoopAudioSource->SetVolume(mCurVolume);
 }
 
 void MusicController::Update() {
@@ -46,6 +85,7 @@ void MusicController::Update() {
     mCurVolume = std::min(mCurVolume + step, target);
   else if (mCurVolume > target)
     mCurVolume = std::max(mCurVolume - step, target);
+  ApplyVolume();
 }
 
 void MusicController::OnDestroy() {

@@ -2,11 +2,11 @@
 // changes and reached through Instance. Pausing and muting only fade the volume towards zero
 // and back, at m_VolumeFadeRate per second of real time (independent of the game's time
 // scale); the music itself never stops, so it stays in step whatever the game does.
-// The fade is complete; the intro and loop players, scheduled on the audio clock, are applied
-// once the platform's audio sources exist: until then currentVolume() is the volume the two
-// players are to have.
+// The intro plays once and the loop follows it seamlessly: both are scheduled on the audio
+// clock, one frame after the controller starts.
 #pragma once
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/object.h"
 #include "platform/scene/fields.h"
 
@@ -34,11 +34,16 @@ class MusicController : public Component {
   float maxVolume() const { return m_MusicMuted ? 0.0f : 1.0f; }
   /// The volume applied to both players now, 0 to 1.
   float currentVolume() const { return mCurVolume; }
+  AudioSource* introAudioSource() const { return m_IntroAudioSource; }
+  AudioSource* loopAudioSource() const { return m_LoopAudioSource; }
 
  protected:
   /// Becomes the Instance (kept across scene changes) or, when one exists, destroys its
   /// whole object.
   void Awake() override;
+  /// Starts the routine that, one frame later, schedules the intro and the loop on the audio
+  /// clock (only the loop, at once, when no game manager runs).
+  void Start() override;
   /// Moves the volume towards min(logicalVolume, maxVolume) by the real time since the last
   /// frame times the fade rate, never past the target.
   void Update() override;
@@ -47,10 +52,15 @@ class MusicController : public Component {
  private:
   static MusicController* msInstance;  // non-owning
 
-  float m_InitialPlayDelay = 0.2f;  // seconds on the audio clock before the intro starts
-  float m_VolumeFadeRate = 2.0f;    // volume per second: a full fade takes 0.5 s
-  bool m_MusicPaused = false;       // authored starting value
-  bool m_MusicMuted = false;        // false at creation
+  void ScheduleMusic();
+  void ApplyVolume();
+
+  AudioSource* m_IntroAudioSource = nullptr;  // plays the intro once; non-owning
+  AudioSource* m_LoopAudioSource = nullptr;   // repeats the loop; non-owning
+  float m_InitialPlayDelay = 0.2f;            // seconds on the audio clock before the intro starts
+  float m_VolumeFadeRate = 2.0f;              // volume per second: a full fade takes 0.5 s
+  bool m_MusicPaused = false;                 // authored starting value
+  bool m_MusicMuted = false;                  // false at creation
   float mCurVolume = 0.0f;
   float mLastTime = 0.0f;  // real seconds of the last volume update
 };

@@ -1,18 +1,25 @@
 #include "gameplay/level.h"
 
-#include "session/game_settings.h"
-#include "session/level_numbering.h"
-#include "session/game_manager_link.h"
+#include <cmath>
+
 #include "gameplay/goal.h"
+#include "gameplay/level_ray_index.h"
 #include "gameplay/player.h"
-#include "session/settings_or_defaults.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/scene/fields.h"
+#include "session/game_manager_link.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
+#include "session/settings_or_defaults.h"
 #include "walls/wall.h"
+
+Level::Level() : mRayIndex(std::make_unique<LevelRayIndex>()) {}
+
+Level::~Level() = default;
 
 void Level::Awake() {
   MakeActive();
@@ -132,12 +139,12 @@ void Level::DescribeFields(FieldTable<Level>& t) {
 
 WallHit Level::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,
                                   float epsilonPhi) const {
-  WallHit closest;
-  if (!mWalls) return closest;
-  for (Wall* wall : *mWalls)
-    closest =
-        WallHit::CloserHit(wall->GetRayIntersection(from, to, extraRadius, epsilonPhi), closest);
-  return closest;
+  if (!mWalls) return {};
+  // The index's boxes cannot vouch for a ray that is not finite: walk every wall.
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y))
+    return GetRayIntersectionFullWalk(from, to, extraRadius, epsilonPhi);
+  return mRayIndex->Query(*mWalls, from, to, extraRadius, epsilonPhi);
 }
 
 WallHit Level::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRadius,

@@ -4,6 +4,7 @@
 // scene has none, its camera, and restarts on Escape.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "walls/wall_seams.h"
 
 class Goal;
+class LevelRayIndex;
 class Player;
 class Wall;
 template <class T>
@@ -21,6 +23,9 @@ class FieldTable;
 
 class Level : public Component, public WallsInPlay {
  public:
+  Level();
+  ~Level() override;
+
   /// The active level, or none.
   static Level* Active() { return msActive; }
 
@@ -96,5 +101,8 @@ class Level : public Component, public WallsInPlay {
 
   Player* mPlayer = nullptr;                 // non-owning
   std::optional<std::vector<Wall*>> mWalls;  // non-owning; none until linked
-  Goal* mGoal = nullptr;                     // non-owning
+
+  // The accelerated ray query's index over the linked walls; it keeps per-query scratch.
+  std::unique_ptr<LevelRayIndex> mRayIndex;
+  Goal* mGoal = nullptr;  // non-owning
 };

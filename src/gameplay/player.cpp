@@ -6,13 +6,10 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "session/game_settings.h"
 #include "gameplay/camera_follow.h"
 #include "gameplay/game_camera.h"
-#include "session/game_manager_link.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
-#include "session/settings_or_defaults.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -21,6 +18,9 @@
 #include "platform/render/render.h"
 #include "platform/scene/fields.h"
 #include "services/analytics_provider.h"
+#include "session/game_manager_link.h"
+#include "session/game_settings.h"
+#include "session/settings_or_defaults.h"
 #include "walls/wall.h"
 
 const std::array<Vector2, 8> Player::ksPackedCircles = {{
@@ -182,9 +182,9 @@ bool Player::WallStep(float dt, bool started) {
   if (started) wallPosition += dt * moveSpeed;
 
   Vector3 p;
-  Vector2 dir;
   const bool okPos = wall->GetInnerPosition(wallPosition, radius, p);
-  const bool okDir = wall->GetJumpDirection(wallPosition, jumpAngle, jumpAngleCurve, dir);
+  // The direction itself is only worked out for a take-off.
+  const bool okDir = wall->HasJumpDirection(wallPosition);
   SetBallXY(p.xy());
   if (!okPos || !okDir) {
     Die();
@@ -194,6 +194,8 @@ bool Player::WallStep(float dt, bool started) {
   bool held = JumpHeld();
   if (mNumJumps == 0 && wallPosition < minDistanceBeforeFirstJump) held = false;
   if (held || wall->isBouncing) {
+    Vector2 dir;
+    wall->GetJumpDirection(wallPosition, jumpAngle, jumpAngleCurve, dir);
     ++mNumJumps;
     mJumpData.push_back({wall, wallPosition, /*jumpOff=*/true,
                          /*triggeredByPlayer=*/!wall->isBouncing});

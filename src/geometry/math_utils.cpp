@@ -70,41 +70,60 @@ bool MathUtils::TestSegmentIntersection(Vector2 a1, Vector2 a2, Vector2 b1, Vect
 
 bool MathUtils::TestLineCircleIntersection(Vector2 a, Vector2 b, Vector2 c, float r, float& lambda0,
                                            float& lambda1) {
-  const float length = (b - a).Magnitude();
-  if (length > 0.0f) {
-    const Vector2 u = (b - a) / length;
-    // t: distance from a to the foot of the perpendicular from c; h: that perpendicular.
-    const float t = Vector2::Dot(c - a, u);
-    const Vector2 foot = a + u * t;
-    const float h = (foot - c).Magnitude();
-    if (h < r) {
-      const float s = std::sqrt(r * r - h * h);
-      lambda0 = (t - s) / length;
-      lambda1 = (t + s) / length;
-      return true;
-    }
+  return TestLineCircleIntersection(MeasureLineToCentre(a, b, c), r, lambda0, lambda1);
+}
+
+MathUtils::LineToCentre MathUtils::MeasureLineToCentre(Vector2 a, Vector2 b, Vector2 c) {
+  LineToCentre m;
+  m.length = (b - a).Magnitude();
+  if (!(m.length > 0.0f)) {
+    m.h = kInfinity;
+    return m;
+  }
+  const Vector2 u = (b - a) / m.length;
+  m.t = Vector2::Dot(c - a, u);
+  const Vector2 foot = a + u * m.t;
+  m.h = (foot - c).Magnitude();
+  return m;
+}
+
+bool MathUtils::TestLineCircleIntersection(const LineToCentre& m, float r, float& lambda0,
+                                           float& lambda1) {
+  if (m.h < r) {
+    const float s = std::sqrt(r * r - m.h * m.h);
+    lambda0 = (m.t - s) / m.length;
+    lambda1 = (m.t + s) / m.length;
+    return true;
   }
   lambda0 = kInfinity;
   lambda1 = kInfinity;
   return false;
 }
 
+MathUtils::ArcSweep MathUtils::ArcSweep::Of(float rad0, float rad1) {
+  return {AngularPointRad((rad0 + rad1) * 0.5f), AngularPointRad(rad0), std::fabs(rad1 - rad0)};
+}
+
 bool MathUtils::TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c, float r, float rad0,
                                              float rad1, float epsilonPhi, float& lambda,
                                              float& phi) {
+  return TestLineSegmentCircleSegment(a, b, c, MeasureLineToCentre(a, b, c), r,
+                                      ArcSweep::Of(rad0, rad1), epsilonPhi, lambda, phi);
+}
+
+bool MathUtils::TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c,
+                                             const LineToCentre& measure, float r,
+                                             const ArcSweep& sweep, float epsilonPhi, float& lambda,
+                                             float& phi) {
   float crossings[2];
-  if (TestLineCircleIntersection(a, b, c, r, crossings[0], crossings[1])) {
-    const float mid = (rad0 + rad1) * 0.5f;
-    const float span = std::fabs(rad1 - rad0);
-    const Vector2 middle = AngularPointRad(mid);
-    const Vector2 startDir = AngularPointRad(rad0);
+  if (TestLineCircleIntersection(measure, r, crossings[0], crossings[1])) {
     for (const float candidate : crossings) {
       if (!(candidate >= 0.0f && candidate <= 1.0f)) continue;
       lambda = candidate;
       const Vector2 n = (Interpolate(a, b, candidate) - c).Normalized();
-      if (AngleBetween(middle, n) <= span * 0.5f) {
+      if (AngleBetween(sweep.middle, n) <= sweep.span * 0.5f) {
         // The first crossing within the sweep decides, even when it misses the phi range.
-        phi = AngleBetween(startDir, n) / span;
+        phi = AngleBetween(sweep.start, n) / sweep.span;
         return phi >= -epsilonPhi && phi <= 1.0f + epsilonPhi;
       }
     }

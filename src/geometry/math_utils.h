@@ -38,6 +38,18 @@ class MathUtils {
   /// A line that misses or only touches the circle, or a == b, gives false with both +inf.
   static bool TestLineCircleIntersection(Vector2 a, Vector2 b, Vector2 c, float r, float& lambda0,
                                          float& lambda1);
+  /// What that test works out of the line and the centre before it looks at the radius: the
+  /// length of b - a, the distance t along the line from a to the foot of the perpendicular
+  /// from c, and that perpendicular's length h (+inf for a == b). For testing circles of one
+  /// centre and several radii.
+  struct LineToCentre {
+    float length = 0.0f;
+    float t = 0.0f;
+    float h = 0.0f;
+  };
+  static LineToCentre MeasureLineToCentre(Vector2 a, Vector2 b, Vector2 c);
+  static bool TestLineCircleIntersection(const LineToCentre& m, float r, float& lambda0,
+                                         float& lambda1);
 
   /// The segment a->b against the arc of the circle (c, r) from angle rad0 to rad1 (radians,
   /// counter-clockwise from +x; rad1 may be below rad0). The first crossing on the segment that
@@ -46,6 +58,20 @@ class MathUtils {
   /// no such crossing, false with lambda and phi +inf.
   static bool TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c, float r, float rad0,
                                            float rad1, float epsilonPhi, float& lambda, float& phi);
+  /// The sweep of an arc from angle rad0 to rad1 as the arc test uses it: the direction of its
+  /// middle, the direction of its start and its unsigned span (radians).
+  struct ArcSweep {
+    Vector2 middle;
+    Vector2 start;
+    float span = 0.0f;
+    static ArcSweep Of(float rad0, float rad1);
+  };
+  /// The same test with the sweep and the line's measure from c worked out beforehand, for
+  /// many tests of one arc's circles.
+  static bool TestLineSegmentCircleSegment(Vector2 a, Vector2 b, Vector2 c,
+                                           const LineToCentre& measure, float r,
+                                           const ArcSweep& sweep, float epsilonPhi, float& lambda,
+                                           float& phi);
 
   /// (cos radians, sin radians).
   static Vector2 AngularPointRad(float radians);

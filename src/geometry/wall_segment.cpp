@@ -67,15 +67,30 @@ bool WallSegment::GetClosestPoint(Vector2 pos, float radius, float& wallPosition
   return true;
 }
 
+WallSegment::InFrame WallSegment::RayInFrame(Vector2 from, Vector2 to) const {
+  InFrame ray{localTransformInv.MultiplyPoint(from), localTransformInv.MultiplyPoint(to), {}};
+  // The arc's centre does not depend on the edge's offset.
+  if (curved)
+    ray.measure = MathUtils::MeasureLineToCentre(ray.p, ray.q, GetArcParameters(0.0f).centre);
+  return ray;
+}
+
 bool WallSegment::GetRayIntersection(Vector2 from, Vector2 to, float radius, float epsilonPhi,
                                      float& lambda, float& phi) const {
-  const Vector2 p = localTransformInv.MultiplyPoint(from);
-  const Vector2 q = localTransformInv.MultiplyPoint(to);
+  const ArcParameters arc = curved ? GetArcParameters(radius) : ArcParameters{};
+  const MathUtils::ArcSweep sweep =
+      curved ? MathUtils::ArcSweep::Of(arc.angle0, arc.angle1) : MathUtils::ArcSweep{};
+  return GetRayIntersectionInFrame(RayInFrame(from, to), radius, epsilonPhi, sweep, lambda, phi);
+}
+
+bool WallSegment::GetRayIntersectionInFrame(const InFrame& ray, float radius, float epsilonPhi,
+                                            const MathUtils::ArcSweep& sweep, float& lambda,
+                                            float& phi) const {
   if (!curved)
-    return MathUtils::TestSegmentIntersection(p, q, {radius, 0.0f}, {radius, length},
+    return MathUtils::TestSegmentIntersection(ray.p, ray.q, {radius, 0.0f}, {radius, length},
                                               epsilonPhi / length, lambda, phi);
   const ArcParameters arc = GetArcParameters(radius);
   const float arcLength = arc.radius * std::fabs(static_cast<float>(curveDegree)) * kDeg2Rad;
-  return MathUtils::TestLineSegmentCircleSegment(p, q, arc.centre, arc.radius, arc.angle0,
-                                                 arc.angle1, epsilonPhi / arcLength, lambda, phi);
+  return MathUtils::TestLineSegmentCircleSegment(ray.p, ray.q, arc.centre, ray.measure, arc.radius,
+                                                 sweep, epsilonPhi / arcLength, lambda, phi);
 }

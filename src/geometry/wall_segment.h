@@ -1,6 +1,7 @@
 // One laid-out piece of a wall, in wall-local geometry.
 #pragma once
 
+#include "geometry/math_utils.h"
 #include "platform/core/math.h"
 
 /// A piece of a wall as the layout placed it. All lengths are wall-local units (mesh units
@@ -42,6 +43,17 @@ struct WallSegment {
   /// fraction along the ray, phi the fraction along the edge from the piece's start.
   bool GetRayIntersection(Vector2 from, Vector2 to, float radius, float epsilonPhi, float& lambda,
                           float& phi) const;
+  /// The same with the ray already in the cursor frame and, for an arc, its sweep
+  /// (ArcSweep::Of its angles) and the ray's measure from the arc's centre, for testing both
+  /// edges of a piece at once.
+  struct InFrame {
+    Vector2 p;
+    Vector2 q;
+    MathUtils::LineToCentre measure;  // arcs only
+  };
+  InFrame RayInFrame(Vector2 from, Vector2 to) const;
+  bool GetRayIntersectionInFrame(const InFrame& ray, float radius, float epsilonPhi,
+                                 const MathUtils::ArcSweep& sweep, float& lambda, float& phi) const;
 
   /// For an arc and a signed edge offset: the circle centre in the cursor frame, the offset
   /// radius and the start and end angles (radians, counter-clockwise from +x).

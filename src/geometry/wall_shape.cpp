@@ -1,10 +1,11 @@
 // The queries of a wall's shape: positions along it, take-off directions, the nearest
 // position, and the ray query of the flying ball.
 //
-// The full walk tests both caps and both edges of every segment. The accelerated query skips the
-// wall, or a segment, when the ray cannot reach its bounding box grown by the query's extra
-// radius and end tolerance; everything it does test is tested exactly as in the full walk and
-// in the same order, so both return the same record.
+// The full walk tests both caps and both edges of every segment, in order. The accelerated
+// queries skip a cap or a segment when the ray cannot reach its bounding box grown by the
+// query's extra radius and end tolerance (a tree finds the few it may reach); whatever they do
+// test is tested exactly as in the full walk, and the crossings are combined as the full walk's
+// order would, so both return the same record.
 #include "geometry/wall_shape.h"
 
 #include <algorithm>
@@ -72,18 +73,27 @@ float WallShape::RoundingMargin(const Aabb& box) {
 
 WallShape::WallShape(WallLayout layout, float halfWidth) : mLayout(std::move(layout)) {
   const float hw = halfWidth;
-  Aabb wall;
+  const std::vector<WallSegment>& segments = mLayout.segments;
+  mItemBounds.reserve(kFirstSegmentItem + segments.size());
   // The two caps.
-  for (float x : {-hw, hw}) {
-    wall.Include(Vector2{x, 0.0f});
-    wall.Include(mLayout.endTransform.MultiplyPoint(Vector2{x, 0.0f}));
+  const Matrix4x4 identity;
+  const Matrix4x4* capFrames[] = {&identity, &mLayout.endTransform};
+  for (const Matrix4x4* frame : capFrames) {
+    Aabb cap;
+    for (float x : {-hw, hw}) cap.Include(frame->MultiplyPoint(Vector2{x, 0.0f}));
+    mItemBounds.push_back(cap.Grown(Margin(cap)));
   }
-  mSegmentBounds.reserve(mLayout.segments.size());
-  for (const WallSegment& seg : mLayout.segments) {
+  mArcSweeps.reserve(segments.size());
+  for (const WallSegment& seg : segments) {
     const Aabb band = SegmentBand(seg, hw);
-    mSegmentBounds.push_back(band.Grown(Margin(band)));
-    wall.Include(mSegmentBounds.back());
+    mItemBounds.push_back(band.Grown(Margin(band)));
+    // The sweep does not depend on the edge's offset.
+    const WallSegment::ArcParameters arc = seg.GetArcParameters(0.0f);
+    mArcSweeps.push_back(seg.curved ? MathUtils::ArcSweep::Of(arc.angle0, arc.angle1)
+                                    : MathUtils::ArcSweep{});
   }
+  mItemTree.Build(mItemBounds);
+  const Aabb wall = mItemTree.bounds();
   mWallBounds = wall.Grown(Margin(wall));
 }
 
@@ -138,22 +148,34 @@ bool WallShape::InnerPoint(float wallPosition, float halfWidth, float extraRadiu
   return isLoop;
 }
 
-bool WallShape::JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
-                              bool isLoop, Vector2& local) const {
-  const float p = WrapPosition(wallPosition, isLoop);
-  if (p < 0.0f) return false;
+const WallSegment* WallShape::JumpSegment(float wallPosition, bool isLoop, float& p) const {
+  p = WrapPosition(wallPosition, isLoop);
+  if (p < 0.0f) return nullptr;
   for (const WallSegment& seg : mLayout.segments) {
     // Half-open for every segment: the very end of a wall has no take-off direction.
-    if (!(seg.start <= p && p < seg.start + seg.length)) continue;
-    const float s = p - seg.start;
-    const float theta =
-        seg.curved ? jumpAngleCurve - (s / seg.length) * static_cast<float>(seg.curveDegree)
-                   : jumpAngle;
-    const Vector2 cursor{-std::cos(theta * kDeg2Rad), std::sin(theta * kDeg2Rad)};
-    local = seg.localTransform.MultiplyVector(cursor);
-    return true;
+    if (seg.start <= p && p < seg.start + seg.length) return &seg;
   }
-  return false;
+  return nullptr;
+}
+
+bool WallShape::HasJumpDirection(float wallPosition, bool isLoop) const {
+  float p = 0.0f;
+  return JumpSegment(wallPosition, isLoop, p) != nullptr;
+}
+
+bool WallShape::JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
+                              bool isLoop, Vector2& local) const {
+  float p = 0.0f;
+  const WallSegment* found = JumpSegment(wallPosition, isLoop, p);
+  if (!found) return false;
+  const WallSegment& seg = *found;
+  const float s = p - seg.start;
+  const float theta = seg.curved
+                          ? jumpAngleCurve - (s / seg.length) * static_cast<float>(seg.curveDegree)
+                          : jumpAngle;
+  const Vector2 cursor{-std::cos(theta * kDeg2Rad), std::sin(theta * kDeg2Rad)};
+  local = seg.localTransform.MultiplyVector(cursor);
+  return true;
 }
 
 float WallShape::ClosestInnerWallPosition(Vector2 point, float halfWidth) const {
@@ -174,32 +196,87 @@ float WallShape::ClosestInnerWallPosition(Vector2 point, float halfWidth) const 
 
 // ---- Ray query --------------------------------------------------------------------------------
 
-WallShape::RayHit WallShape::RayIntersection(Vector2 a, Vector2 b, float w, float epsilonPhi,
-                                             float reach, bool useBoxes) const {
-  if (useBoxes && !SegmentMayTouch(a, b, mWallBounds.Grown(reach))) return {};
-  const float capEpsilon = epsilonPhi / (2.0f * w);
-  RayHit best;
+namespace {
+
+using Crossing = WallShape::RayCrossings::Crossing;
+
+/// The cap segment from (-w, 0) to (w, 0) of the frame a and b are given in: its crossing at
+/// `wallPosition`, inner on the half at negative x.
+void CapCrossing(Vector2 a, Vector2 b, float w, float capEpsilon, float wallPosition,
+                 Crossing& out) {
   float lambda = 0.0f;
   float phi = 0.0f;
+  if (MathUtils::TestSegmentIntersection(a, b, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi))
+    out = {true, lambda, phi <= 0.5f, wallPosition, 0};
+}
+
+WallShape::RayHit HitOf(const Crossing& c) {
+  return c.any ? WallShape::RayHit{true, c.lambda, c.inner, c.wallPosition} : WallShape::RayHit{};
+}
+
+}  // namespace
+
+WallShape::RayHit WallShape::RayIntersection(Vector2 a, Vector2 b, float w, float epsilonPhi,
+                                             float reach, bool useBoxes) const {
+  if (useBoxes) {
+    // The tree gives the items in its own order; Combine puts them in the full walk's.
+    RayCrossings crossings;
+    mItemTree.Query(a, b, reach,
+                    [&](int item) { TestRayItem(item, a, b, w, epsilonPhi, crossings); });
+    return Combine(crossings);
+  }
+  const float capEpsilon = epsilonPhi / (2.0f * w);
 
   // Start cap, then the end cap, which wins over the start cap whatever the lambdas.
-  if (MathUtils::TestSegmentIntersection(a, b, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi))
-    best = {true, lambda, phi <= 0.5f, 0.0f};
-  const Vector2 ea = mLayout.endTransformInv.MultiplyPoint(a);
-  const Vector2 eb = mLayout.endTransformInv.MultiplyPoint(b);
-  if (MathUtils::TestSegmentIntersection(ea, eb, {-w, 0.0f}, {w, 0.0f}, capEpsilon, lambda, phi))
-    best = {true, lambda, phi <= 0.5f, mLayout.totalLengthInner};
+  Crossing best;
+  CapCrossing(a, b, w, capEpsilon, 0.0f, best);
+  CapCrossing(mLayout.endTransformInv.MultiplyPoint(a), mLayout.endTransformInv.MultiplyPoint(b), w,
+              capEpsilon, mLayout.totalLengthInner, best);
 
   // Segments in order, the inner edge before the outer; only a strictly nearer crossing wins.
-  const std::vector<WallSegment>& segments = mLayout.segments;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    if (useBoxes && !SegmentMayTouch(a, b, mSegmentBounds[i].Grown(reach))) continue;
-    const WallSegment& seg = segments[i];
+  for (const WallSegment& seg : mLayout.segments) {
     for (const bool innerEdge : {true, false}) {
+      float lambda = 0.0f;
+      float phi = 0.0f;
       if (seg.GetRayIntersection(a, b, innerEdge ? -w : w, epsilonPhi, lambda, phi) &&
-          (!best.hit || lambda < best.lambda))
-        best = {true, lambda, innerEdge, seg.start + seg.length * phi};
+          (!best.any || lambda < best.lambda))
+        best = {true, lambda, innerEdge, seg.start + seg.length * phi, 0};
     }
   }
-  return best;
+  return HitOf(best);
+}
+
+void WallShape::TestRayItem(int item, Vector2 a, Vector2 b, float w, float epsilonPhi,
+                            RayCrossings& c) const {
+  if (item == kStartCapItem || item == kEndCapItem) {
+    const float capEpsilon = epsilonPhi / (2.0f * w);
+    if (item == kStartCapItem)
+      CapCrossing(a, b, w, capEpsilon, 0.0f, c.startCap);
+    else
+      CapCrossing(mLayout.endTransformInv.MultiplyPoint(a),
+                  mLayout.endTransformInv.MultiplyPoint(b), w, capEpsilon, mLayout.totalLengthInner,
+                  c.endCap);
+    return;
+  }
+  const int i = item - kFirstSegmentItem;
+  const WallSegment& seg = mLayout.segments[static_cast<size_t>(i)];
+  const WallSegment::InFrame ray = seg.RayInFrame(a, b);
+  const MathUtils::ArcSweep& sweep = mArcSweeps[static_cast<size_t>(i)];
+  for (const bool innerEdge : {true, false}) {
+    float lambda = 0.0f;
+    float phi = 0.0f;
+    if (!seg.GetRayIntersectionInFrame(ray, innerEdge ? -w : w, epsilonPhi, sweep, lambda, phi))
+      continue;
+    const int order = 2 * i + (innerEdge ? 0 : 1);
+    Crossing& best = c.edge;
+    if (!best.any || lambda < best.lambda || (lambda == best.lambda && order < best.order))
+      best = {true, lambda, innerEdge, seg.start + seg.length * phi, order};
+  }
+}
+
+WallShape::RayHit WallShape::Combine(const RayCrossings& c) {
+  // The end cap over the start cap whatever the lambdas; a segment edge only when strictly
+  // nearer than the cap.
+  const Crossing& cap = c.endCap.any ? c.endCap : c.startCap;
+  return HitOf(c.edge.any && (!cap.any || c.edge.lambda < cap.lambda) ? c.edge : cap);
 }

@@ -3,9 +3,12 @@
 // the Wall component turns world points into this frame and back.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "geometry/aabb.h"
+#include "geometry/box_tree.h"
+#include "geometry/math_utils.h"
 #include "geometry/wall_segment.h"
 #include "platform/core/math.h"
 
@@ -58,6 +61,8 @@ class WallShape {
   /// The take-off direction at `wallPosition` (see Wall::GetJumpDirection), in `local`.
   bool JumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve, bool isLoop,
                      Vector2& local) const;
+  /// Whether JumpDirection answers at `wallPosition`, without working the direction out.
+  bool HasJumpDirection(float wallPosition, bool isLoop) const;
   /// The wall position whose inner-edge point is nearest to `point`; 0 when none answers.
   float ClosestInnerWallPosition(Vector2 point, float halfWidth) const;
   /// The first crossing of the ray a -> b with the edges at distance `w` from the centre line
@@ -67,9 +72,45 @@ class WallShape {
   RayHit RayIntersection(Vector2 a, Vector2 b, float w, float epsilonPhi, float reach,
                          bool useBoxes) const;
 
+  // ---- The ray query in pieces, for an index over many walls ------------------------------------
+
+  /// What the ray query tests, as items: kStartCapItem, kEndCapItem, then kFirstSegmentItem + i
+  /// for segment i (both its edges).
+  static constexpr int kStartCapItem = 0;
+  static constexpr int kEndCapItem = 1;
+  static constexpr int kFirstSegmentItem = 2;
+  /// The items' boxes at zero extra radius, with a margin for rounding; a query grows them by
+  /// its reach.
+  std::span<const Aabb> itemBounds() const { return mItemBounds; }
+  /// The best crossings found so far by a query that tests the items in any order.
+  struct RayCrossings {
+    struct Crossing {
+      bool any = false;
+      float lambda = 0.0f;
+      bool inner = false;
+      float wallPosition = 0.0f;
+      int order = 0;  // segment edges: 2 * segment + (0 inner, 1 outer), the full walk's order
+    };
+    Crossing startCap;
+    Crossing endCap;
+    Crossing edge;  // the nearest segment edge; on equal lambdas the first in the full walk
+  };
+  /// Tests one item against the ray a -> b (edges at distance w, as in RayIntersection),
+  /// keeping in `c` what the full walk would keep.
+  void TestRayItem(int item, Vector2 a, Vector2 b, float w, float epsilonPhi,
+                   RayCrossings& c) const;
+  /// What the full walk returns, from the crossings of every item the ray may touch.
+  static RayHit Combine(const RayCrossings& c);
+
  private:
+  /// The segment whose half-open range holds the (wrapped) position `p`, or none.
+  const WallSegment* JumpSegment(float wallPosition, bool isLoop, float& p) const;
+
   WallLayout mLayout;
-  // One box per segment (its band) and one for the whole wall, at zero extra radius.
-  std::vector<Aabb> mSegmentBounds;
+  // The items' boxes (see itemBounds), a tree over them, and one box for the whole wall.
+  std::vector<Aabb> mItemBounds;
+  BoxTree mItemTree;
   Aabb mWallBounds;
+  // Per segment: its arc's sweep, worked out once (unused for straights).
+  std::vector<MathUtils::ArcSweep> mArcSweeps;
 };

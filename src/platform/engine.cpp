@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/sound_bank.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/loader.h"
@@ -23,8 +25,18 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mAssets = std::make_unique<Assets>(mConfig.assetsDir, mLog, *mRegistry);
   mStore = std::make_unique<Store>(
       mConfig.dataDir.empty() ? std::filesystem::path() : mConfig.dataDir / "store.json", mLog);
+  mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
+  // While the player is away the sound stops with the game: the output and its clock halt, and
+  // go on from where they were (the music in step) when the player is back.
+  mApplicationPause.AddListener([this](bool away) {
+    if (away)
+      mAudio->Suspend();
+    else
+      mAudio->Resume();
+  });
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
+  mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
   mUiInput = std::make_unique<UiInput>();
@@ -67,6 +79,7 @@ void Engine::Frame(float realDt) {
   if (mRender) mRender();
   FlushDestroyed();
   mScenes->CollectUnloaded();
+  mAudio->EndFrame(realDt);
 }
 
 // ---- Object creation and destruction --------------------------------------------------------
@@ -127,6 +140,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 
 void Engine::Destroy(GameObject* object) {
   if (!object || object->mDestroyed) return;
+  ++mObjectsVersion;
   std::vector<GameObject*> stack{object};
   while (!stack.empty()) {
     GameObject* g = stack.back();
@@ -139,6 +153,7 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
   if (!component || component->mDestroyed) return;
+  ++mObjectsVersion;
   component->mDestroyed = true;
   mPendingComponents.push_back(component);
 }
@@ -171,8 +186,14 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
 }
 
 void Engine::Unregister(Component& c) {
-  if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c)
+  ++mObjectsVersion;
+  mUpdaters.Remove(c, &Component::mUpdateSlot);
+  mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
+  mUnstarted.Remove(c, &Component::mStartSlot);
+  if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
     mComponents[c.mEngineIndex] = nullptr;
+    mComponentRemoved = true;
+  }
 }
 
 void Engine::FlushDestroyed() {
@@ -210,7 +231,12 @@ void Engine::FlushDestroyed() {
       }
     }
   }
-  // Compact the update list and renumber.
+  // Compact the lists and renumber, when something left them.
+  mUpdaters.Compact(&Component::mUpdateSlot);
+  mLateUpdaters.Compact(&Component::mLateUpdateSlot);
+  mUnstarted.Compact(&Component::mStartSlot);
+  if (!mComponentRemoved) return;
+  mComponentRemoved = false;
   size_t n = 0;
   for (Component* c : mComponents) {
     if (!c) continue;
@@ -225,17 +251,34 @@ void Engine::FlushDestroyed() {
 void Engine::OnComponentAttached(Component& c) {
   for (const GameObject* g = c.mGameObject; g; g = g->mParent)
     if (g->mConstructing) return;  // the loader activates the whole subtree when it is built
+  Register(c);
+  RefreshComponent(c);
+}
+
+void Engine::Register(Component& c) {
+  ++mObjectsVersion;
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
-  RefreshComponent(c);
+  mUpdaters.Add(c, &Component::mUpdateSlot);
+  mLateUpdaters.Add(c, &Component::mLateUpdateSlot);
+  if (!c.mStarted) mUnstarted.Add(c, &Component::mStartSlot);
+}
+
+void Engine::ComponentList::Compact(size_t Component::*slot) {
+  if (!holes) return;
+  holes = false;
+  size_t n = 0;
+  for (Component* c : items) {
+    if (!c) continue;
+    c->*slot = n;
+    items[n++] = c;
+  }
+  items.resize(n);
 }
 
 void Engine::RegisterSubtree(GameObject& object) {
   object.mConstructing = false;
-  for (auto& c : object.mComponents) {
-    c->mEngineIndex = mComponents.size();
-    mComponents.push_back(c.get());
-  }
+  for (auto& c : object.mComponents) Register(*c);
   for (auto& ch : object.mChildren) RegisterSubtree(*ch);
 }
 
@@ -245,6 +288,7 @@ void Engine::ActivateBuilt(GameObject& root) {
 }
 
 void Engine::RefreshComponent(Component& c) {
+  ++mObjectsVersion;
   if (c.mDestroyed) return;
   GameObject& go = *c.mGameObject;
   const bool active = go.activeInHierarchy() && !go.mDestroyed;
@@ -264,6 +308,7 @@ void Engine::RefreshComponent(Component& c) {
 }
 
 void Engine::RefreshSubtree(GameObject& object) {
+  ++mObjectsVersion;
   for (const GameObject* g = &object; g; g = g->mParent)
     if (g->mConstructing) return;
   // Indexes, not iterators: callbacks may add components or children.
@@ -272,26 +317,35 @@ void Engine::RefreshSubtree(GameObject& object) {
 }
 
 void Engine::RunStarts() {
-  const size_t n = mComponents.size();
+  // In registration order; those registered during the loop start next frame.
+  const size_t n = mUnstarted.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = mComponents[i];
-    if (!c || c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
-      continue;
+    Component* c = mUnstarted.items[i];
+    if (!c || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed) continue;
+    mUnstarted.items[i] = nullptr;
+    mUnstarted.holes = true;
     c->mStarted = true;
     c->Start();
   }
 }
 
 void Engine::RunUpdates(bool late) {
-  const size_t n = mComponents.size();
+  // In registration order, as the list of all components; those registered during the loop
+  // wait for the next frame. A component found keeping the base version leaves the list.
+  ComponentList& list = late ? mLateUpdaters : mUpdaters;
+  const size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = mComponents[i];
+    Component* c = list.items[i];
     if (!c || !c->mStarted || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed)
       continue;
     if (late)
       c->LateUpdate();
     else
       c->Update();
+    if (late ? c->mBaseLateUpdate : c->mBaseUpdate) {
+      list.items[i] = nullptr;
+      list.holes = true;
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/scene/scene.h"
 
 class Assets;
+class Audio;
 class ComponentRegistry;
 class PhysicsWorld;
 class Prefab;
@@ -53,7 +54,7 @@ class Engine {
   TimeState& time() { return mTime; }
   InputState& input() { return mInput; }
   /// Whether the application is away from its player; the backend reports it, the app skips
-  /// frames while it holds, and audio listens to it.
+  /// frames while it holds, and the audio output is suspended.
   ApplicationPause& applicationPause() { return mApplicationPause; }
   /// The input step's handlers (UI, overlays); they run at the start of Frame.
   InputRouter& inputRouter() { return mInputRouter; }
@@ -64,6 +65,9 @@ class Engine {
   ComponentRegistry& registry() { return *mRegistry; }
   Store& store() { return *mStore; }
   PhysicsWorld& physics() { return *mPhysics; }
+  /// The audio output, clips and master volume (silent and offline until the app opens a
+  /// device).
+  Audio& audio() { return *mAudio; }
   /// The outside services (adverts, analytics, social SDK, host, sound effects); the app or a
   /// test replaces the local defaults before the first frame.
   Services& services() { return *mServices; }
@@ -86,6 +90,11 @@ class Engine {
   void Destroy(Component* component);
   /// Moves a root object into the scene that survives scene changes.
   void DontDestroyOnLoad(GameObject* object);
+
+  /// Counts the changes of which components exist and are awake, active and enabled, and of
+  /// objects' parents: while it is unchanged, so is every answer of GetComponent and
+  /// isActiveAndEnabled.
+  uint64_t objectsVersion() const { return mObjectsVersion; }
 
   /// Delivers a trigger contact to the behaviours of both objects (physics calls this).
   void DeliverTriggerEnter(Collider2D& a, Collider2D& b);
@@ -132,12 +141,38 @@ class Engine {
   std::unique_ptr<ComponentRegistry> mRegistry;
   std::unique_ptr<Assets> mAssets;
   std::unique_ptr<Store> mStore;
+  std::unique_ptr<Audio> mAudio;  // before the services: the sound bank plays through it
   std::unique_ptr<Services> mServices;
   std::unique_ptr<PhysicsWorld> mPhysics;
   std::unique_ptr<SceneManager> mScenes;
   std::function<void()> mRender;
 
+  /// Components in registration order (null: removed, until compacted), each remembering its
+  /// slot through `slot`.
+  struct ComponentList {
+    std::vector<Component*> items;
+    bool holes = false;
+    void Add(Component& c, size_t Component::*slot) {
+      c.*slot = items.size();
+      items.push_back(&c);
+    }
+    void Remove(Component& c, size_t Component::*slot) {
+      if (c.*slot < items.size() && items[c.*slot] == &c) {
+        items[c.*slot] = nullptr;
+        holes = true;
+      }
+    }
+    void Compact(size_t Component::*slot);
+  };
+  void Register(Component& c);
+
   std::vector<Component*> mComponents;  // update order: registration order; null = removed
+  // Those components whose Update or LateUpdate may be more than the base version.
+  ComponentList mUpdaters;
+  ComponentList mLateUpdaters;
+  ComponentList mUnstarted;        // those not started yet
+  bool mComponentRemoved = false;  // mComponents holds nulls to compact
+  uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;
   std::vector<Routine> mRoutines;

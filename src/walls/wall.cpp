@@ -12,6 +12,10 @@
 #include "walls/wall_layout.h"
 #include "walls/wall_part.h"
 
+Wall::~Wall() {
+  if (gameObject()) transform().SetListener(nullptr);
+}
+
 void Wall::Awake() {
   if (!GetComponent<MeshFilter>()) gameObject()->AddComponent<MeshFilter>();
   if (!GetComponent<MeshRenderer>()) gameObject()->AddComponent<MeshRenderer>();
@@ -89,7 +93,11 @@ void Wall::LayOut(WallBuilder& builder) {
   }
 
   mShape.emplace(std::move(layout), halfWidth * meshScale);
+  ++mLayoutVersion;
+  ++msPlacementEpoch;
   mCacheValid = false;
+  // From now on every move of the wall counts in the epoch.
+  t.SetListener(this);
 }
 
 void Wall::Reveal() {

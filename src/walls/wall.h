@@ -2,7 +2,6 @@
 // reveals the wall as the ball approaches, and answers the position and ray queries.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,7 +29,7 @@ class FieldTable;
 /// path, wall-local units, 0 at the start and totalLengthInner() at the end.
 ///
 /// The object always carries a MeshFilter and a MeshRenderer; Awake adds them when missing.
-class Wall : public Component {
+class Wall : public Component, public TransformListener {
  public:
   /// Clearance of the ball's path from the inner edge, wall-local units; the inner path runs
   /// at this distance beyond the inner edge.
@@ -98,6 +97,10 @@ class Wall : public Component {
   /// False with (0, 0) outside [0, totalLengthInner) of a wall that is not a loop.
   bool GetJumpDirection(float wallPosition, float jumpAngle, float jumpAngleCurve,
                         Vector2& direction) const;
+  /// Whether GetJumpDirection succeeds at `wallPosition`, without working the direction out.
+  bool HasJumpDirection(float wallPosition) const {
+    return mShape && mShape->HasJumpDirection(wallPosition, isLoop);
+  }
   /// The wall position whose inner-edge point is nearest to a world point; 0 when no segment
   /// answers. On equal distances the earlier segment wins.
   float GetClosestInnerWallPositionToPoint(Vector2 point) const;
@@ -118,6 +121,24 @@ class Wall : public Component {
   static WallHit GetClosestGlobalRayIntersection(Vector2 from, Vector2 to, float extraRadius,
                                                  float epsilonPhi);
 
+  // ---- For an index of the ray query over many walls --------------------------------------------
+
+  /// Counts the layouts: an index over the shape's items compares it to see a rebuild.
+  uint32_t layoutVersion() const { return mLayoutVersion; }
+  /// Counts the layouts and the moves of every laid-out wall of the program: while it is
+  /// unchanged, no wall has moved or been rebuilt.
+  static uint64_t placementEpoch() { return msPlacementEpoch; }
+  /// Brings the cached world transform up to date with the object's placement; true when it
+  /// changed (or the wall was laid out again) since the last call.
+  bool RefreshWorldCache();
+  /// The world transform and its inverse as of the last RefreshWorldCache, and a bound on how
+  /// much it stretches a length.
+  const Matrix4x4& cachedLocalToWorld() const { return mCachedLocalToWorld; }
+  const Matrix4x4& cachedWorldToLocal() const { return mCachedWorldToLocal; }
+  float worldStretch() const { return mWorldStretch; }
+  /// The record of the shape's crossing of the ray from -> to (world).
+  WallHit ToWallHit(Vector2 from, Vector2 to, const WallShape::RayHit& shapeHit);
+
   /// Registers what the reveal watches and which walls are in play (both non-owning); the ball
   /// and the level register themselves while they are the active ones. Clearing with an object
   /// that is not the registered one does nothing.
@@ -129,6 +150,8 @@ class Wall : public Component {
   static void ClearWallsInPlay(const WallsInPlay* walls) {
     if (msWallsInPlay == walls) msWallsInPlay = nullptr;
   }
+
+  ~Wall() override;
 
   static void DescribeFields(FieldTable<Wall>& t);
 
@@ -155,6 +178,7 @@ class Wall : public Component {
   float mMatMaxDistance = -1.0f;
 
   std::optional<WallShape> mShape;
+  uint32_t mLayoutVersion = 0;
   static inline const RevealTarget* msRevealTarget = nullptr;  // non-owning
   static inline const WallsInPlay* msWallsInPlay = nullptr;    // non-owning
 
@@ -166,19 +190,11 @@ class Wall : public Component {
   // Bound on how much the world transform stretches a length (Frobenius norm of its 2x2 part).
   float mWorldStretch = 1.0f;
   bool mCacheValid = false;
-  // The local placement of this object and its parents when the cache was filled, bit for bit:
-  // while they are unchanged the world transform is too, and need not be recomputed.
-  struct PlacementKey {
-    const Transform* transform = nullptr;
-    Vector3 position;
-    float rotation = 0.0f;
-    Vector3 scale;
-  };
-  static constexpr int kMaxPlacementDepth = 4;
-  std::array<PlacementKey, kMaxPlacementDepth> mPlacement{};
-  int mPlacementDepth = 0;  // 0: not recorded (or the chain is deeper than recorded)
+  // The transform's world version the cache was filled at: while it is unchanged, so is the
+  // world transform.
+  uint32_t mCachedVersion = 0;
+  static inline uint64_t msPlacementEpoch = 0;
 
   void UpdateWorldCache(const Matrix4x4& localToWorld);
-  bool PlacementUnchanged() const;
-  void RecordPlacement();
+  void OnWorldPlacementChanged(Transform& transform) override;
 };

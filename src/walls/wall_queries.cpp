@@ -2,19 +2,8 @@
 // back. The world bounding box of the shape is cached while the wall's placement is unchanged.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "walls/wall.h"
-
-namespace {
-// memcmp rather than std::bit_cast, which the web build's C++ library lacks.
-bool SameBits(float a, float b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(Vector3 a, Vector3 b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
-}
-}  // namespace
 
 // ---- Positions along the wall -----------------------------------------------------------------
 
@@ -53,29 +42,6 @@ float Wall::GetClosestInnerWallPositionToPoint(Vector2 point) const {
 
 // ---- Ray queries ------------------------------------------------------------------------------
 
-bool Wall::PlacementUnchanged() const {
-  if (mPlacementDepth == 0) return false;
-  const Transform* t = &transform();
-  for (int i = 0; i < mPlacementDepth; ++i, t = t->parent()) {
-    const PlacementKey& key = mPlacement[static_cast<size_t>(i)];
-    if (t != key.transform || !SameBits(t->localPosition(), key.position) ||
-        !SameBits(t->localRotation(), key.rotation) || !SameBits(t->localScale(), key.scale))
-      return false;
-  }
-  return t == nullptr;
-}
-
-void Wall::RecordPlacement() {
-  mPlacementDepth = 0;
-  int depth = 0;
-  for (const Transform* t = &transform(); t; t = t->parent()) {
-    if (depth == kMaxPlacementDepth) return;
-    mPlacement[static_cast<size_t>(depth++)] = {t, t->localPosition(), t->localRotation(),
-                                                t->localScale()};
-  }
-  mPlacementDepth = depth;
-}
-
 void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
   mCachedLocalToWorld = localToWorld;
   mCachedWorldToLocal = localToWorld.Inverse();
@@ -91,6 +57,20 @@ void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
   mCacheValid = true;
 }
 
+bool Wall::RefreshWorldCache() {
+  const Transform& t = transform();
+  if (!mShape || (mCacheValid && t.worldVersion() == mCachedVersion)) return false;
+  const Matrix4x4& toWorld = t.worldMatrix();
+  const bool changed = !mCacheValid || !(toWorld == mCachedLocalToWorld);
+  if (changed) UpdateWorldCache(toWorld);
+  mCachedVersion = t.worldVersion();
+  return changed;
+}
+
+void Wall::OnWorldPlacementChanged(Transform& /*transform*/) {
+  if (mShape) ++msPlacementEpoch;
+}
+
 WallHit Wall::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi) {
   return RayQuery(from, to, extraRadius, epsilonPhi, /*useBoxes=*/true);
 }
@@ -103,17 +83,17 @@ WallHit Wall::GetRayIntersectionFullWalk(Vector2 from, Vector2 to, float extraRa
 WallHit Wall::RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi,
                        bool useBoxes) {
   if (!mShape) return {};
+  // Boxes cannot vouch for a ray that is not finite: test everything.
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) ||
+      !std::isfinite(to.y))
+    useBoxes = false;
   // How far any tested edge can lie outside the zero-radius bands, wall-local units.
   const float reach = std::fabs(extraRadius) + std::fabs(epsilonPhi);
 
   // The ray into the wall's frame; with boxes, a ray that cannot reach the wall stops here.
   Matrix4x4 toLocal;
   if (useBoxes) {
-    if (!mCacheValid || !PlacementUnchanged()) {
-      const Matrix4x4 toWorld = transform().localToWorldMatrix();
-      if (!mCacheValid || !(toWorld == mCachedLocalToWorld)) UpdateWorldCache(toWorld);
-      RecordPlacement();
-    }
+    RefreshWorldCache();
     if (!SegmentMayTouch(from, to, mWorldBounds.Grown(reach * mWorldStretch))) return {};
     toLocal = mCachedWorldToLocal;
   } else {
@@ -122,9 +102,11 @@ WallHit Wall::RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilo
   const Vector2 a = toLocal.MultiplyPoint(from);
   const Vector2 b = toLocal.MultiplyPoint(to);
   const float w = halfWidth * meshScale + extraRadius;
-  const WallShape::RayHit shapeHit = mShape->RayIntersection(a, b, w, epsilonPhi, reach, useBoxes);
-  if (!shapeHit.hit) return {};
+  return ToWallHit(from, to, mShape->RayIntersection(a, b, w, epsilonPhi, reach, useBoxes));
+}
 
+WallHit Wall::ToWallHit(Vector2 from, Vector2 to, const WallShape::RayHit& shapeHit) {
+  if (!shapeHit.hit) return {};
   WallHit hit;
   hit.hit = true;
   hit.lambda = shapeHit.lambda;

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/core/frame_clock.h"
+#include "platform/engine.h"
 
 using Reason = ApplicationPause::Reason;
 
@@ -56,4 +58,18 @@ TEST(FrameClock, MeasuresFramesButTheFirstAfterAPauseIsOneNominalFrame) {
   fixed.Resume();
   EXPECT_FLOAT_EQ(fixed.Next(10.0), 0.02f) << "a fixed step stays fixed";
   EXPECT_FLOAT_EQ(fixed.Next(10.5), 0.02f);
+}
+
+TEST(ApplicationPause, TheEnginesAudioStopsWhileAwayAndGoesOnWhereItWas) {
+  Engine engine;
+  engine.Frame(0.1f);
+  const double before = engine.audio().dspTime();
+  engine.applicationPause().Set(Reason::Hidden, true);
+  EXPECT_TRUE(engine.audio().suspended());
+  engine.Frame(0.1f);
+  EXPECT_EQ(engine.audio().dspTime(), before) << "the audio clock stands still while away";
+  engine.applicationPause().Set(Reason::Hidden, false);
+  EXPECT_FALSE(engine.audio().suspended());
+  engine.Frame(0.1f);
+  EXPECT_GT(engine.audio().dspTime(), before);
 }

@@ -268,6 +268,81 @@ INSTANTIATE_TEST_SUITE_P(
                       MoverCase{"DynamicByVelocity", true, RigidbodyType2D::Dynamic, true}),
     [](const ::testing::TestParamInfo<MoverCase>& p) { return std::string(p.param.name); });
 
+// The world skips Box2D's step while it has nothing to move or pair (no dynamic body, nothing
+// moving by velocity): contacts must come as ever once something does, in the frame it does.
+TEST_F(Physics, BodiesArrivingInAWorldAtRestMeetItsTriggersAtOnce) {
+  GameObject* goal = Make("Goal", {0, 0});
+  AddBox(goal, {1, 1}, true);
+  GameObject* probe = Make("Probe", {-5, 0});  // kinematic, moved by its transform
+  AddCircle(probe, 0.25f, true);
+  AddBody(probe, RigidbodyType2D::Kinematic);
+  for (int i = 0; i < 120; ++i) {
+    probe->transform().SetPosition({-5.0f + 0.01f * static_cast<float>(i), 0, 0});
+    engine.Frame(kDt);
+  }
+  EXPECT_TRUE(Enters(goal).empty());
+
+  // A dynamic body dropped onto the goal is reported in its first frame, and one set moving by
+  // velocity on a kinematic body in the frame it gets there.
+  GameObject* piece = Make("Piece", {0.2f, 0.2f});
+  AddCircle(piece, 0.1f);
+  AddBody(piece, RigidbodyType2D::Dynamic);
+  engine.Frame(kDt);
+  EXPECT_EQ(Enters(goal), (std::vector<std::string>{"Piece"}));
+  EXPECT_LT(piece->transform().position().y, 0.2f) << "it falls";
+  engine.Destroy(piece);
+  engine.Frame(kDt);
+
+  Rigidbody2D* probeBody = probe->GetComponent<Rigidbody2D>();
+  probeBody->SetVelocity({30, 0});  // reaches the goal's edge within 10 frames
+  int frames = 0;
+  while (Enters(goal).size() < 2 && frames < 20) {
+    engine.Frame(kDt);
+    ++frames;
+  }
+  EXPECT_EQ(Enters(goal), (std::vector<std::string>{"Piece", "Probe"}));
+  EXPECT_GT(probe->transform().position().x, -4.0f) << "moved by its velocity";
+}
+
+// Which body a collider rides is looked up again only after the objects change: disabling,
+// enabling, adding and reparenting must each be seen by the next step.
+TEST_F(Physics, CollidersFollowTheirRigidBodyThroughChanges) {
+  GameObject* holder = Make("Holder", {0, 10});
+  Rigidbody2D* rb = AddBody(holder, RigidbodyType2D::Dynamic);
+  GameObject* rider = Make("Rider", {3, 10});
+  CircleCollider2D* circle = AddCircle(rider, 0.5f);
+  const auto centreY = [&] {
+    const std::vector<PhysicsShape> shapes = engine.physics().GetShapes(*circle);
+    return shapes.size() == 1 ? shapes[0].center.y : std::numeric_limits<float>::quiet_NaN();
+  };
+  Run(10);
+  EXPECT_FLOAT_EQ(centreY(), 10.0f) << "on a static body of its own";
+
+  rider->SetParent(holder, true);
+  Run(20);
+  EXPECT_LT(centreY(), 9.9f) << "rides the falling body";
+  EXPECT_NEAR(centreY(), rider->transform().position().y, 1e-4f);
+
+  rb->SetEnabled(false);
+  Run(1);
+  const float held = centreY();
+  Run(20);
+  EXPECT_FLOAT_EQ(centreY(), held) << "a disabled body carries nothing";
+
+  rb->SetEnabled(true);
+  Run(20);
+  EXPECT_LT(centreY(), held - 0.1f) << "rides it again";
+
+  rider->SetParent(nullptr, true);
+  GameObject* second = Make("Second", {10, 10});
+  Rigidbody2D* own = AddBody(rider, RigidbodyType2D::Dynamic);
+  own->gravityScale = -1.0f;  // rises
+  (void)second;
+  const float before = centreY();
+  Run(20);
+  EXPECT_GT(centreY(), before) << "a body added to its own object takes it over";
+}
+
 TEST_F(Physics, IgnoredLayersNeitherCollideNorReport) {
   constexpr int kBall = 3, kGoal = 5, kFloor = 6;
   engine.physics().IgnoreLayerCollision(kBall, kGoal);

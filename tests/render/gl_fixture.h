@@ -13,6 +13,7 @@
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "support/offscreen_backend.h"
 
 struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;
@@ -29,15 +30,7 @@ class GlTest : public ::testing::Test {
   static constexpr Color kBackground{0.0f, 0.0f, 0.0f, 1.0f};
 
   static void SetUpTestSuite() {
-    SdlBackendConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.offscreen = true;
-    config.resizable = false;
-    config.fixedDt = 1.0f / 60.0f;
-    std::string error;
-    msBackend = SdlBackend::Create(config, error).release();
-    if (!msBackend) msSkipReason = error;
+    msBackend = CreateOffscreenBackend(kWidth, kHeight, msSkipReason).release();
   }
   static void TearDownTestSuite() {
     delete msBackend;

@@ -15,6 +15,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "support/offscreen_backend.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ struct Px {
 class UiPixels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    SdlBackendConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.offscreen = true;
-    config.resizable = false;
-    config.fixedDt = 1.0f / 60.0f;
-    std::string error;
-    msBackend = SdlBackend::Create(config, error).release();
-    if (!msBackend) msSkip = error;
+    msBackend = CreateOffscreenBackend(kWidth, kHeight, msSkip).release();
   }
   static void TearDownTestSuite() {
     delete msBackend;

@@ -36,6 +36,12 @@ class BackKey : public ::testing::Test {
   GlobalBackKeyHandler* AddGlobal(const char* name) {
     return engine.CreateObject(name)->AddComponent<GlobalBackKeyHandler>();
   }
+  /// A screen that claims every back press in its Update, as an open dialog does.
+  GameObject* AddClaimingScreen() {
+    auto* probe = engine.CreateObject("Screen")->AddComponent<UpdateProbe>();
+    probe->onUpdate = [] { GlobalBackKeyHandler::BackKeyHandled(); };
+    return probe->gameObject();
+  }
 
   TempDir dir;
   Engine engine{EngineConfig{dir.path(), {}, {}}};
@@ -54,12 +60,11 @@ TEST_F(BackKey, AnUnclaimedPressMovesTheApplicationToTheBackground) {
 
 TEST_F(BackKey, AScreenThatClaimsThePressKeepsTheApplicationInFront) {
   AddGlobal("Back");
-  auto* screen = engine.CreateObject("Screen")->AddComponent<UpdateProbe>();
-  screen->onUpdate = [] { GlobalBackKeyHandler::BackKeyHandled(); };
+  GameObject* screen = AddClaimingScreen();
   Frame(true);
   EXPECT_EQ(services.host->movedToBack, 0);
   // The claim lasts one frame: with the screen gone, the next press acts.
-  screen->gameObject()->SetActive(false);
+  screen->SetActive(false);
   Frame(true);
   EXPECT_EQ(services.host->movedToBack, 1);
 }
@@ -92,12 +97,11 @@ TEST_F(BackKey, TheFirstHandlerStaysTheOneAndALaterOneIsInert) {
   EXPECT_EQ(GlobalBackKeyHandler::Instance(), first);
   ASSERT_FALSE(second->destroyed());
   // A claimed press stays claimed: the second handler does not act on it.
-  auto* screen = engine.CreateObject("Screen")->AddComponent<UpdateProbe>();
-  screen->onUpdate = [] { GlobalBackKeyHandler::BackKeyHandled(); };
+  GameObject* screen = AddClaimingScreen();
   Frame(true);
   EXPECT_EQ(services.host->movedToBack, 0);
   // An unclaimed press moves the application once, not once per handler.
-  screen->gameObject()->SetActive(false);
+  screen->SetActive(false);
   Frame(true);
   EXPECT_EQ(services.host->movedToBack, 1);
 

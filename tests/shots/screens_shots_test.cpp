@@ -28,6 +28,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "support/offscreen_backend.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,14 +51,8 @@ constexpr Phone kPhones[] = {{"9x16", 360, 640}, {"3x4", 480, 640}};
 class ScreenShots : public ::testing::TestWithParam<Phone> {
  protected:
   void SetUp() override {
-    SdlBackendConfig config;
-    config.width = GetParam().width;
-    config.height = GetParam().height;
-    config.offscreen = true;
-    config.resizable = false;
-    config.fixedDt = 1.0f / 60.0f;
     std::string error;
-    backend = SdlBackend::Create(config, error);
+    backend = CreateOffscreenBackend(GetParam().width, GetParam().height, error);
     if (!backend) GTEST_SKIP() << "no GL context can be created here: " << error;
     InstallGamePorts();
   }

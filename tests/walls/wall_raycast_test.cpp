@@ -296,6 +296,58 @@ TEST_F(WallRaycast, AcceleratedQueryMatchesTheFullWalk) {
   EXPECT_GT(hits, static_cast<int>(rays.size()));
 }
 
+// The level's index follows its walls after it is built: a wall moved itself or through its
+// parent, one rebuilt with as many pieces as before and one rebuilt with a piece more are all
+// seen by the next query, which still returns exactly what the full walk returns.
+TEST_F(WallRaycast, AcceleratedQueryFollowsMovedAndRebuiltWalls) {
+  GameObject* holder = world.engine.CreateObject("Holder");
+  Wall* moved = world.MakeWall(test::WorkedWallParts(), {.position = {0.5f, -1, 0}});
+  Wall* carried = world.MakeWall({Straight(80), Arc(40, 90), Straight(60)},
+                                 {.halfWidth = 12, .parent = holder});
+  Wall* resized =
+      world.MakeWall({Arc(50, -30), Straight(120)}, {.startDegree = 200, .position = {1, 2, 0}});
+  Level* level = Link();
+
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> coord(-4.0f, 4.0f);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<std::pair<Vector2, Vector2>> rays;
+  for (int i = 0; i < 3000; ++i) {
+    const Vector2 from{coord(rng), coord(rng)};
+    const float angle = unit(rng) * 2 * kPi;
+    const float length = i % 2 ? 3.0f * unit(rng) : 0.05f * unit(rng);
+    rays.push_back({from, from + Vector2{std::cos(angle), std::sin(angle)} * length});
+  }
+  const auto expectSameAsFullWalk = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    int hits = 0;
+    for (const auto& [from, to] : rays) {
+      const WallHit full = level->GetRayIntersectionFullWalk(from, to, 0.08f, 0.08f);
+      ExpectSameHit(level->GetRayIntersection(from, to, 0.08f, 0.08f), full);
+      hits += full.hit;
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(hits, 100);
+  };
+
+  expectSameAsFullWalk("as built");
+  moved->transform().SetLocalPosition({-1.0f, 0.5f, 0});
+  expectSameAsFullWalk("a wall moved");
+  holder->transform().SetLocalRotation(35.0f);
+  holder->transform().SetLocalPosition({0.5f, 0.5f, 0});
+  expectSameAsFullWalk("a wall's parent moved and turned");
+  resized->gameObject()->GetChild(1)->GetComponent<WallPart>()->length = 240.0f;
+  resized->ForceUpdate();
+  expectSameAsFullWalk("a wall rebuilt with as many pieces");
+  auto* extra = world.engine.CreateObject("piece", carried->gameObject())->AddComponent<WallPart>();
+  extra->curve = true;
+  extra->radius = 30.0f;
+  extra->degrees = 45;
+  carried->ForceUpdate();
+  ASSERT_EQ(carried->shape()->segments().size(), 4u);
+  expectSameAsFullWalk("a wall rebuilt with a piece more");
+}
+
 TEST_F(WallRaycast, MovingAWallOrItsParentIsSeenByTheNextQuery) {
   GameObject* holder = world.engine.CreateObject("Holder");
   Wall* wall = world.MakeWall({Straight(200)}, {.halfWidth = 16, .parent = holder});

@@ -12,24 +12,17 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { mkdir, writeFile } from 'node:fs/promises';
 
-import { kPhone, launchChromium } from './lib/browser.mjs';
+import { kPhone } from './lib/browser.mjs';
+import { eventsIn, kDir, kDt, kPage, kReadyOrExited, kRepo, startPhone, waitUntil as waitUntilIn } from './lib/game_page.mjs';
 import { imageStats, isBlank } from './lib/image.mjs';
-import { serveFolder } from './lib/server.mjs';
 
-const kRepo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const kDir = resolve(process.env.INNERLINE_WEB_DIR ?? join(kRepo, 'build/web/src/app'));
-const kPage = process.env.INNERLINE_WEB_PAGE ?? 'innerline.html';
-// A fixed frame time, so that a schedule of held frames plays as on the desktop.
-const kDt = '0.016666668';
 // Hang guards for software WebGL on a busy machine, not performance checks.
 const kLimitMs = 180_000;
 // The main menu as the phone shows it after the reload.
 const kMenuShot = resolve(process.env.INNERLINE_WEB_MENU_SCREENSHOT ?? join(kRepo, 'build/web/menu.png'));
-const kReadyOrExited = 'window.innerline !== undefined && (window.innerline.ready === true || window.innerline.exitCode !== undefined)';
 
 // Level 1's winning schedule for a run of that level on its own: the shipped replays when the
 // build has them, else the recorded command-line run.
@@ -62,18 +55,8 @@ let cdp;
 const consoleLines = [];
 const pageErrors = [];
 
-function events() {
-  const prefix = 'log: innerline-event ';
-  return consoleLines.filter((line) => line.startsWith(prefix)).map((line) => JSON.parse(line.slice(prefix.length)));
-}
-
-async function waitUntil(what, condition, limitMs = kLimitMs) {
-  const start = Date.now();
-  while (!(await condition())) {
-    if (Date.now() - start > limitMs) throw new Error(`${what} did not happen in ${limitMs / 1000} s; console:\n${consoleLines.slice(-40).join('\n')}`);
-    await new Promise((r) => setTimeout(r, 30));
-  }
-}
+const events = () => eventsIn(consoleLines);
+const waitUntil = (what, condition, limitMs = kLimitMs) => waitUntilIn(what, condition, limitMs, consoleLines, { tail: 40, pollMs: 30 });
 
 const status = () => page.evaluate(() => window.innerline.status());
 const frame = () => page.evaluate(() => window.innerline.frame);
@@ -133,12 +116,7 @@ async function stepOne() {
 
 before(async () => {
   if (missing) return;
-  server = await serveFolder(kDir);
-  browser = await launchChromium();
-  context = await browser.newContext(kPhone);
-  page = await context.newPage();
-  page.on('console', (message) => consoleLines.push(`${message.type()}: ${message.text()}`));
-  page.on('pageerror', (error) => pageErrors.push(String(error)));
+  ({ server, browser, context, page } = await startPhone(consoleLines, pageErrors));
   await openGame();
 });
 

@@ -20,27 +20,17 @@ import { existsSync, readFileSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
-import { kPhone, launchChromium } from './lib/browser.mjs';
+import { kPhone } from './lib/browser.mjs';
+import { eventsIn, kDir, kDt, kPage, kReadyOrExited, kRepo, startPhone, waitUntil as waitUntilIn } from './lib/game_page.mjs';
 import { imageStats, isBlank } from './lib/image.mjs';
-import { serveFolder } from './lib/server.mjs';
 
-const kRepo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const kDir = resolve(process.env.INNERLINE_WEB_DIR ?? join(kRepo, 'build/web/src/app'));
-const kPage = process.env.INNERLINE_WEB_PAGE ?? 'innerline.html';
-// The page steps the game by a fixed frame time, like the desktop's headless runs, so a run
-// in the browser is the same run as on the desktop (game arguments: see web/shell.html).
-const kDt = '0.016666668';
 const kDesktop = [process.env.INNERLINE_DESKTOP, join(kRepo, 'build/debug/src/app/innerline'), join(kRepo, 'build/release/src/app/innerline')].find((p) => p && existsSync(p));
 const kScreenshot = resolve(process.env.INNERLINE_WEB_SCREENSHOT ?? join(kRepo, 'build/web/screenshot.png'));
 // Hang guards for software WebGL on a busy machine, not performance checks: loading, and a
 // level played with the finger held (a few seconds of game time at any frame rate).
 const kLoadLimitMs = 120_000;
 const kPlayLimitMs = 120_000;
-
-// The page is ready after its first frame, or has given up (a run that could not start).
-const kReadyOrExited = 'window.innerline !== undefined && (window.innerline.ready === true || window.innerline.exitCode !== undefined)';
 
 // The level scenes come from the packaged assets/build.json (index 0 is the persistent scene),
 // read from the page's .data package at the place its loader (.js) names; without a level 1
@@ -67,19 +57,9 @@ let page;
 const consoleLines = [];
 const pageErrors = [];
 
-// Every analytics event the page printed so far: `innerline-event {"event":...,"data":{...}}`.
-function events() {
-  const prefix = 'log: innerline-event ';
-  return consoleLines.filter((line) => line.startsWith(prefix)).map((line) => JSON.parse(line.slice(prefix.length)));
-}
-
-async function waitUntil(what, condition, limitMs) {
-  const start = Date.now();
-  while (!condition()) {
-    if (Date.now() - start > limitMs) throw new Error(`${what} did not happen in ${limitMs / 1000} s; console:\n${consoleLines.join('\n')}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+// Every analytics event the page printed so far.
+const events = () => eventsIn(consoleLines);
+const waitUntil = (what, condition, limitMs) => waitUntilIn(what, condition, limitMs, consoleLines);
 
 async function openPage(level) {
   await page.goto(`${server.url}${kPage}?level=${level}&dt=${kDt}`);
@@ -110,12 +90,7 @@ function parseJumps(text) {
 
 before(async () => {
   if (missing) return;
-  server = await serveFolder(kDir);
-  browser = await launchChromium();
-  context = await browser.newContext(kPhone);
-  page = await context.newPage();
-  page.on('console', (message) => consoleLines.push(`${message.type()}: ${message.text()}`));
-  page.on('pageerror', (error) => pageErrors.push(String(error)));
+  ({ server, browser, context, page } = await startPhone(consoleLines, pageErrors));
   await openPage(1);
 });
 

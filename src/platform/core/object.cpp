@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine.h"
 #include "platform/scene/fields.h"
@@ -45,29 +46,80 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = localMatrix();
-  for (const GameObject* p = mOwner.parent(); p; p = p->parent())
-    m = p->transform().localMatrix() * m;
-  return m;
+bool Transform::SameBits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool Transform::SameBits(Vector3 a, Vector3 b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+void Transform::LocalChanged() {
+  mKept = 0;
+  WorldChanged();
+}
+
+void Transform::WorldChanged() {
+  // A subtree told since anything in it last worked out its world matrix has nothing to learn.
+  if (mSubtreeTold) return;
+  mKept &= kLocalKept;
+  ++mWorldVersion;
+  if (mListener) mListener->OnWorldPlacementChanged(*this);
+  for (int i = 0; i < mOwner.childCount(); ++i) mOwner.GetChild(i)->transform().WorldChanged();
+  mSubtreeTold = true;
+}
+
+const Matrix4x4& Transform::LocalMatrixRef() const {
+  if (!(mKept & kLocalKept)) {
+    mLocal = Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
+    mKept |= kLocalKept;
+  }
+  return mLocal;
+}
+
+const Matrix4x4& Transform::worldMatrix() const {
+  if (!(mKept & kWorldKept)) {
+    // Left-multiplied by each parent in turn, so that the rounding is the same as ever.
+    Matrix4x4 m = LocalMatrixRef();
+    mSubtreeTold = false;
+    for (const GameObject* p = mOwner.parent(); p; p = p->parent()) {
+      m = p->transform().LocalMatrixRef() * m;
+      p->transform().mSubtreeTold = false;
+    }
+    mWorld = m;
+    mKept |= kWorldKept;
+  }
+  return mWorld;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+  if (!(mKept & kInverseKept)) {
+    mWorldInverse = worldMatrix().Inverse();
+    mKept |= kInverseKept;
+  }
+  return mWorldInverse;
 }
 
 void Transform::SetPosition(Vector3 world) {
   const Transform* p = parent();
-  mLocalPosition = p ? p->worldToLocalMatrix().MultiplyPoint(world) : world;
+  SetLocalPosition(p ? p->worldToLocalMatrix().MultiplyPoint(world) : world);
 }
 
 float Transform::rotation() const {
-  const Matrix4x4 m = localToWorldMatrix();
-  // With a mirroring matrix the x axis is reversed; measure the angle of the unmirrored axis.
-  const float det = m.At(0, 0) * m.At(1, 1) - m.At(0, 1) * m.At(1, 0);
-  const float sign = det < 0.0f ? -1.0f : 1.0f;
-  return std::atan2(sign * m.At(1, 0), sign * m.At(0, 0)) * kRad2Deg;
+  if (!(mKept & kRotationKept)) {
+    const Matrix4x4& m = worldMatrix();
+    // With a mirroring matrix the x axis is reversed; measure the angle of the unmirrored axis.
+    const float det = m.At(0, 0) * m.At(1, 1) - m.At(0, 1) * m.At(1, 0);
+    const float sign = det < 0.0f ? -1.0f : 1.0f;
+    mWorldRotation = std::atan2(sign * m.At(1, 0), sign * m.At(0, 0)) * kRad2Deg;
+    mKept |= kRotationKept;
+  }
+  return mWorldRotation;
 }
 
 void Transform::SetRotation(float worldDegrees) {
   const Transform* p = parent();
-  mLocalRotation = p ? worldDegrees - p->rotation() : worldDegrees;
+  SetLocalRotation(p ? worldDegrees - p->rotation() : worldDegrees);
 }
 
 void Transform::SetFromWorldMatrix(const Matrix4x4& world) {
@@ -77,9 +129,9 @@ void Transform::SetFromWorldMatrix(const Matrix4x4& world) {
   const float sign = det < 0.0f ? -1.0f : 1.0f;
   const float sx = std::sqrt(local.At(0, 0) * local.At(0, 0) + local.At(1, 0) * local.At(1, 0));
   const float sy = std::sqrt(local.At(0, 1) * local.At(0, 1) + local.At(1, 1) * local.At(1, 1));
-  mLocalPosition = local.GetTranslation();
-  mLocalRotation = std::atan2(sign * local.At(1, 0), sign * local.At(0, 0)) * kRad2Deg;
-  mLocalScale = {sign * sx, sy, local.At(2, 2)};
+  SetLocalPosition(local.GetTranslation());
+  SetLocalRotation(std::atan2(sign * local.At(1, 0), sign * local.At(0, 0)) * kRad2Deg);
+  SetLocalScale({sign * sx, sy, local.At(2, 2)});
 }
 
 // ---- GameObject -----------------------------------------------------------------------------
@@ -140,6 +192,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     assert(target && "no scene to hold a root object");
     target->AdoptRoot(std::move(self));
   }
+  mTransform.ParentChanged();
   if (worldPositionStays) mTransform.SetFromWorldMatrix(world);
   mEngine.RefreshSubtree(*this);
 }

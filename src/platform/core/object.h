@@ -2,6 +2,7 @@
 // base class whose lifecycle callbacks every behaviour of the game overrides.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/core/math.h"
 
 class Collider2D;
+class Transform;
 class Engine;
 class GameObject;
 class Scene;
@@ -79,8 +81,10 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions of Update and LateUpdate do nothing, and note that they do: the engine
+  // stops calling them on a component that keeps them.
+  virtual void Update() { mBaseUpdate = true; }
+  virtual void LateUpdate() { mBaseLateUpdate = true; }
   virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
   virtual void OnDestroy() {}
 
@@ -94,7 +98,13 @@ class Component : public Object {
   bool mStarted = false;
   bool mEnableNotified = false;  // OnEnable ran and OnDisable is still owed
   bool mDestroyed = false;
-  size_t mEngineIndex = 0;                        // slot in the engine's update list
+  bool mBaseUpdate = false;      // Update is the base version: nothing to call
+  bool mBaseLateUpdate = false;  // LateUpdate is the base version: nothing to call
+  size_t mEngineIndex = 0;       // slot in the engine's list of components
+  // Slots in the engine's lists of components to call Update and LateUpdate on.
+  size_t mUpdateSlot = 0;
+  size_t mLateUpdateSlot = 0;
+  size_t mStartSlot = 0;  // in the engine's list of components waiting for Start
   mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
 };
 
@@ -115,7 +125,23 @@ class ComponentRef {
   std::weak_ptr<const void> mLifetime;
 };
 
+/// Told when the world placement of a transform changes: its own local values, a parent's, or
+/// its parent. Runs inside the setter that made the change; it must not change transforms.
+class TransformListener {
+ public:
+  virtual void OnWorldPlacementChanged(Transform& transform) = 0;
+
+ protected:
+  ~TransformListener() = default;
+};
+
 /// Position, rotation about z (degrees) and scale of an object relative to its parent.
+///
+/// The local matrix, the world matrix, its inverse and the world rotation are computed when
+/// first asked for and kept until a local value of this transform or of a parent changes (a
+/// setter given the value already held, bit for bit, changes nothing), so reading them is cheap
+/// while nothing moves. The world matrix is the product of the local matrices in the same order
+/// whether it was kept or not.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : mOwner(owner) {}
@@ -126,39 +152,88 @@ class Transform {
   Transform* parent() const;
 
   Vector3 localPosition() const { return mLocalPosition; }
-  void SetLocalPosition(Vector3 p) { mLocalPosition = p; }
+  void SetLocalPosition(Vector3 p) {
+    if (!SameBits(p, mLocalPosition)) {
+      mLocalPosition = p;
+      LocalChanged();
+    }
+  }
   /// Degrees counter-clockwise about z.
   float localRotation() const { return mLocalRotation; }
-  void SetLocalRotation(float degrees) { mLocalRotation = degrees; }
+  void SetLocalRotation(float degrees) {
+    if (!SameBits(degrees, mLocalRotation)) {
+      mLocalRotation = degrees;
+      LocalChanged();
+    }
+  }
   Vector3 localScale() const { return mLocalScale; }
-  void SetLocalScale(Vector3 s) { mLocalScale = s; }
+  void SetLocalScale(Vector3 s) {
+    if (!SameBits(s, mLocalScale)) {
+      mLocalScale = s;
+      LocalChanged();
+    }
+  }
 
-  Vector3 position() const { return localToWorldMatrix().GetTranslation(); }
+  Vector3 position() const { return worldMatrix().GetTranslation(); }
   void SetPosition(Vector3 world);
   /// World rotation about z in degrees (mirroring parents reflect it).
   float rotation() const;
   void SetRotation(float worldDegrees);
 
-  Matrix4x4 localMatrix() const {
-    return Matrix4x4::TRS(mLocalPosition, mLocalRotation, mLocalScale);
-  }
-  Matrix4x4 localToWorldMatrix() const;
-  Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+  Matrix4x4 localMatrix() const { return LocalMatrixRef(); }
+  Matrix4x4 localToWorldMatrix() const { return worldMatrix(); }
+  Matrix4x4 worldToLocalMatrix() const;
+  /// The world matrix, kept: valid until the next change of a local value here or above.
+  const Matrix4x4& worldMatrix() const;
 
-  Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
+  Vector3 TransformPoint(Vector3 p) const { return worldMatrix().MultiplyPoint(p); }
   Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
-  Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+  Vector3 TransformVector(Vector3 v) const { return worldMatrix().MultiplyVector(v); }
   Vector3 InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
 
   /// Sets the local values so that the world matrix equals `world` (rotation about z, scale
   /// with x negated when the matrix mirrors).
   void SetFromWorldMatrix(const Matrix4x4& world);
 
+  /// Counts the changes of the world placement: while it is unchanged, so is the world matrix.
+  uint32_t worldVersion() const { return mWorldVersion; }
+  /// The one listener told of world placement changes, or none (non-owning).
+  void SetListener(TransformListener* listener) { mListener = listener; }
+  /// The object's parent changed (GameObject and the loader call this): the world placement of
+  /// the subtree may have changed.
+  void ParentChanged() { WorldChanged(); }
+
  private:
+  static bool SameBits(float a, float b);
+  static bool SameBits(Vector3 a, Vector3 b);
+  const Matrix4x4& LocalMatrixRef() const;
+  /// A local value changed: the kept matrices of this transform and of its subtree go.
+  void LocalChanged();
+  /// The world placement changed: the kept world values of this transform and of its subtree
+  /// go, their versions count up and their listeners hear of it.
+  void WorldChanged();
+
+  // Which kept values are valid.
+  static constexpr uint8_t kLocalKept = 1;
+  static constexpr uint8_t kWorldKept = 2;
+  static constexpr uint8_t kInverseKept = 4;
+  static constexpr uint8_t kRotationKept = 8;
+
   GameObject& mOwner;
   Vector3 mLocalPosition{};
   float mLocalRotation = 0.0f;
   Vector3 mLocalScale{1.0f, 1.0f, 1.0f};
+  mutable uint8_t mKept = 0;
+  mutable Matrix4x4 mLocal;
+  mutable Matrix4x4 mWorld;
+  mutable Matrix4x4 mWorldInverse;
+  mutable float mWorldRotation = 0.0f;
+  uint32_t mWorldVersion = 0;
+  TransformListener* mListener = nullptr;  // non-owning
+  // This transform and its whole subtree have had their world values dropped, versions counted
+  // and listeners told since any of them last worked out a world matrix: a further change above
+  // need not walk the subtree again.
+  mutable bool mSubtreeTold = false;
 };
 
 /// A scene object. Root objects are owned by their scene, children by their parent, and

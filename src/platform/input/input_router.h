@@ -33,5 +33,6 @@ class InputRouter {
     InputHandler* handler;
     int order;
   };
-  std::vector<Entry> mEntries;  // sorted: higher order first, then insertion order
+  std::vector<Entry> mEntries;      // sorted: higher order first, then insertion order
+  std::vector<Entry> mPassScratch;  // the storage of Route's copy, kept between passes
 };

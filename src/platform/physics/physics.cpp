@@ -37,8 +37,13 @@ void PhysicsWorld::Step(float dt) {
     }
   }
 
-  // Equal sub-steps of at most kMaxSubstep, so a long frame does not tunnel.
-  if (dt > 0.0f) {
+  // Equal sub-steps of at most kMaxSubstep, so a long frame does not tunnel. Without anything
+  // for Box2D to move or pair, only its broad phase's list of moved proxies is worked off, as
+  // its step would: that makes no contacts (Box2D pairs nothing without a dynamic body).
+  if (!w.NeedsBox2DStep()) {
+    // Box2D 2.4 lends its contact manager out read-only; the world itself is ours to change.
+    const_cast<b2ContactManager&>(w.world.GetContactManager()).FindNewContacts();
+  } else if (dt > 0.0f) {
     const int n =
         std::clamp(static_cast<int>(std::ceil(dt / kMaxSubstep - 1e-3f)), 1, kMaxSubsteps);
     for (int i = 0; i < n; ++i)
@@ -50,6 +55,17 @@ void PhysicsWorld::Step(float dt) {
   for (auto& rec : w.bodies) w.WriteBack(*rec);
   w.FindKinematicOverlaps();
   w.Deliver(w.CollectBegun());
+}
+
+bool PhysicsWorld::Impl::NeedsBox2DStep() const {
+  for (const auto& rec : bodies) {
+    const b2Body* body = rec->body;
+    if (!body || body->GetType() == b2_staticBody) continue;
+    if (body->GetType() == b2_dynamicBody) return true;
+    const b2Vec2 v = body->GetLinearVelocity();
+    if (v.x != 0.0f || v.y != 0.0f || body->GetAngularVelocity() != 0.0f) return true;
+  }
+  return false;
 }
 
 void PhysicsWorld::Add(Component& component) {
@@ -69,6 +85,7 @@ void PhysicsWorld::Add(Component& component) {
     rec->rigidbody = rb;
     rb->mVelocityDirty = true;
     w.bodyByRigidbody[rb] = rec.get();
+    ++w.bodiesVersion;
     w.bodies.push_back(std::move(rec));
   }
 }
@@ -97,6 +114,7 @@ void PhysicsWorld::Remove(Component& component) {
       }
     if (rec->body) w.world.DestroyBody(rec->body);
     w.bodyByRigidbody.erase(it);
+    ++w.bodiesVersion;
     std::erase_if(w.bodies, [rec](const auto& p) { return p.get() == rec; });
   }
 }

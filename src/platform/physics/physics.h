@@ -22,8 +22,13 @@ class FieldTable;
 /// triggers. Trigger colliders (isTrigger) only report contacts; they never push anything.
 class Collider2D : public Component {
  public:
+  /// The concrete kind, fixed at construction, so the world needs no type tests per step.
+  enum class Kind { Polygon, Circle, Box };
+
   bool isTrigger = false;
   Vector2 offset;
+
+  Kind kind() const { return mKind; }
 
   /// The rigid body on this object or the nearest parent, if any.
   Rigidbody2D* attachedRigidbody() const;
@@ -37,9 +42,11 @@ class Collider2D : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  explicit Collider2D(Kind kind) : mKind(kind) {}
   void MarkShapeChanged() { ++mShapeVersion; }
 
  private:
+  Kind mKind;
   uint32_t mShapeVersion = 0;
 };
 
@@ -51,6 +58,7 @@ class Collider2D : public Component {
 /// is logged ("PHYSICS: ...") and gets no shape.
 class PolygonCollider2D : public Collider2D {
  public:
+  PolygonCollider2D() : Collider2D(Kind::Polygon) {}
   void SetPoints(std::vector<Vector2> points) {
     mPoints = std::move(points);
     MarkShapeChanged();
@@ -64,12 +72,14 @@ class PolygonCollider2D : public Collider2D {
 
 class CircleCollider2D : public Collider2D {
  public:
+  CircleCollider2D() : Collider2D(Kind::Circle) {}
   float radius = 0.5f;
   static void DescribeFields(FieldTable<CircleCollider2D>& t);
 };
 
 class BoxCollider2D : public Collider2D {
  public:
+  BoxCollider2D() : Collider2D(Kind::Box) {}
   Vector2 size{1.0f, 1.0f};
   static void DescribeFields(FieldTable<BoxCollider2D>& t);
 };

@@ -14,12 +14,23 @@ struct OverlapQuery {
   }
 };
 
+/// Whether two shapes' boxes lie apart by more than a margin far above the rounding of
+/// b2TestOverlap (which counts shapes closer than 10 b2_epsilon as overlapping): a millimetre
+/// of world units and a relative part of the coordinates.
+bool Apart(const b2AABB& a, const b2AABB& b) {
+  const float scale = std::max({std::fabs(a.lowerBound.x), std::fabs(a.lowerBound.y),
+                                std::fabs(a.upperBound.x), std::fabs(a.upperBound.y)});
+  const float margin = 1e-3f + 1e-5f * scale;
+  return a.upperBound.x + margin < b.lowerBound.x || b.upperBound.x + margin < a.lowerBound.x ||
+         a.upperBound.y + margin < b.lowerBound.y || b.upperBound.y + margin < a.lowerBound.y;
+}
+
 }  // namespace
 
 void PhysicsWorld::Impl::FindKinematicOverlaps() {
   for (auto& [key, state] : pairs) state.overlap = false;
   const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
-  std::vector<const b2FixtureProxy*> hits;
+  std::vector<const b2FixtureProxy*>& hits = overlapHits;  // kept: no allocation per step
   OverlapQuery query{&broadPhase, &hits};
   for (const auto& recPtr : colliders) {
     ColliderRecord& rec = *recPtr;
@@ -40,6 +51,11 @@ void PhysicsWorld::Impl::FindKinematicOverlaps() {
           const ColliderRecord& o = *RecordOf(g);
           if (other->GetType() == b2_kinematicBody && o.id < rec.id) continue;
           if (!LayersCollide(rec.layer, o.layer)) continue;
+          // The broad phase answers by boxes grown for motion; shapes whose own boxes lie
+          // apart by more than any rounding of the exact test cannot overlap.
+          b2AABB otherBox;
+          g->GetShape()->ComputeAABB(&otherBox, other->GetTransform(), proxy->childIndex);
+          if (Apart(box, otherBox)) continue;
           if (!b2TestOverlap(f->GetShape(), child, g->GetShape(), proxy->childIndex,
                              body->GetTransform(), other->GetTransform()))
             continue;

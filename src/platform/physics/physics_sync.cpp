@@ -73,10 +73,39 @@ void PhysicsWorld::Impl::SyncOwnBody(ColliderRecord& rec) {
   own.pose = pose;
 }
 
+namespace {
+
+/// Whether the collider's authored shape is the one its fixtures were built from.
+bool SameAuthoredShape(const Collider2D& c, const ShapeKey& key) {
+  if (c.shapeVersion() != key.version || !(c.offset == key.offset) || c.isTrigger != key.trigger)
+    return false;
+  switch (c.kind()) {
+    case Collider2D::Kind::Circle:
+      return static_cast<const CircleCollider2D&>(c).radius == key.radius;
+    case Collider2D::Kind::Box:
+      return static_cast<const BoxCollider2D&>(c).size == key.size;
+    case Collider2D::Kind::Polygon:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   Collider2D& c = *rec.collider;
+  // A collider on a body of its own whose object, components, placement and authored shape are
+  // all as at its last sync has nothing to bring up to date (the usual case for walls).
+  const uint32_t worldVersion = c.transform().worldVersion();
+  if (rec.built && rec.syncedKept && rec.syncedVersion == worldVersion && rec.own &&
+      rec.host == rec.own.get() && rec.usableObjects == engine.objectsVersion() &&
+      rec.usableBodies == bodiesVersion && !rec.usable && c.gameObject()->layer() == rec.layer &&
+      SameAuthoredShape(c, rec.key))
+    return;
+  rec.syncedKept = false;
+
   // Move the fixtures when the collider's rigid body came or went.
-  if (BodyRecord* rigid = UsableBody(c)) {
+  if (BodyRecord* rigid = UsableBody(rec)) {
     if (rec.host != rigid) {
       DestroyFixtures(rec);
       DestroyOwnBody(rec);
@@ -101,20 +130,38 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
 
   ShapeKey key;
   key.version = c.shapeVersion();
-  key.placement = PlacementOnBody(c, rec.host->pose);
+  // The placement on the body only changes with the collider's world matrix or the body's pose.
+  const uint32_t placementVersion = c.transform().worldVersion();
+  if (!rec.placementKept || rec.placementVersion != placementVersion ||
+      !(rec.placementPose == rec.host->pose)) {
+    rec.placement = PlacementOnBody(c, rec.host->pose);
+    rec.placementVersion = placementVersion;
+    rec.placementPose = rec.host->pose;
+    rec.placementKept = true;
+    rec.placementNearKey = rec.built && rec.placement.Near(rec.key.placement);
+  }
+  key.placement = rec.placement;
   key.offset = c.offset;
   key.trigger = c.isTrigger;
   key.dynamicBody = rec.host->body->GetType() == b2_dynamicBody;
-  if (const auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) key.radius = circle->radius;
-  if (const auto* box = dynamic_cast<const BoxCollider2D*>(&c)) key.size = box->size;
+  if (c.kind() == Collider2D::Kind::Circle)
+    key.radius = static_cast<const CircleCollider2D&>(c).radius;
+  if (c.kind() == Collider2D::Kind::Box) key.size = static_cast<const BoxCollider2D&>(c).size;
   const Rigidbody2D* rb = rec.host->rigidbody;
   key.friction = rb ? rb->friction : kDefaultFriction;
   key.restitution = rb ? rb->bounciness : 0.0f;
-  if (rec.built && key.Same(rec.key)) return;
+  // Same(rec.key), with the placement's part kept while the placement and the key are.
+  rec.syncedVersion = worldVersion;
+  if (rec.built && key.SameButPlacement(rec.key) && rec.placementNearKey) {
+    rec.syncedKept = true;
+    return;
+  }
   DestroyFixtures(rec);
   BuildFixtures(rec, key);
   rec.key = key;
   rec.built = true;
+  rec.placementNearKey = rec.placement.Near(rec.key.placement);
+  rec.syncedKept = rec.placementNearKey;
   rec.host->massDirty = true;
 }
 
@@ -133,7 +180,8 @@ void PhysicsWorld::Impl::BuildFixtures(ColliderRecord& rec, const ShapeKey& key)
   def.userData.pointer = reinterpret_cast<uintptr_t>(&rec);
   const Affine2& m = key.placement;
 
-  if (const auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) {
+  if (c.kind() == Collider2D::Kind::Circle) {
+    const auto* circle = static_cast<const CircleCollider2D*>(&c);
     const b2Vec2 centre = m.Apply(c.offset);
     const float radius = circle->radius * m.MaxAxisScale();
     if (!(radius > b2_linearSlop) || !centre.IsValid() || !std::isfinite(radius)) {
@@ -148,16 +196,15 @@ void PhysicsWorld::Impl::BuildFixtures(ColliderRecord& rec, const ShapeKey& key)
   }
 
   Outline pts;
-  if (const auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
-    const Vector2 h = box->size * 0.5f;
+  if (c.kind() == Collider2D::Kind::Box) {
+    const Vector2 h = static_cast<const BoxCollider2D&>(c).size * 0.5f;
     for (Vector2 corner :
          {Vector2{-h.x, -h.y}, Vector2{h.x, -h.y}, Vector2{h.x, h.y}, Vector2{-h.x, h.y}})
       pts.push_back(m.Apply(c.offset + corner));
-  } else if (const auto* poly = dynamic_cast<const PolygonCollider2D*>(&c)) {
-    pts.reserve(poly->points().size());
-    for (Vector2 p : poly->points()) pts.push_back(m.Apply(c.offset + p));
   } else {
-    return;
+    const auto& poly = static_cast<const PolygonCollider2D&>(c);
+    pts.reserve(poly.points().size());
+    for (Vector2 p : poly.points()) pts.push_back(m.Apply(c.offset + p));
   }
   if (!BuildPolygon(rec, std::move(pts), def)) return;
 }

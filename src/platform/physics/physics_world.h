@@ -84,10 +84,11 @@ struct ShapeKey {
   bool dynamicBody = false;
   float friction = 0.0f;
   float restitution = 0.0f;
-  bool Same(const ShapeKey& o) const {
+  bool Same(const ShapeKey& o) const { return SameButPlacement(o) && placement.Near(o.placement); }
+  bool SameButPlacement(const ShapeKey& o) const {
     return version == o.version && radius == o.radius && size == o.size && offset == o.offset &&
            trigger == o.trigger && dynamicBody == o.dynamicBody && friction == o.friction &&
-           restitution == o.restitution && placement.Near(o.placement);
+           restitution == o.restitution;
   }
 };
 
@@ -100,6 +101,22 @@ struct ColliderRecord {
   bool built = false;
   ShapeKey key;
   int layer = 0;
+  // The usable rigid body's record (or none) as of these versions of the engine's objects and
+  // components and of the world's bodies: unchanged versions, unchanged answer.
+  BodyRecord* usable = nullptr;
+  uint64_t usableObjects = ~uint64_t{0};
+  uint64_t usableBodies = ~uint64_t{0};
+  // The placement on the host last worked out, for this world version of the collider's
+  // transform and this pose of the host.
+  Affine2 placement;
+  uint32_t placementVersion = 0;
+  Pose placementPose;
+  bool placementKept = false;
+  bool placementNearKey = false;  // placement.Near(key.placement), for the kept placement
+  // The collider's world version at its last sync, and whether that sync left it up to date
+  // (its fixtures match the key it would build now).
+  uint32_t syncedVersion = 0;
+  bool syncedKept = false;
 };
 
 using PairKey = std::pair<uint64_t, uint64_t>;  // collider ids, smaller first
@@ -128,7 +145,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   std::unordered_map<uint64_t, ColliderRecord*> colliderById;
   std::unordered_map<const Rigidbody2D*, BodyRecord*> bodyByRigidbody;
   std::map<PairKey, PairState> pairs;  // ordered: contacts are delivered in id order
-  b2World world;                       // last member: destroyed first
+  uint64_t bodiesVersion = 0;          // counts the rigid bodies' registrations and removals
+  std::vector<const b2FixtureProxy*> overlapHits;  // FindKinematicOverlaps' scratch
+  b2World world;                                   // last member: destroyed first
 
   static ColliderRecord* RecordOf(b2Fixture* f) {
     return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);
@@ -164,11 +183,19 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     engine.log().Error("PHYSICS: collider on \"" + c.gameObject()->name() + "\": " + what);
   }
 
-  BodyRecord* UsableBody(const Collider2D& c) {
-    Rigidbody2D* rb = c.attachedRigidbody();
-    if (!rb || !rb->isActiveAndEnabled()) return nullptr;
-    auto it = bodyByRigidbody.find(rb);
-    return it == bodyByRigidbody.end() ? nullptr : it->second;
+  /// The record of the collider's rigid body when that is active and enabled, else none.
+  BodyRecord* UsableBody(ColliderRecord& rec) {
+    if (rec.usableObjects == engine.objectsVersion() && rec.usableBodies == bodiesVersion)
+      return rec.usable;
+    rec.usable = nullptr;
+    Rigidbody2D* rb = rec.collider->attachedRigidbody();
+    if (rb && rb->isActiveAndEnabled()) {
+      auto it = bodyByRigidbody.find(rb);
+      if (it != bodyByRigidbody.end()) rec.usable = it->second;
+    }
+    rec.usableObjects = engine.objectsVersion();
+    rec.usableBodies = bodiesVersion;
+    return rec.usable;
   }
 
   void DestroyFixtures(ColliderRecord& rec) {
@@ -214,6 +241,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   void ApplyMass(BodyRecord& rec);
   void WriteBack(BodyRecord& rec);
   void FindKinematicOverlaps();
+  /// Whether b2World::Step could change anything: a dynamic body, or a body moving by its own
+  /// velocity. Without one, Box2D makes no contacts and moves nothing.
+  bool NeedsBox2DStep() const;
   std::vector<PairKey> CollectBegun();
   void Deliver(const std::vector<PairKey>& begun);
   void ForgetPairs(uint64_t id);

@@ -1,5 +1,6 @@
 #include "platform/scene/loader.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
@@ -275,6 +276,7 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<CircleCollider2D>("CircleCollider2D");
   r.Register<BoxCollider2D>("BoxCollider2D");
   r.Register<Rigidbody2D>("Rigidbody2D");
+  r.Register<AudioSource>("AudioSource");
   r.Register<ViewModelHolder>("ViewModelHolder");
   RegisterUiTypes(r);
 }
@@ -456,6 +458,7 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
         ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
         if (auto child = Build(v[i], source, ctx)) {
           child->mParent = go;
+          child->transform().ParentChanged();
           go->mChildren.push_back(std::move(child));
         }
       }

@@ -7,7 +7,8 @@
 //    --events, the browser console);
 //  - the advert service shows a house test advert, ready a moment after initialisation, that
 //    stays on screen until the player closes it;
-//  - the sound-effect player is silent until the audio output exists.
+//  - the sound-effect player here is silent; the engine installs its sound bank
+//    (platform/audio/sound_bank.h) in its place.
 #pragma once
 
 #include <chrono>
@@ -225,8 +226,7 @@ class HeadlessHost : public HostSystem {
   std::vector<std::string> mUrls;
 };
 
-/// Plays nothing: the sound-effect player of runs without audio output. Real sound comes with
-/// the audio output of the SDL backend.
+/// Plays nothing: for tests that want no sound. The engine plays effects through its sound bank.
 class SilentSfxPlayer : public SfxPlayer {
  public:
   void Play(const std::string& /*id*/) override {}
@@ -236,7 +236,8 @@ class SilentSfxPlayer : public SfxPlayer {
 
 /// The engine's current implementation of each service. The engine starts with the local
 /// ones (the event log in its data folder, the house advert on its real-time clock, a
-/// headless host, silent sound effects, the social SDK not initialised); the app or a test
+/// headless host, silent sound effects until the engine sets its sound bank, the social SDK
+/// not initialised); the app or a test
 /// replaces any of them.
 class Services {
  public:

@@ -1,0 +1,60 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/audio.h"
+#include "platform/engine.h"
+
+void ReadValue(const nlohmann::json& j, std::shared_ptr<const AudioClip>& out, ReadContext& ctx) {
+  static constexpr std::string_view kPrefix = "clip:";
+  if (j.is_null()) {
+    out = nullptr;
+    return;
+  }
+  if (!j.is_string() || !j.get_ref<const std::string&>().starts_with(kPrefix))
+    return ctx.Expected("a clip reference \"clip:FILE\" (FILE under assets/sounds)", j);
+  const std::string name = j.get<std::string>().substr(kPrefix.size());
+  Engine* engine = Engine::CurrentOrNull();
+  if (!engine) return ctx.Error("clip \"" + name + "\": no engine runs to load it");
+  std::string error;
+  out = engine->audio().LoadClip(name, error);
+  if (!out) ctx.Error("clip sounds/" + name + ": " + error);
+}
+
+void AudioSource::DescribeFields(FieldTable<AudioSource>& t) {
+  t.Add("clip", &AudioSource::m_Clip)
+      .Add("loop", &AudioSource::m_Loop)
+      .Add("volume", &AudioSource::m_Volume);
+}
+
+void AudioSource::SetVolume(float volume) {
+  m_Volume = std::clamp(volume, 0.0f, 1.0f);
+  if (mVoice != kNoVoice) gameObject()->engine().audio().device().SetVolume(mVoice, m_Volume);
+}
+
+void AudioSource::Play() {
+  PlayScheduled(kStartNow);
+}
+
+void AudioSource::PlayScheduled(double time) {
+  Stop();
+  if (!m_Clip) return;
+  Audio& audio = gameObject()->engine().audio();
+  mStartTime = time < 0.0 ? audio.dspTime() : time;
+  mVoice = audio.device().Play(*m_Clip, time, m_Loop, m_Volume, 1.0f);
+}
+
+void AudioSource::Stop() {
+  if (mVoice == kNoVoice) return;
+  gameObject()->engine().audio().device().Stop(mVoice);
+  mVoice = kNoVoice;
+}
+
+bool AudioSource::isPlaying() const {
+  return mVoice != kNoVoice && gameObject()->engine().audio().device().IsPlaying(mVoice);
+}
+
+void AudioSource::OnDestroy() {
+  Stop();
+}
