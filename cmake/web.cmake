@@ -88,7 +88,9 @@ function(innerline_web_game target)
     "-sEXPORTED_FUNCTIONS=_main,_innerline_page_hold,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
     "-sEXPORTED_RUNTIME_METHODS=ccall"
   )
-  set(_depends "${_shell};${_storage};${_audio}")
+  file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
+  set(_depends "${_shell}" "${_storage}" "${_audio}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
+               "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
   # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
   if(EXISTS "${INNERLINE_FONT_FILE}")
     target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")
@@ -109,6 +111,21 @@ function(innerline_web_game target)
     list(APPEND _depends "${INNERLINE_FONT_FILE}")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_depends}")
+endfunction()
+
+# After each link of `target`: manifest, icons, the build hash and sizes in the page, the service
+# worker, and gzip and Brotli copies (web/finish.py). A build step must be added in the folder
+# that defines the target, so src/app/CMakeLists.txt calls this.
+function(innerline_web_finish target)
+  find_program(INNERLINE_BROTLI brotli NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT INNERLINE_BROTLI)
+    message(FATAL_ERROR "No brotli program: run scripts/setup --web (Debian's brotli package)")
+  endif()
+  set(_finish "${_INNERLINE_WEB_FILES}finish.py")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND python3 "${_finish}" --page "$<TARGET_FILE:${target}>" --web "${_INNERLINE_WEB_FILES}"
+            --icons "${CMAKE_SOURCE_DIR}/icons" --brotli "${INNERLINE_BROTLI}"
+    VERBATIM)
 endfunction()
 
 # The game executable is defined in src/app; configure it once the whole tree has been read.

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/assets_location.h"
 #include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
 #include "app/overview.h"
+#include "app/version.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
 #include "session/level_numbering.h"
@@ -151,7 +153,8 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
 }
 }  // namespace
 
-GameApp::GameApp(Options options) : mOptions(std::move(options)) {}
+GameApp::GameApp(Options options, std::filesystem::path assetsDir)
+    : mOptions(std::move(options)), mAssetsDir(std::move(assetsDir)) {}
 
 GameApp::~GameApp() = default;
 
@@ -159,6 +162,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   InstallGamePorts();
   EngineConfig config;
+  config.assetsDir = mAssetsDir;
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
@@ -167,6 +171,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
   if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
@@ -210,10 +215,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
 }
 
 bool GameApp::Tick() {
-  ++mFrame;
   InputState& input = mEngine->input();
   input.BeginFrame();
-  bool keepGoing = mBackend->PollEvents(input, mFrame);
+  bool keepGoing = mBackend->PollEvents(input, mFrame + 1);
+  // Away from the player (hidden, minimised, in the background): no game frame, so no game
+  // time passes and nothing moves or is drawn; the frame after it advances one nominal frame.
+  if (mEngine->applicationPause().paused()) return keepGoing;
+  ++mFrame;
   if (mScript) {
     std::string error;
     if (!mScript->Apply(mFrame, input, mEngine->uiInput(), Screen::width(), Screen::height(),
@@ -285,6 +293,15 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     return 2;
   }
   const Options& o = *options;
+  if (o.version) {
+    std::printf("%s\n", VersionLine().c_str());
+    return 0;
+  }
+  std::optional<std::filesystem::path> assets = FindAssetsDir(ProgramAssetsSearch(), error);
+  if (!assets) {
+    std::fprintf(stderr, "innerline: %s\n", error.c_str());
+    return 1;
+  }
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
     std::optional<std::string> text = o.input == "-" ? ReadAll(stdin) : ReadWholeFile(o.input);
@@ -298,7 +315,7 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   std::unique_ptr<Backend> backend = MakeBackend(o, script);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
-  auto app = std::make_shared<GameApp>(o);
+  auto app = std::make_shared<GameApp>(o, *assets);
   app->SetInputScript(script);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).

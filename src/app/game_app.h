@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/options.h"
@@ -16,18 +18,22 @@ class Engine;
 
 class GameApp {
  public:
-  explicit GameApp(Options options);
+  /// `assetsDir`: the folder holding build.json and the rest of the assets.
+  explicit GameApp(Options options, std::filesystem::path assetsDir = INNERLINE_ASSETS_DIR);
   ~GameApp();
 
   /// Creates the engine and loads the first scene. Returns an exit code, 0 on success.
   int Start(std::unique_ptr<Backend> backend);
-  /// One frame. Returns false when the run is over (frame limit, quit, or a decided level
-  /// in a headless run).
+  /// One turn of the frame loop: the backend's events, then one game frame unless the
+  /// application is away (a paused turn counts no frame). Returns false when the run is over
+  /// (frame limit, quit, or a decided level in a headless run).
   bool Tick();
   /// Ends the run: screenshot, summary line. Returns the exit code.
   int Finish();
 
   Engine& engine() { return *mEngine; }
+  /// Game frames run so far (paused turns not counted).
+  int frames() const { return mFrame; }
   /// Scripted input fed in every frame after the backend's events (--input).
   void SetInputScript(std::shared_ptr<InputScript> script) { mScript = std::move(script); }
 
@@ -38,6 +44,7 @@ class GameApp {
   bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
 
   Options mOptions;
+  std::filesystem::path mAssetsDir;
   std::unique_ptr<AdvertInput> mAdvertInput;  // registered with mEngine's input step; outlives it
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;

@@ -20,7 +20,8 @@ const char* const kUsage =
     "  --data-dir DIR          where progress and settings are stored\n"
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
     "  --fullscreen            start in fullscreen\n"
-    "  --size WxH              window size in pixels\n";
+    "  --size WxH              window size in pixels\n"
+    "  --version               print the version and the source revision\n";
 
 bool Options::HoldAt(int frame) const {
   for (const auto& [a, b] : hold)
@@ -123,6 +124,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(o.audioOut)) return std::nullopt;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--help" || arg == "-h") {
       error = "help";
       return std::nullopt;

@@ -26,6 +26,7 @@ struct Options {
   int width = 0;  // window size; 0 takes the default
   int height = 0;
   bool web = false;
+  bool version = false;  // --version: print the version and the source revision, then exit
 
   /// Whether Space is held in `frame` (1-based frame numbers).
   bool HoldAt(int frame) const;

@@ -26,6 +26,14 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mStore = std::make_unique<Store>(
       mConfig.dataDir.empty() ? std::filesystem::path() : mConfig.dataDir / "store.json", mLog);
   mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
+  // While the player is away the sound stops with the game: the output and its clock halt, and
+  // go on from where they were (the music in step) when the player is back.
+  mApplicationPause.AddListener([this](bool away) {
+    if (away)
+      mAudio->Suspend();
+    else
+      mAudio->Resume();
+  });
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
   mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));

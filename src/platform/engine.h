@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/app_pause.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/time.h"
@@ -52,6 +53,9 @@ class Engine {
   Log& log() { return mLog; }
   TimeState& time() { return mTime; }
   InputState& input() { return mInput; }
+  /// Whether the application is away from its player; the backend reports it, the app skips
+  /// frames while it holds, and the audio output is suspended.
+  ApplicationPause& applicationPause() { return mApplicationPause; }
   /// The input step's handlers (UI, overlays); they run at the start of Frame.
   InputRouter& inputRouter() { return mInputRouter; }
   /// The UI's pointer and gamepad input: a handler of the input step (below overlays).
@@ -131,6 +135,7 @@ class Engine {
   Log mLog;
   TimeState mTime;
   InputState mInput;
+  ApplicationPause mApplicationPause;
   InputRouter mInputRouter;
   std::unique_ptr<UiInput> mUiInput;
   std::unique_ptr<ComponentRegistry> mRegistry;

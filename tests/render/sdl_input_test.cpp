@@ -3,6 +3,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include "platform/core/app_pause.h"
 #include "platform/input/input.h"
 #include "render/gl_fixture.h"
 
@@ -154,6 +155,38 @@ TEST_F(SdlInput, LosingFocusReleasesEverythingHeld) {
   Mouse(SDL_MOUSEBUTTONUP, 10, 10);
   Frame();
   EXPECT_FALSE(mInput.GetKeyUp(KeyCode::Mouse0));
+}
+
+TEST_F(SdlInput, MinimisingOrHidingPausesTheAppUntilTheWindowIsBack) {
+  // Lives as long as the shared backend, which keeps pointing at it.
+  static ApplicationPause pause;
+  msBackend->AttachApplicationPause(pause);
+  auto window = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+  };
+  Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+  Frame();
+  const struct {
+    Uint8 away, back;
+  } cases[] = {{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+               {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}};
+  for (const auto& c : cases) {
+    Push(window(c.away));
+    EXPECT_TRUE(pause.paused()) << "paused as the event is queued, before any frame";
+    Frame();
+    EXPECT_FALSE(mInput.GetKey(KeyCode::Mouse0)) << "nothing stays held while away";
+    Push(window(c.back));
+    Frame();
+    EXPECT_FALSE(pause.paused());
+    EXPECT_TRUE(pause.TakeResumed());
+  }
+  // A desktop window that only loses the focus keeps playing.
+  Push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+  Frame();
+  EXPECT_FALSE(pause.paused());
 }
 
 TEST_F(SdlInput, ControllerAButtonIsJoystickButton0) {

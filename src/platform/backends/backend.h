@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class ApplicationPause;
 #include "platform/services/services.h"
 
 class Engine;
@@ -15,9 +16,12 @@ class Log;
 class Backend {
  public:
   virtual ~Backend() = default;
-  /// Feeds this frame's events into `input` (after InputState::BeginFrame). Returns false when
-  /// the user asked to quit.
+  /// Feeds this frame's events into `input` (after InputState::BeginFrame) and updates the
+  /// application pause it was attached to. Returns false when the user asked to quit.
   virtual bool PollEvents(InputState& input, int frame) = 0;
+  /// Where the backend reports that the application is away (the engine's); not owned, and
+  /// it must outlive the backend. A backend without one never pauses.
+  virtual void AttachApplicationPause(ApplicationPause& pause) { mPause = &pause; }
   /// Seconds since the previous frame.
   virtual float FrameTime() = 0;
   /// Draws the frame (the world, then the screen-space pass); called in the engine's render step.
@@ -32,4 +36,7 @@ class Backend {
   /// The host system behind this backend's window (moving to the background, opening web
   /// addresses), logging to `log`; nullptr keeps the engine's headless host.
   virtual std::unique_ptr<HostSystem> CreateHost(Log& /*log*/) { return nullptr; }
+
+ protected:
+  ApplicationPause* mPause = nullptr;  // non-owning
 };

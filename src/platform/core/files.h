@@ -15,3 +15,7 @@ enum class WriteFault { None, AfterOpen, HalfWritten, BeforeRename };
 /// old file is then untouched). `fault` stops the write at that point, as a crash would.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents,
                          WriteFault fault = WriteFault::None);
+
+/// The running program's own file (read from /proc/self/exe), or empty where the system does
+/// not tell (the browser).
+std::filesystem::path ExecutablePath();

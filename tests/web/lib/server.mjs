@@ -1,51 +1,37 @@
-// A static file server on 127.0.0.1 for the built page: the browser must load the game over
-// http (a file:// page cannot fetch its .wasm and .data files).
-import { createReadStream } from 'node:fs';
-import { stat } from 'node:fs/promises';
-import { createServer } from 'node:http';
-import { extname, join, normalize, sep } from 'node:path';
+// Serves the built page from 127.0.0.1 with the project's own server, scripts/serve-web (the one
+// `scripts/play --web` runs): compressed copies with Content-Encoding, cache headers. The
+// browser must load the game over http (a file:// page cannot fetch its .wasm and .data files).
+import { spawn } from 'node:child_process';
+import { dirname, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.json': 'application/json',
-  // The right type lets the browser compile the module while it downloads.
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.png': 'image/png',
-};
+export const kServeWeb = resolve(dirname(fileURLToPath(import.meta.url)), '../../../scripts/serve-web');
 
-// Serves `root` on an unused port of 127.0.0.1. Resolves to { url, close() }.
-export async function serveFolder(root) {
-  const base = normalize(root) + sep;
-  const server = createServer(async (req, res) => {
-    const path = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = normalize(join(base, path));
-    if (!file.startsWith(base)) {
-      res.writeHead(403).end();
-      return;
-    }
-    try {
-      const info = await stat(file);
-      if (!info.isFile()) throw new Error('not a file');
-      res.writeHead(200, {
-        'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
-        'Content-Length': info.size,
-        'Cache-Control': 'no-store',
+// Starts scripts/serve-web on an unused port for `root`. Resolves to { url, close() } once it
+// listens; its request log goes to `log` (an array of lines) when given.
+export function serveFolder(root, log = null) {
+  const child = spawn('python3', [kServeWeb, '--port', '0', root], { stdio: ['ignore', 'pipe', 'pipe'] });
+  createInterface({ input: child.stderr }).on('line', (line) => log?.push(line));
+  const exited = new Promise((resolveExit) => child.once('exit', resolveExit));
+  return new Promise((resolveStart, reject) => {
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`scripts/serve-web exited with ${code} before serving`)));
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      const match = line.match(/^serving (http:\/\/127\.0\.0\.1:\d+\/)$/);
+      if (!match) {
+        child.kill();
+        reject(new Error(`scripts/serve-web said "${line}"`));
+        return;
+      }
+      resolveStart({
+        url: match[1],
+        close: () => {
+          if (child.exitCode === null) child.kill();
+          return exited;
+        },
       });
-      createReadStream(file).pipe(res);
-    } catch {
-      res.writeHead(404).end();
-    }
+    });
   });
-  await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', resolve);
-  });
-  const { port } = server.address();
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    close: () => new Promise((resolve) => server.close(resolve)),
-  };
 }
+

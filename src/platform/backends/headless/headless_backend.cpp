@@ -1,10 +1,14 @@
 #include "platform/backends/headless/headless_backend.h"
 
+#include "platform/core/app_pause.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/input/input.h"
 
 bool HeadlessBackend::PollEvents(InputState& input, int frame) {
+  const bool away = mPauseFrame > 0 && frame == mPauseFrame && mPausedTicks < mPauseTicks;
+  if (away) ++mPausedTicks;
+  if (mPause) mPause->Set(ApplicationPause::Reason::Injected, away);
   const bool held = mHeld && mHeld(frame);
   if (held)
     input.KeyDown(KeyCode::Space);

@@ -11,6 +11,14 @@ class HeadlessBackend : public Backend {
   /// `held(frame)` says whether Space is down in that 1-based frame.
   HeadlessBackend(float dt, std::function<bool(int)> held) : mDt(dt), mHeld(std::move(held)) {}
 
+  /// Before game frame `frame` the application is away for `ticks` polls (an injected pause,
+  /// as a hidden page would be): the app runs no game frame on those ticks.
+  void InjectPause(int frame, int ticks) {
+    mPauseFrame = frame;
+    mPauseTicks = ticks;
+    mPausedTicks = 0;
+  }
+
   bool PollEvents(InputState& input, int frame) override;
   float FrameTime() override { return mDt; }
   void Render(Engine& /*engine*/) override {}
@@ -20,4 +28,7 @@ class HeadlessBackend : public Backend {
  private:
   float mDt;
   std::function<bool(int)> mHeld;
+  int mPauseFrame = 0;  // 1-based game frame the injected pause comes before; 0: none
+  int mPauseTicks = 0;
+  int mPausedTicks = 0;
 };

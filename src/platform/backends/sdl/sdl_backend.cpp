@@ -5,6 +5,9 @@
 
 #include <array>
 
+#include "platform/backends/web/web.h"
+#include "platform/core/app_pause.h"
+#include "platform/core/frame_clock.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -34,12 +37,17 @@ struct SdlBackend::Impl {
   std::unique_ptr<GlRenderer> renderer;
   int drawableWidth = 1, drawableHeight = 1;
   int windowWidth = 1, windowHeight = 1;
-  Uint64 lastCounter = 0;
+  FrameClock clock{0.0f, 0.0};
+  ApplicationPause* pause = nullptr;  // non-owning; the engine's
+  bool watching = false;              // WatchLifecycle is installed
   bool mouseDown = false;
   std::array<SDL_FingerID, kMaxFingers> fingers{};  // SDL finger of each game finger slot
   std::array<bool, kMaxFingers> fingerUsed{};
 
   ~Impl();
+  static double Now();
+  static int SDLCALL WatchLifecycle(void* self, SDL_Event* e);
+  void ReleaseInput(InputState& input);
   void UpdateSize();
   Vector2 WindowToScreen(float x, float y) const;
   int FingerSlot(SDL_FingerID id, bool claim);
@@ -49,6 +57,7 @@ struct SdlBackend::Impl {
 };
 
 SdlBackend::Impl::~Impl() {
+  if (watching) SDL_DelEventWatch(&Impl::WatchLifecycle, this);
   if (context) {
     SDL_GL_MakeCurrent(window, context);
     renderer.reset();  // its GL objects go while the context still exists
@@ -59,6 +68,53 @@ SdlBackend::Impl::~Impl() {
   // SDL's video and its GL library stay loaded for the rest of the process: unloading the GL
   // driver leaves its own allocations behind, as leaks no tool can attribute any more. A later
   // backend reuses both.
+}
+
+double SdlBackend::Impl::Now() {
+  return static_cast<double>(SDL_GetPerformanceCounter()) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Called by SDL as each event is queued, so a pause starts inside the browser's own
+// visibilitychange or blur event (the page's frames stop right after it) rather than at the
+// next frame, which a hidden page never gets.
+int SDLCALL SdlBackend::Impl::WatchLifecycle(void* self, SDL_Event* e) {
+  auto* impl = static_cast<Impl*>(self);
+  if (!impl->pause) return 0;
+  using Reason = ApplicationPause::Reason;
+  ApplicationPause& pause = *impl->pause;
+  if (e->type == SDL_APP_WILLENTERBACKGROUND || e->type == SDL_APP_DIDENTERBACKGROUND) {
+    pause.Set(Reason::Background, true);
+  } else if (e->type == SDL_APP_DIDENTERFOREGROUND) {
+    pause.Set(Reason::Background, false);
+  } else if (e->type == SDL_WINDOWEVENT) {
+    switch (e->window.event) {
+      case SDL_WINDOWEVENT_HIDDEN:
+      case SDL_WINDOWEVENT_SHOWN:
+        pause.Set(Reason::Hidden, e->window.event == SDL_WINDOWEVENT_HIDDEN);
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        pause.Set(Reason::Minimised, e->window.event == SDL_WINDOWEVENT_MINIMIZED);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (PausesOnFocusLoss()) pause.Set(Reason::FocusLost, true);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        pause.Set(Reason::FocusLost, false);
+        break;
+      default:
+        break;
+    }
+  }
+  return 0;
+}
+
+void SdlBackend::Impl::ReleaseInput(InputState& input) {
+  input.ReleaseAll();
+  mouseDown = false;
+  fingerUsed.fill(false);
 }
 
 void SdlBackend::Impl::UpdateSize() {
@@ -212,17 +268,13 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
     // Losing focus lets go of everything, so no key or touch stays held while away.
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        input.ReleaseAll();
-        mouseDown = false;
-        fingerUsed.fill(false);
+        ReleaseInput(input);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         UpdateSize();
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      input.ReleaseAll();
-      mouseDown = false;
-      fingerUsed.fill(false);
+      ReleaseInput(input);
       break;
     default:
       break;
@@ -282,12 +334,19 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   impl->renderer = std::make_unique<GlRenderer>();
   impl->UpdateSize();
   impl->OpenFirstController();
-  impl->lastCounter = SDL_GetPerformanceCounter();
+  impl->clock = FrameClock(config.fixedDt, Impl::Now());
+  SDL_AddEventWatch(&Impl::WatchLifecycle, impl.get());
+  impl->watching = true;
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
 SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
 SdlBackend::~SdlBackend() = default;
+
+void SdlBackend::AttachApplicationPause(ApplicationPause& pause) {
+  Backend::AttachApplicationPause(pause);
+  mImpl->pause = &pause;
+}
 
 bool SdlBackend::PollEvents(InputState& input, int frame) {
   bool keepGoing = true;
@@ -305,16 +364,23 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
     else
       input.KeyUp(KeyCode::Space);
   }
+  if (mPause) {
+    mPause->Set(ApplicationPause::Reason::Page, PageAsksForPause());
+    if (mPause->paused()) {
+      // Nothing stays held while away. A desktop program waits for the next event instead of
+      // spinning; the browser cannot block and stops calling while its page is hidden.
+      if (!scripted) mImpl->ReleaseInput(input);
+#ifndef __EMSCRIPTEN__
+      SDL_WaitEventTimeout(nullptr, 100);
+#endif
+    }
+  }
   return keepGoing;
 }
 
 float SdlBackend::FrameTime() {
-  const Uint64 now = SDL_GetPerformanceCounter();
-  const double seconds = static_cast<double>(now - mImpl->lastCounter) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-  mImpl->lastCounter = now;
-  if (mImpl->config.fixedDt > 0.0f) return mImpl->config.fixedDt;
-  return static_cast<float>(seconds);
+  if (mPause && mPause->TakeResumed()) mImpl->clock.Resume();
+  return mImpl->clock.Next(Impl::Now());
 }
 
 void SdlBackend::Render(Engine& engine) {

@@ -38,7 +38,11 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
+  /// Reports the window's and the app's lifecycle there: hidden (also a hidden page), minimised,
+  /// sent to the background, the focus lost in a phone's browser, and the page's overlay.
+  void AttachApplicationPause(ApplicationPause& pause) override;
   bool PollEvents(InputState& input, int frame) override;
+  /// The real time since the last frame (or the fixed step); one nominal frame after a pause.
   float FrameTime() override;
   void Render(Engine& engine) override;
   void Present() override;

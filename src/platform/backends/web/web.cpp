@@ -51,6 +51,16 @@ EM_JS(void, innerline_page_sync_storage, (), {
   if (Module['innerlineSyncStorage']) Module['innerlineSyncStorage']();
 });
 
+EM_JS(int, innerline_page_asks_pause, (), {
+  return Module['innerlinePagePaused'] ? 1 : 0;
+});
+
+// A phone or tablet: its primary pointer is a finger that cannot hover (web/shell.html uses the
+// same test for its overlay).
+EM_JS(int, innerline_page_handheld, (), {
+  return window.matchMedia('(pointer: coarse) and (hover: none)').matches ? 1 : 0;
+});
+
 // A new tab that cannot reach back into the game's page (noopener).
 EM_JS(void, innerline_page_open_tab, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
@@ -118,6 +128,14 @@ void PersistDataFolder() {
   innerline_page_sync_storage();
 }
 
+bool PageAsksForPause() {
+  return innerline_page_asks_pause() != 0;
+}
+
+bool PausesOnFocusLoss() {
+  return innerline_page_handheld() != 0;
+}
+
 void OpenInNewTab(const std::string& url) {
   innerline_page_open_tab(url.c_str());
 }
@@ -137,6 +155,14 @@ EventSink ConsoleEventSink() {
 }
 
 void PersistDataFolder() {}
+
+bool PageAsksForPause() {
+  return false;
+}
+
+bool PausesOnFocusLoss() {
+  return false;
+}
 
 void OpenInNewTab(const std::string&) {}
 

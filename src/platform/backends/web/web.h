@@ -35,3 +35,11 @@ void PersistDataFolder();
 /// In the browser, opens `url` in a new tab with noopener (the new page gets no handle on the
 /// game's); the caller has checked it is a web address. Nothing on the desktop.
 void OpenInNewTab(const std::string& url);
+
+/// True while the page asks the game to hold still: a phone held sideways, under the overlay
+/// that asks to turn it upright (`Module.innerlinePagePaused`). False on the desktop.
+bool PageAsksForPause();
+
+/// True when losing the focus means the player has left: a phone's or tablet's browser. A
+/// desktop browser's or program's window keeps playing while another window has the focus.
+bool PausesOnFocusLoss();
