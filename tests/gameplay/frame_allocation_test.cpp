@@ -3,62 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <initializer_list>
-#include <new>
 
 #include "app/game_types.h"
 #include "gameplay/player.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
-
-// ---- Allocation count -------------------------------------------------------------------------
-// Every C++ allocation of this test program passes here; the counter runs only while armed.
-
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<int> gAllocations{0};
-}  // namespace
-
-// Every form that pairs with the plain delete is replaced, so each block meets its own kind of
-// release (the sanitizers check that). Aligned forms are left to the library.
-static void* CountedAlloc(std::size_t size) noexcept {
-  if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -88,11 +39,9 @@ class ShippedLevel {
   }
   /// Allocations made by `frames` more frames without input.
   int AllocationsOver(int frames) {
-    gAllocations = 0;
-    gCountAllocations = true;
+    test::AllocationCounter allocations;
     for (int i = 0; i < frames; ++i) Frame();
-    gCountAllocations = false;
-    return gAllocations.load();
+    return allocations.count();
   }
 
  private:

@@ -1,15 +1,13 @@
 // The renderer's order, sprites, trails, mesh uploads, bad meshes, shader errors and screenshots,
 // checked on real pixels of an offscreen GLES context.
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <set>
 
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render_queue.h"
 #include "render/gl_fixture.h"
+#include "support/allocation_count.h"
 #include "support/param_name.h"
 #include "support/temp_dir.h"
 
@@ -204,53 +202,6 @@ TEST_F(Renderer2D, ScreenshotWritesAPngOfTheLastFrame) {
 
 }  // namespace
 
-// ---- Allocation count -------------------------------------------------------------------------
-// Every C++ allocation of this test program passes here; the counter runs only while armed.
-
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<int> gAllocations{0};
-}  // namespace
-
-// Every form that pairs with the plain delete is replaced, so each block meets its own kind of
-// release (the sanitizers check that). Aligned forms are left to the library.
-static void* CountedAlloc(std::size_t size) noexcept {
-  if (gCountAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-
 namespace {
 
 TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
@@ -266,11 +217,13 @@ TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
   }
   msBackend->Render(engine());  // uploads and first-use growth
   msBackend->Render(engine());
-  gAllocations = 0;
-  gCountAllocations = true;
-  msBackend->Render(engine());
-  gCountAllocations = false;
-  EXPECT_EQ(gAllocations.load(), 0);
+  int allocations = 0;
+  {
+    test::AllocationCounter counter;
+    msBackend->Render(engine());
+    allocations = counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
   EXPECT_EQ(msBackend->renderer().drawCount(), 5);
 }
 

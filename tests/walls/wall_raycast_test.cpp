@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "gameplay/level.h"
 #include "geometry/math_utils.h"
+#include "support/allocation_count.h"
 #include "support/near.h"
 #include "support/wall_world.h"
 #include "walls/wall.h"
@@ -18,23 +16,6 @@ using test::Arc;
 using test::Near;
 using test::Straight;
 using test::WallSettings;
-
-// Counts heap allocations, to check that ray queries allocate nothing.
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -371,11 +352,15 @@ TEST_F(WallRaycast, QueriesDoNotAllocate) {
   world.MakeWall(test::WorkedWallParts(), {.flipped = true, .startDegree = 90});
   Level* level = Link();
   level->GetRayIntersection({-1, 0.3f}, {1, 0.3f}, 0.32f, 0.32f);  // fills the transform cache
-  const long before = gAllocations.load();
-  for (int i = 0; i < 100; ++i) {
-    const float y = 0.03f * static_cast<float>(i);
-    level->GetRayIntersection({-1, y}, {1, y}, 0.32f, 0.32f);
-    level->GetRayIntersectionFullWalk({-1, y}, {1, y}, 0.32f, 0.32f);
+  int allocations = 0;
+  {
+    test::AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) {
+      const float y = 0.03f * static_cast<float>(i);
+      level->GetRayIntersection({-1, y}, {1, y}, 0.32f, 0.32f);
+      level->GetRayIntersectionFullWalk({-1, y}, {1, y}, 0.32f, 0.32f);
+    }
+    allocations = counter.count();
   }
-  EXPECT_EQ(gAllocations.load(), before);
+  EXPECT_EQ(allocations, 0);
 }
