@@ -19,12 +19,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-/// Rounding margin for a box, relative to its coordinates. Far above float rounding of the
-/// transforms and intersection tests, far below any wall's size.
-float Margin(const Aabb& box) {
-  return 1e-4f * (1.0f + box.MaxAbs());
-}
-
 /// The box of the annular sector about c between radii r0 <= r1 and the angles from a0 to a1
 /// (radians, either order).
 Aabb SectorBox(Vector2 c, float r0, float r1, float a0, float a1) {
@@ -67,10 +61,6 @@ Aabb SegmentBand(const WallSegment& seg, float hw) {
 
 }  // namespace
 
-float WallShape::RoundingMargin(const Aabb& box) {
-  return Margin(box);
-}
-
 WallShape::WallShape(WallLayout layout, float halfWidth) : mLayout(std::move(layout)) {
   const float hw = halfWidth;
   const std::vector<WallSegment>& segments = mLayout.segments;
@@ -81,12 +71,12 @@ WallShape::WallShape(WallLayout layout, float halfWidth) : mLayout(std::move(lay
   for (const Matrix4x4* frame : capFrames) {
     Aabb cap;
     for (float x : {-hw, hw}) cap.Include(frame->MultiplyPoint(Vector2{x, 0.0f}));
-    mItemBounds.push_back(cap.Grown(Margin(cap)));
+    mItemBounds.push_back(cap.WithRoundingMargin());
   }
   mArcSweeps.reserve(segments.size());
   for (const WallSegment& seg : segments) {
     const Aabb band = SegmentBand(seg, hw);
-    mItemBounds.push_back(band.Grown(Margin(band)));
+    mItemBounds.push_back(band.WithRoundingMargin());
     // The sweep does not depend on the edge's offset.
     const WallSegment::ArcParameters arc = seg.GetArcParameters(0.0f);
     mArcSweeps.push_back(seg.curved ? MathUtils::ArcSweep::Of(arc.angle0, arc.angle1)
@@ -94,7 +84,7 @@ WallShape::WallShape(WallLayout layout, float halfWidth) : mLayout(std::move(lay
   }
   mItemTree.Build(mItemBounds);
   const Aabb wall = mItemTree.bounds();
-  mWallBounds = wall.Grown(Margin(wall));
+  mWallBounds = wall.WithRoundingMargin();
 }
 
 // ---- Positions along the wall -----------------------------------------------------------------

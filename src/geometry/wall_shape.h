@@ -48,8 +48,6 @@ class WallShape {
   float totalLengthCenter() const { return mLayout.totalLengthCenter; }
   /// The whole wall at zero extra radius (bands and caps), with a margin for rounding.
   const Aabb& bounds() const { return mWallBounds; }
-  /// The margin added to a box for rounding, relative to its coordinates.
-  static float RoundingMargin(const Aabb& box);
 
   /// A loop's position wrapped into [0, totalLengthInner]; others unchanged.
   float WrapPosition(float wallPosition, bool isLoop) const;

@@ -48,12 +48,7 @@ void Wall::UpdateWorldCache(const Matrix4x4& localToWorld) {
   const float a = localToWorld.At(0, 0), b = localToWorld.At(0, 1);
   const float c = localToWorld.At(1, 0), d = localToWorld.At(1, 1);
   mWorldStretch = std::sqrt(a * a + b * b + c * c + d * d);
-  const Aabb& local = mShape->bounds();
-  Aabb world;
-  for (float x : {local.min.x, local.max.x})
-    for (float y : {local.min.y, local.max.y})
-      world.Include(localToWorld.MultiplyPoint(Vector2{x, y}));
-  mWorldBounds = world.Grown(WallShape::RoundingMargin(world));
+  mWorldBounds = mShape->bounds().Mapped(localToWorld);
   mCacheValid = true;
 }
 
