@@ -29,7 +29,10 @@ void AudioSource::DescribeFields(FieldTable<AudioSource>& t) {
 }
 
 void AudioSource::SetVolume(float volume) {
-  m_Volume = std::clamp(volume, 0.0f, 1.0f);
+  // Callers may set the same volume every frame; the voice already has it.
+  const float clamped = std::clamp(volume, 0.0f, 1.0f);
+  if (clamped == m_Volume) return;
+  m_Volume = clamped;
   if (mVoice != kNoVoice) gameObject()->engine().audio().device().SetVolume(mVoice, m_Volume);
 }
 

@@ -77,8 +77,11 @@ void SDLCALL RenderCallback(void* userdata, Uint8* stream, int bytes) {
 class SdlAudioDevice : public MixerDevice {
  public:
   SdlAudioDevice(SDL_AudioDeviceID id, std::unique_ptr<CallbackTarget> target,
-                 const SDL_AudioSpec& spec, Log& log)
-      : MixerDevice(spec.freq, log), mId(id), mTarget(std::move(target)), mFrames(spec.samples) {
+                 const SDL_AudioSpec& obtained, Log& log)
+      : MixerDevice(obtained.freq, log),
+        mId(id),
+        mTarget(std::move(target)),
+        mFrames(obtained.samples) {
     mTarget->mixer = &mixer();
     SDL_PauseAudioDevice(mId, 0);
   }

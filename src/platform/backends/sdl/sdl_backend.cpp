@@ -17,7 +17,6 @@
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
-#include "platform/backends/web/web.h"
 
 namespace {
 
