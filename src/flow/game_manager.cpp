@@ -22,6 +22,7 @@
 #include "services/analytics_provider.h"
 #include "session/game_settings.h"
 #include "session/player_state.h"
+#include "session/settings_or_defaults.h"
 #include "walls/wall.h"
 
 GameManager* GameManager::msInstance = nullptr;
@@ -48,11 +49,6 @@ int NumLevels() {
 int NumVisibleLevels() {
   const PlayerState* state = PlayerState::Instance();
   return state ? state->numVisibleLevels() : 0;
-}
-
-int LevelSceneStartIdx() {
-  const GameSettings* settings = GameSettings::Instance();
-  return settings ? settings->levelSceneStartIdx() : 1;
 }
 
 /// Whether `scene` is still one of the loaded scenes (a handle that has not been unloaded).
@@ -198,7 +194,7 @@ void GameManager::SwitchLevel(int index) {
   mLoadedGameScene = nullptr;
 
   mSelectedLevelIdx = a;
-  mLoadingGameSceneIdx = LevelSceneStartIdx() + a;
+  mLoadingGameSceneIdx = SettingsOrDefaults().levelSceneStartIdx() + a;
   mLoadGameSceneOp = scenes.LoadSceneAsync(mLoadingGameSceneIdx, LoadSceneMode::Additive);
 }
 
@@ -403,7 +399,7 @@ void GameManager::LoadAndStartNextLevel(int delta, bool play) {
   if (next > NumLevels() - 2) next = 0;  // past the last playable level; never the placeholder
 
   mSelectedLevelIdx = next;
-  mLoadingGameSceneIdx = LevelSceneStartIdx() + next;
+  mLoadingGameSceneIdx = SettingsOrDefaults().levelSceneStartIdx() + next;
   mLoadGameSceneOp =
       gameObject()->engine().scenes().LoadSceneAsync(mLoadingGameSceneIdx, LoadSceneMode::Additive);
   // Read in now, activated only once the old level is gone behind the black overlay.

@@ -104,8 +104,8 @@ void MainMenu::UpdateSelection(MainMenuDataContext& viewModel) {
   // the last one would otherwise round beyond it, differ from the (clamped) selection on every
   // frame and click each frame.
   const UILevelScrollPanel& panel = *m_LevelScrollPanel;
-  const int n = std::clamp(RoundHalfToEven(panel.scrollIndex), panel.minElementIdx,
-                           std::max(panel.minElementIdx, panel.maxElementIdx));
+  const int n = static_cast<int>(
+      UILevelScrollPanel::SnapTarget(panel.scrollIndex, panel.minElementIdx, panel.maxElementIdx));
   if (viewModel.SelectedLevel() == n + 1) return;
   viewModel.SetSelectedLevel(n + 1);
   SoundEffects::Play(m_LevelSelectedSfxId);
