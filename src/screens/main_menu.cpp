@@ -1,7 +1,5 @@
 #include "screens/main_menu.h"
 
-#include <algorithm>
-
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/screen_data_contexts.h"
