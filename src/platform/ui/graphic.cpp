@@ -14,14 +14,6 @@ namespace {
 constexpr const char* kShapes[] = {"circle", "ring",  "disc-soft", "star",
                                    "square", "spark", "gradient"};
 
-void Corners(const UiNode& node, const Rect& r, Vector2 (&c)[4]) {
-  const Matrix4x4& m = node.localToScreen;
-  c[0] = m.MultiplyPoint(Vector2{r.x, r.y});
-  c[1] = m.MultiplyPoint(Vector2{r.x + r.width, r.y});
-  c[2] = m.MultiplyPoint(Vector2{r.x, r.y + r.height});
-  c[3] = m.MultiplyPoint(Vector2{r.x + r.width, r.y + r.height});
-}
-
 Color Multiply(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -31,6 +23,14 @@ int SpriteShapeIndex(const std::string& shape) {
   for (int i = 0; i < static_cast<int>(std::size(kShapes)); ++i)
     if (shape == kShapes[i]) return i;
   return -1;
+}
+
+void ScreenCorners(const UiNode& node, const Rect& r, Vector2 (&c)[4]) {
+  const Matrix4x4& m = node.localToScreen;
+  c[0] = m.MultiplyPoint(Vector2{r.x, r.y});
+  c[1] = m.MultiplyPoint(Vector2{r.x + r.width, r.y});
+  c[2] = m.MultiplyPoint(Vector2{r.x, r.y + r.height});
+  c[3] = m.MultiplyPoint(Vector2{r.x + r.width, r.y + r.height});
 }
 
 // ---- Graphic --------------------------------------------------------------------------------
@@ -66,7 +66,7 @@ void Image::Submit(const UiNode& node, UiDrawList& out) {
     }
   }
   Vector2 corners[4];
-  Corners(node, r, corners);
+  ScreenCorners(node, r, corners);
   if (picture) {
     // Picture rows run from the top: v = 0 is the top row.
     out.AddQuad(corners, {0.0f, 1.0f}, {1.0f, 0.0f}, c, UiFill::Picture, 0.0f, picture.get());

@@ -12,6 +12,7 @@
 #include "platform/ui/picture.h"
 
 class UiDrawList;
+struct Rect;
 struct UiNode;
 
 class Graphic : public Component {
@@ -65,3 +66,6 @@ class Image : public Graphic {
 
 /// The index of a procedural sprite shape in the shaders' shape list, or -1.
 int SpriteShapeIndex(const std::string& shape);
+/// The screen positions of `r`'s corners, `r` in the node's own space: lower left, lower right,
+/// upper left, upper right.
+void ScreenCorners(const UiNode& node, const Rect& r, Vector2 (&corners)[4]);

@@ -74,13 +74,9 @@ void Text::Submit(const UiNode& node, UiDrawList& out) {
   }
   const Color c = DrawColor(node);
   if (c.a <= 0.0f) return;
-  const Matrix4x4& m = node.localToScreen;
   for (const GlyphQuad& g : mGlyphs) {
-    const Rect& r = g.rect;
-    const Vector2 corners[4] = {m.MultiplyPoint(Vector2{r.x, r.y}),
-                                m.MultiplyPoint(Vector2{r.x + r.width, r.y}),
-                                m.MultiplyPoint(Vector2{r.x, r.y + r.height}),
-                                m.MultiplyPoint(Vector2{r.x + r.width, r.y + r.height})};
+    Vector2 corners[4];
+    ScreenCorners(node, g.rect, corners);
     out.AddQuad(corners, g.uvMin, g.uvMax, c, UiFill::Glyph);
   }
 }

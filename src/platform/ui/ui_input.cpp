@@ -122,29 +122,21 @@ void UiInput::Down(const Touch& t) {
   if (hit) {
     p.claimed = true;
     GameObject* target = hit->object;
-    const auto downObjectFound = FindHandler<PointerDownHandler>(target);
-    GameObject* downObject = downObjectFound.first;
-    Component* downHandler = downObjectFound.second;
-    if (downObject) {
-      // A named copy: clang before 16 cannot capture structured bindings.
-      GameObject* object = downObject;
+    const auto down = FindHandler<PointerDownHandler>(target);
+    if (GameObject* object = down.first) {
       ForEachHandler<PointerDownHandler>(*object, [&](PointerDownHandler& h) {
         h.OnPointerDown(EventFor(t, p.pressPosition, object));
       });
     }
-    p.pressObject = downObject;
-    p.press = downHandler;
-    const auto clickObjectFound = FindHandler<PointerClickHandler>(target);
-    GameObject* clickObject = clickObjectFound.first;
-    Component* clickHandler = clickObjectFound.second;
-    p.clickObject = clickObject;
-    p.click = clickHandler;
-    p.eligibleForClick = clickObject != nullptr;
-    const auto dragObjectFound = FindHandler<DragHandler>(target);
-    GameObject* dragObject = dragObjectFound.first;
-    Component* dragHandler = dragObjectFound.second;
-    p.dragObject = dragObject;
-    p.drag = dragHandler;
+    p.pressObject = down.first;
+    p.press = down.second;
+    const auto click = FindHandler<PointerClickHandler>(target);
+    p.clickObject = click.first;
+    p.click = click.second;
+    p.eligibleForClick = click.first != nullptr;
+    const auto drag = FindHandler<DragHandler>(target);
+    p.dragObject = drag.first;
+    p.drag = drag.second;
   }
   mPointers.push_back(p);
 }

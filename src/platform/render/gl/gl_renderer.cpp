@@ -10,6 +10,7 @@
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ void PushVertex(std::vector<float>& out, Vector3 p, Color c, Vector2 uv) {
 
 Color Multiply(Color a, Color b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
-// Shape names of Sprite::shape, in the order of the sprite shader's u_Shape values.
-constexpr const char* kShapes[] = {"circle", "ring",  "disc-soft", "star",
-                                   "square", "spark", "gradient"};
-
-int ShapeIndex(const std::string& shape) {
-  for (int i = 0; i < static_cast<int>(std::size(kShapes)); ++i)
-    if (shape == kShapes[i]) return i;
-  return -1;
 }
 
 const int kAdditiveId = Shader::PropertyToID("_Additive");
@@ -310,7 +301,7 @@ void GlRenderer::DrawSprite(const DrawItem& item) {
   const Material* material = renderer->drawMaterial();
   const GlProgram* program = ProgramFor(material, "sprite");
   if (!program) return;
-  int shape = ShapeIndex(sprite.shape);
+  int shape = SpriteShapeIndex(sprite.shape);
   if (shape < 0) {
     LogOnce("shape:" + sprite.name, "GL: sprites/" + sprite.name + ".json: shape \"" +
                                         sprite.shape + "\" is unknown; drawing a circle");
