@@ -18,6 +18,10 @@ class WallPart : public Component, public WallPartData {
   void MarkUpdated();
   /// A rebuild of the parent wall is pending.
   bool updated() const { return mUpdated; }
+  /// The parent wall has just been laid out with this piece's current values: a pending
+  /// request is already met. Keeps a wall of n pieces from being rebuilt n more times in the
+  /// pieces' first frame.
+  void ClearUpdated() { mUpdated = false; }
 
   static void DescribeFields(FieldTable<WallPart>& t);
 

@@ -145,7 +145,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   std::unordered_map<uint64_t, ColliderRecord*> colliderById;
   std::unordered_map<const Rigidbody2D*, BodyRecord*> bodyByRigidbody;
   std::map<PairKey, PairState> pairs;  // ordered: contacts are delivered in id order
-  uint64_t bodiesVersion = 0;          // counts the rigid bodies' registrations and removals
+  // Ids of colliders removed since the last step; their pairs go in one pass at the next step
+  // (ids are never reused, and no pair of a removed collider is read before then).
+  std::vector<uint64_t> forgotten;
+  uint64_t bodiesVersion = 0;  // counts the rigid bodies' registrations and removals
   std::vector<const b2FixtureProxy*> overlapHits;  // FindKinematicOverlaps' scratch
   b2World world;                                   // last member: destroyed first
 
@@ -246,5 +249,6 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   bool NeedsBox2DStep() const;
   std::vector<PairKey> CollectBegun();
   void Deliver(const std::vector<PairKey>& begun);
-  void ForgetPairs(uint64_t id);
+  /// Drops the pairs of the colliders in `forgotten`.
+  void ForgetPairs();
 };
