@@ -200,6 +200,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     // Level number N (1-based) is level index N - 1, after the scenes that are not levels.
     const int number = *mOptions.level;
     const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
+    if (ContentFailed()) return 1;  // the settings, named in the log
     const int numLevels = scenes.sceneCountInBuildSettings() - startIdx;
     if (number > numLevels) {
       std::fprintf(stderr, "innerline: --level %d: the build has level%s 1 to %d\n", number,
@@ -210,8 +211,14 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
         LevelNumbering::BuildIndexOfLevel(LevelNumbering::LevelIndexOfNumber(number), startIdx),
         LoadSceneMode::Single);
   }
-  if (scene && mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
-  return scene ? 0 : 1;
+  if (!scene || ContentFailed()) return 1;
+  if (mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
+  return 0;
+}
+
+bool GameApp::ContentFailed() const {
+  const int errors = mEngine->log().loadErrors();
+  return PlaysOneLevel() ? errors > 0 : errors > mEngine->scenes().failedLoads();
 }
 
 bool GameApp::Tick() {
@@ -235,6 +242,12 @@ bool GameApp::Tick() {
   mBackend->Present();
   if (mTrace) WriteTrace();
   RecordBallPath();
+  // A template or settings file that failed to load leaves the game without a ball or a level
+  // to play: the run ends here, with the error already printed.
+  if (ContentFailed()) {
+    mLoadFailed = true;
+    return false;
+  }
   if (!keepGoing) return false;
   if (mOptions.frames) return mFrame < *mOptions.frames;
   // An overview without a run to draw needs only the first frame, in which the walls lay
@@ -271,6 +284,7 @@ void GameApp::RecordBallPath() {
 
 int GameApp::Finish() {
   if (mInputFailed) return 2;
+  if (mLoadFailed) return 1;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   if (!mOptions.overview.empty() &&

@@ -42,6 +42,10 @@ class GameApp {
   void RecordBallPath();
   /// --level or --scene: one level without the game manager.
   bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
+  /// Whether content could not be loaded and the run cannot go on as authored: in a level run on
+  /// its own any load error; in the whole game one that no one was told of (a level scene that
+  /// cannot be loaded is the game manager's to give up, a template or settings file is not).
+  bool ContentFailed() const;
 
   Options mOptions;
   std::filesystem::path mAssetsDir;
@@ -52,6 +56,7 @@ class GameApp {
   std::shared_ptr<FILE> mTrace;          // --trace: a file of ours, or stdout
   std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
   bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
+  bool mLoadFailed = false;              // content failed to load during the run: exit 1
   // --overview with --hold: where the ball was at the end of each frame until the run was
   // decided, world units.
   std::vector<Vector2> mBallPath;

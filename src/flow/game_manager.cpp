@@ -255,7 +255,7 @@ void GameManager::SetCameraToStartPos(Level& level) {
                               &settings->playerPrefab()->data(), settings->playerPrefab()->file()};
     mPlayerTemplate = SceneLoader(gameObject()->engine()).BuildObject(source, errors);
     if (!mPlayerTemplate) {
-      Debug::LogError(FormatErrors(errors));
+      Debug::LogError("LOAD: " + FormatErrors(errors));
       return;
     }
   }

@@ -7,6 +7,27 @@
 
 GameSettings* GameSettings::msInstance = nullptr;
 
+void ReadValue(const nlohmann::json& j, LevelSceneStart& out, ReadContext& ctx) {
+  int index = out.index;
+  const size_t errors = ctx.errors().size();
+  ReadValue(j, index, ctx);
+  if (ctx.errors().size() != errors) return;
+  // Without a build list (a tool's engine) only the lower bound is known.
+  Engine* engine = Engine::CurrentOrNull();
+  const int scenes = engine ? engine->scenes().sceneCountInBuildSettings() : 0;
+  if (index >= 1 && (scenes == 0 || index < scenes)) {
+    out.index = index;
+    return;
+  }
+  std::string range = "1 or more";
+  if (scenes == 1) range = "1 or more, and the build lists only the persistent scene";
+  if (scenes > 1)
+    range = "1 to " + std::to_string(scenes - 1) + " (the build lists " + std::to_string(scenes) +
+            " scenes, the persistent one first)";
+  ctx.Error("out of range: the build index of the first level, " + range + ", got " +
+            std::to_string(index));
+}
+
 GameSettings::~GameSettings() {
   if (msInstance == this) msInstance = nullptr;
 }
@@ -40,7 +61,7 @@ int GameSettings::numLevels() const {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return 0;
   const GameSettings* shared = Instance();
-  const int start = shared ? shared->m_LevelSceneStartIdx : m_LevelSceneStartIdx;
+  const int start = (shared ? shared : this)->levelSceneStartIdx();
   return LevelNumbering::NumLevels(engine->scenes().sceneCountInBuildSettings(), start);
 }
 

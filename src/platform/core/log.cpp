@@ -4,6 +4,7 @@
 
 void Log::Write(LogLevel level, std::string_view text) {
   mLines.push_back({level, std::string(text)});
+  if (level == LogLevel::Error && text.starts_with("LOAD:")) ++mLoadErrors;
   if ((level == LogLevel::Error && mEchoErrors) || (level == LogLevel::Info && mEchoInfo)) {
     std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
                  static_cast<int>(text.size()), text.data());

@@ -20,10 +20,16 @@ class Log {
   void Write(LogLevel level, std::string_view text);
 
   const std::vector<LogLine>& lines() const { return mLines; }
+  /// Error lines of the "LOAD:" category so far: content (a scene, template, resource, material,
+  /// sound bank, ...) that could not be read or built.
+  int loadErrors() const { return mLoadErrors; }
   /// Error lines only, in order.
   std::vector<std::string> Errors() const;
   bool Contains(std::string_view fragment) const;
-  void Clear() { mLines.clear(); }
+  void Clear() {
+    mLines.clear();
+    mLoadErrors = 0;
+  }
 
   /// Whether lines are echoed to stderr (info lines only when verbose).
   void SetEcho(bool errors, bool info) {
@@ -33,6 +39,7 @@ class Log {
 
  private:
   std::vector<LogLine> mLines;
+  int mLoadErrors = 0;
   bool mEchoErrors = true;
   bool mEchoInfo = false;
 };
