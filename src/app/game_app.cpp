@@ -1,8 +1,10 @@
 #include "app/game_app.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/assets_location.h"
@@ -10,6 +12,7 @@
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
+#include "app/output_file.h"
 #include "app/overview.h"
 #include "app/version.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -48,45 +51,40 @@ std::filesystem::path DataDir(const Options& o) {
   return {};
 }
 
-// Everything left on a stream (stdin for "--input -").
-std::optional<std::string> ReadAll(FILE* in) {
+// Everything left on a stream (stdin for "--input -"), up to `maxBytes`: a pipe from a
+// endless source (yes, /dev/zero) is refused once it passes the cap instead of filling memory.
+std::optional<std::string> ReadAll(FILE* in, std::string& error,
+                                   std::uintmax_t maxBytes = kMaxReadBytes) {
   std::string text;
   char buffer[4096];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  if (std::ferror(in)) return std::nullopt;
-  return text;
-}
-
-// An output named on the command line: "-" is stdout (left open), anything else a file of ours,
-// closed with its last owner. Null when the file cannot be written.
-std::shared_ptr<FILE> OpenOutput(const std::string& target) {
-  if (target == "-") return std::shared_ptr<FILE>(stdout, [](FILE*) {});
-  FILE* f = std::fopen(target.c_str(), "w");
-  return f ? std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); }) : nullptr;
-}
-
-// Analytics to the event log and to sinks: with --events, one JSON line per event to FILE or
-// stdout; in the browser also one console line per event. Each sink owns what it writes to,
-// so it stays valid for as long as the engine keeps the service.
-bool InstallEventSinks(Engine& engine, const std::string& target) {
-  EventSink console = ConsoleEventSink();
-  if (target.empty() && !console) return true;
-  auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
-  if (!target.empty()) {
-    std::shared_ptr<FILE> out = OpenOutput(target);
-    if (!out) {
-      std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
-      return false;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > maxBytes) {
+      error = "is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      return std::nullopt;
     }
+  }
+  if (!std::ferror(in)) return text;
+  error = "cannot be read";
+  return std::nullopt;
+}
+
+// Analytics to the event log and to sinks: with --events, one JSON line per event to `out` (FILE
+// or stdout, flushed per event so the file can be followed); in the browser also one console
+// line per event. Each sink shares what it writes to, so it stays valid for as long as the
+// engine keeps the service.
+void InstallEventSinks(Engine& engine, std::shared_ptr<OutputFile> out) {
+  EventSink console = ConsoleEventSink();
+  if (!out && !console) return;
+  auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
+  if (out) {
     analytics->AddSink([out](const std::string& line) {
-      std::fprintf(out.get(), "%s\n", line.c_str());
-      std::fflush(out.get());
+      if (out->WriteLine(line)) out->Flush();
     });
   }
   if (console) analytics->AddSink(std::move(console));
   engine.services().SetAnalytics(std::move(analytics));
-  return true;
 }
 
 // The sound output: the system's for a window or the page, the engine's silent offline clock for
@@ -174,7 +172,12 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
-  if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
+  std::string error;
+  if (!mOptions.events.empty() && !(mEvents = OutputFile::Open(mOptions.events, "events", error))) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  InstallEventSinks(*mEngine, mEvents);
   if (!InstallAudio(*mEngine, mOptions)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.
@@ -183,8 +186,8 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     mEngine->services().social().Activate();
   }
 
-  if (!mOptions.trace.empty() && !(mTrace = OpenOutput(mOptions.trace))) {
-    std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
+  if (!mOptions.trace.empty() && !(mTrace = OutputFile::Open(mOptions.trace, "trace", error))) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
 
@@ -212,7 +215,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
         LoadSceneMode::Single);
   }
   if (!scene || ContentFailed()) return 1;
-  if (mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
+  if (mOptions.dumpWalls) {
+    DumpWalls(scene->GetRootGameObjects(), stdout);
+    if (!StdoutWritten()) return 1;
+  }
   return 0;
 }
 
@@ -242,6 +248,7 @@ bool GameApp::Tick() {
   mBackend->Present();
   if (mTrace) WriteTrace();
   RecordBallPath();
+  if (OutputFailed()) return false;
   // A template or settings file that failed to load leaves the game without a ball or a level
   // to play: the run ends here, with the error already printed.
   if (ContentFailed()) {
@@ -262,15 +269,29 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace.get(),
-                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
-                 mFrame);
+    mTrace->WriteLine("{\"frame\":" + std::to_string(mFrame) +
+                      ",\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}");
     return;
   }
   nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
-  std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
+  mTrace->WriteLine(line.dump());
+}
+
+bool GameApp::OutputFailed() {
+  for (OutputFile* out : {mTrace.get(), mEvents.get()}) {
+    if (!out || !out->failed()) continue;
+    if (!mWriteFailed) std::fprintf(stderr, "error: %s\n", out->FailureMessage().c_str());
+    mWriteFailed = true;
+  }
+  return mWriteFailed;
+}
+
+bool GameApp::StdoutWritten() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "error: cannot write to the standard output: %s\n", std::strerror(errno));
+  return false;
 }
 
 void GameApp::RecordBallPath() {
@@ -285,14 +306,16 @@ void GameApp::RecordBallPath() {
 int GameApp::Finish() {
   if (mInputFailed) return 2;
   if (mLoadFailed) return 1;
+  // The trace's last lines are still buffered; the run is only done once they are written.
+  if (mTrace) mTrace->Flush();
+  if (OutputFailed()) return 1;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   if (!mOptions.overview.empty() &&
       !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
     code = 1;
   std::printf("%s\n", SummaryLine(mFrame).c_str());
-  std::fflush(stdout);
-  return code;
+  return StdoutWritten() ? code : 1;
 }
 
 int RunFromCommandLine(int argc, const char* const* argv) {
@@ -318,9 +341,9 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   }
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
-    std::optional<std::string> text = o.input == "-" ? ReadAll(stdin) : ReadWholeFile(o.input);
+    std::optional<std::string> text =
+        o.input == "-" ? ReadAll(stdin, error) : ReadWholeFile(o.input, &error);
     script = std::make_shared<InputScript>();
-    if (!text) error = "cannot be read";
     if (!text || !script->Parse(*text, error)) {
       std::fprintf(stderr, "innerline: --input %s: %s\n", o.input.c_str(), error.c_str());
       return 2;
