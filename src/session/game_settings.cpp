@@ -72,7 +72,8 @@ void GameSettings::SpawnSfxPlayer() {
   // instance for the whole run, so a copy made beside another controller removes itself.
   if (!mMusicController.get()) {
     if (!m_MusicControllerPrefab) {
-      engine.log().Error("GameSettings: m_MusicControllerPrefab is not set; no music");
+      engine.log().Error(
+          "GameSettings: resources/Game.json: m_MusicControllerPrefab is not set; no music");
     } else if (GameObject* music = engine.Instantiate(*m_MusicControllerPrefab, {}, 0.0f)) {
       music->SetName("MusicController");
       mMusicController = music->GetComponent<Component>();
@@ -87,7 +88,7 @@ void GameSettings::SpawnSfxPlayer() {
   KeepAcrossScenes(*sfx);
   mSfxPlayer = sfx->GetComponent<Component>();
   if (!mSfxPlayer.get()) {
-    engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() +
-                       "\" has no components; no sound effects");
+    engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() + "\" (" +
+                       m_SfxPlayerPrefab->file() + ") has no components; no sound effects");
   }
 }
