@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "gameplay/goal.h"
@@ -97,10 +98,12 @@ bool WriteOverview(Engine& engine, Backend& backend, const std::vector<Vector2>&
   const double wide = std::round(double{width} * kOverviewPixelsPerUnit);
   const double high = std::round((double{maxY} - double{minY}) * kOverviewPixelsPerUnit);
   if (!(wide <= kMaxOverviewPixels && high <= kMaxOverviewPixels)) {
-    engine.log().Error("no overview written to " + path + ": the level band (m_LevelWidth " +
-                       std::to_string(width) + ", m_LevelMinY to m_LevelMaxY " +
-                       std::to_string(minY) + " to " + std::to_string(maxY) + ") needs more than " +
-                       std::to_string(kMaxOverviewPixels) + " pixels a side");
+    char band[160];
+    std::snprintf(band, sizeof band, "m_LevelWidth %g, m_LevelMinY %g to m_LevelMaxY %g", width,
+                  minY, maxY);
+    engine.log().Error("no overview written to " + path + ": the level band (" + band +
+                       ") needs more than " + std::to_string(kMaxOverviewPixels) +
+                       " pixels a side");
     return false;
   }
   const int pixelsWide = std::max(1, static_cast<int>(wide));
