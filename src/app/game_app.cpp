@@ -91,7 +91,8 @@ void InstallEventSinks(Engine& engine, std::shared_ptr<OutputFile> out) {
 // headless runs. --audio-out writes what is played: in a window the sound card's own output as
 // it plays; headless (or without a sound card) the offline mixer's, its clock advancing with the
 // frame time. With no device the game plays silently after one logged line.
-bool InstallAudio(Engine& engine, const Options& o) {
+// `written` is left pointing at the --audio-out writer, which the device owns.
+bool InstallAudio(Engine& engine, const Options& o, WavWriter*& written) {
   std::unique_ptr<WavWriter> out;
   if (!o.audioOut.empty()) {
     out = std::make_unique<WavWriter>();
@@ -100,6 +101,7 @@ bool InstallAudio(Engine& engine, const Options& o) {
       std::fprintf(stderr, "error: --audio-out %s: %s\n", o.audioOut.c_str(), error.c_str());
       return false;
     }
+    written = out.get();
   }
   std::unique_ptr<AudioDevice> device;
   if (!o.headless && !o.dumpWalls) {
@@ -178,7 +180,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     return 1;
   }
   InstallEventSinks(*mEngine, mEvents);
-  if (!InstallAudio(*mEngine, mOptions)) return 1;
+  if (!InstallAudio(*mEngine, mOptions, mAudioOut)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.
   if (PlaysOneLevel()) {
@@ -285,6 +287,10 @@ bool GameApp::OutputFailed() {
     if (!mWriteFailed) std::fprintf(stderr, "error: %s\n", out->FailureMessage().c_str());
     mWriteFailed = true;
   }
+  if (mAudioOut && mAudioOut->failed() && !mWriteFailed) {
+    std::fprintf(stderr, "error: cannot write the audio to %s\n", mOptions.audioOut.c_str());
+    mWriteFailed = true;
+  }
   return mWriteFailed;
 }
 
@@ -308,6 +314,7 @@ int GameApp::Finish() {
   if (mLoadFailed) return 1;
   // The trace's last lines are still buffered; the run is only done once they are written.
   if (mTrace) mTrace->Flush();
+  if (mAudioOut) mAudioOut->Flush();
   if (OutputFailed()) return 1;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;

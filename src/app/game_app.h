@@ -14,6 +14,7 @@
 class AdvertInput;
 class InputScript;
 class OutputFile;
+class WavWriter;
 class Backend;
 class Engine;
 
@@ -60,6 +61,7 @@ class GameApp {
   int mFrame = 0;
   std::unique_ptr<OutputFile> mTrace;    // --trace: a file of ours, or stdout
   std::shared_ptr<OutputFile> mEvents;   // --events: shared with the analytics sink
+  WavWriter* mAudioOut = nullptr;        // --audio-out: owned by the engine's audio device
   std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
   bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
   bool mLoadFailed = false;              // content failed to load during the run: exit 1

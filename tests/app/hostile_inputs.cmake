@@ -32,6 +32,8 @@ plain run, for contrast | command line | - | --headless --level 1 --frames 5 --d
 --trace to a full disk | output | - | --headless --level 1 --trace /dev/full | 1 | cannot write the trace to /dev/full: No space left on device | cannot write the trace
 --events to a full disk | output | - | --headless --level 1 --hold 127,187,300,380 --events /dev/full | 1 | cannot write the events to /dev/full | cannot write the events
 --trace - to a full disk | output | - | --headless --level 1 --trace - > /dev/full | 1 | cannot write the trace to the standard output | cannot write the trace
+--audio-out to a full disk | output | - | --headless --level 1 --frames 30 --audio-out /dev/full | 1 | cannot write the audio to /dev/full | cannot write the audio
+--screenshot to a full disk | output | - | --headless --level 1 --frames 3 --screenshot /dev/full | 1 | no screenshot written to /dev/full | no screenshot
 summary to a full disk | output | - | --headless --level 1 --frames 5 > /dev/full | 1 | cannot write to the standard output | -
 --dump-walls to a full disk | output | - | --headless --level 1 --dump-walls > /dev/full | 1 | cannot write to the standard output | -
 settings not JSON, one level | settings | resources/Game.json={"type": "GameSettings", | --headless --level 1 --frames 30 | 1 | LOAD: resources/Game.json: line 1 | LOAD: resources/Game.json
@@ -82,7 +84,7 @@ foreach(line IN LISTS lines)
   string(REPLACE "@WORK@" "${work}" pattern "${pattern}")
   # A hang is a failure too: every case is bounded.
   execute_process(
-    COMMAND sh -c "cd '${work}' && INNERLINE_ASSETS='${work}/assets' exec '${INNERLINE}' ${args}"
+    COMMAND sh -c "cd '${work}' && INNERLINE_ASSETS='${work}/assets' SDL_VIDEODRIVER=offscreen exec '${INNERLINE}' ${args}"
     OUTPUT_QUIET
     ERROR_VARIABLE err
     RESULT_VARIABLE code
