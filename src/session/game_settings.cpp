@@ -1,5 +1,7 @@
 #include "session/game_settings.h"
 
+#include <limits>
+
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
@@ -19,13 +21,9 @@ void ReadValue(const nlohmann::json& j, LevelSceneStart& out, ReadContext& ctx) 
     out.index = index;
     return;
   }
-  std::string range = "1 or more";
-  if (scenes == 1) range = "1 or more, and the build lists only the persistent scene";
-  if (scenes > 1)
-    range = "1 to " + std::to_string(scenes - 1) + " (the build lists " + std::to_string(scenes) +
-            " scenes, the persistent one first)";
-  ctx.Error("out of range: the build index of the first level, " + range + ", got " +
-            std::to_string(index));
+  // Index 0 of the build is the persistent scene; the levels follow it.
+  ctx.OutOfRange("a level scene's build index in build.json", j, 1,
+                 scenes > 0 ? scenes - 1 : std::numeric_limits<int>::max());
 }
 
 GameSettings::~GameSettings() {

@@ -96,9 +96,8 @@ TEST(GameSettingsAsset, FirstLevelIndexMustLieInTheBuild) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0],
               std::string("LOAD: resources/Game.json: m_LevelSceneStartIdx (type GameSettings): "
-                          "out of range: the build index of the first level, 1 to 4 (the build "
-                          "lists 5 scenes, the persistent one first), got ") +
-                  index);
+                          "out of range: ") +
+                  index + " (expected a level scene's build index in build.json from 1 to 4)");
     EXPECT_EQ(engine->log().loadErrors(), 1);
   }
 }
