@@ -46,6 +46,9 @@ namespace {
 // longer than any save takes, so a save in progress in another process is never touched.
 constexpr std::chrono::minutes kAbandonedTempAge{10};
 
+// A store holds a few dozen short values; a file far larger is not one of ours.
+constexpr std::uintmax_t kMaxStoreBytes = std::uintmax_t{1} << 20;
+
 // Why the entry at `file` cannot hold a store, or empty when it is a plain file (or a link to
 // one) or absent (`absent` then set).
 std::string EntryProblem(const std::filesystem::path& file, bool& absent) {
@@ -131,9 +134,10 @@ void Store::Load() {
   if (absent) return;
   BadKeys bad;
   if (problem.empty()) {
-    const std::optional<std::string> text = ReadWholeFile(mFile);
+    std::string why;
+    const std::optional<std::string> text = ReadWholeFile(mFile, &why, kMaxStoreBytes);
     if (!text)
-      problem = "cannot be read";
+      problem = why;
     else
       problem = ReadValues(*text, bad);
   }
