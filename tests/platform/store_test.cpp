@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -269,12 +272,54 @@ TEST_P(HostileStoreFile, LosesOnlyWhatIsBadAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(Files, HostileStoreFile, ::testing::ValuesIn(HostileStores()),
                          test::ParamName());
 
-TEST(Store, SavesFromManyWritersAtOnceAllSucceedAndTheFileIsAlwaysWhole) {
+namespace {
+
+// Saves `rounds` times from a Store of its own; returns how many saves failed.
+int SaveRounds(const TempDir& dir, int writer, int rounds) {
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  int failed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    s.SetInt("Writer", writer);
+    s.SetInt("Round", round);
+    failed += s.Save() ? 0 : 1;
+  }
+  return failed;
+}
+
+enum class Writers { Threads, Processes };
+
+const char* Name(Writers w) {
+  return w == Writers::Threads ? "Threads" : "Processes";
+}
+void PrintTo(Writers w, std::ostream* os) {
+  *os << Name(w);
+}
+
+class ManyWriters : public ::testing::TestWithParam<Writers> {};
+
+}  // namespace
+
+TEST_P(ManyWriters, AllSavesSucceedAndTheFileIsAlwaysWhole) {
   TempDir dir;
   constexpr int kWriters = 6, kRounds = 40;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    if (GetParam() == Writers::Threads) {
+      threads.emplace_back([&, w] { failed += SaveRounds(dir, w, kRounds); });
+      continue;
+    }
+    const pid_t pid = ::fork();  // before the reader thread starts: the child is single-threaded
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(SaveRounds(dir, w, kRounds));
+    children.push_back(pid);
+  }
+  // A reader that never sees anything but a whole file from one of the writers.
   std::atomic<bool> writing{true};
   std::atomic<int> reads{0}, torn{0};
-  // A reader that never sees anything but a whole file from one of the writers.
   std::thread reader([&] {
     while (writing) {
       const auto text = ReadWholeFile(dir / "store.json");
@@ -284,20 +329,12 @@ TEST(Store, SavesFromManyWritersAtOnceAllSucceedAndTheFileIsAlwaysWhole) {
       if (j.is_discarded() || !j.contains("ints") || !j["ints"].contains("Writer")) ++torn;
     }
   });
-  std::vector<std::thread> writers;
-  std::atomic<int> failed{0};
-  for (int w = 0; w < kWriters; ++w)
-    writers.emplace_back([&, w] {
-      Log log;
-      log.SetEcho(false, false);
-      Store s(dir / "store.json", log);
-      for (int round = 0; round < kRounds; ++round) {
-        s.SetInt("Writer", w);
-        s.SetInt("Round", round);
-        if (!s.Save()) ++failed;
-      }
-    });
-  for (auto& t : writers) t.join();
+  for (auto& t : threads) t.join();
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    failed += WIFEXITED(status) ? WEXITSTATUS(status) : kRounds;
+  }
   writing = false;
   reader.join();
   EXPECT_EQ(failed, 0) << "every save succeeds";
@@ -311,6 +348,27 @@ TEST(Store, SavesFromManyWritersAtOnceAllSucceedAndTheFileIsAlwaysWhole) {
                           std::filesystem::directory_iterator()),
             1)
       << "no temp file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ManyWriters,
+                         ::testing::Values(Writers::Threads, Writers::Processes),
+                         [](const ::testing::TestParamInfo<Writers>& writers) {
+                           return std::string(Name(writers.param));
+                         });
+
+TEST(Store, EveryUnreadableFileIsKeptEvenWithinOneSecond) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false, false);
+  const std::vector<std::string> bad = {"{\"ints\": ", "[1]", "{\"ints\": {\"A\": 1"};
+  for (const std::string& text : bad) {
+    dir.Write("store.json", text);
+    Store s(dir / "store.json", log);
+  }
+  std::set<std::string> kept;
+  for (const auto& aside : AsideEntries(dir)) kept.insert(ReadWholeFile(aside).value());
+  EXPECT_EQ(kept, std::set<std::string>(bad.begin(), bad.end()));
+  EXPECT_EQ(log.Errors().size(), bad.size());
 }
 
 TEST(Store, LoadRemovesOnlyItsOwnAbandonedTempFiles) {
