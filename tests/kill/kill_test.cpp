@@ -8,8 +8,8 @@
 //   kill_test --innerline PATH --work DIR [--kills N] [--lanes L] [--seed S]
 //
 // Lanes run side by side, each with its own data folder. Prints the figures and exits 1 on any
-// torn store, any store error the game logged at its next launch, or if no kill landed inside
-// a save (the run would then prove nothing).
+// torn store, any store error the game logged at its next launch, a run that could not start,
+// or if no kill landed inside a save (the run would then prove nothing).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,7 +50,7 @@ struct Options {
 };
 
 struct Figures {
-  std::atomic<int> kills{0}, insideSave{0}, torn{0}, storeErrors{0}, finished{0};
+  std::atomic<int> kills{0}, insideSave{0}, torn{0}, storeErrors{0}, finished{0}, startFailures{0};
 };
 
 constexpr int kFrames = 1000;  // some seconds of saves, far more than a run lasts before its kill
@@ -135,6 +135,14 @@ class Lane {
     return rc == 0 ? pid : -1;
   }
 
+  // Whether the child has not ended yet. It is not reaped here (WNOWAIT), so its pid stays ours
+  // until the waitpid after the kill.
+  static bool Running(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
   // A quarter of the kills at any moment of the start; the rest a little after the first save
   // of the run, when saves follow one another.
   void WaitForKillMoment(pid_t pid, ino_t before) {
@@ -147,7 +155,7 @@ class Lane {
     const auto delay =
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40'000)(mRandom));
     while (Inode(mDir / "data" / "store.json") == before &&
-           Clock::now() - start < std::chrono::seconds(5) && ::waitpid(pid, nullptr, WNOHANG) == 0)
+           Clock::now() - start < std::chrono::seconds(5) && Running(pid))
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     std::this_thread::sleep_for(delay);
   }
@@ -157,7 +165,7 @@ class Lane {
     const pid_t pid = Spawn();
     if (pid < 0) {
       Report(i, "could not start " + mOptions.innerline);
-      ++mFigures.torn;
+      ++mFigures.startFailures;
       return;
     }
     WaitForKillMoment(pid, Inode(store));
@@ -243,6 +251,7 @@ int main(int argc, char** argv) {
       "errors %d, %.1f s (seed %u, %d lanes)\n",
       figures.kills.load(), figures.insideSave.load(), figures.finished.load(), figures.torn.load(),
       figures.storeErrors.load(), seconds, options.seed, options.lanes);
-  const bool ok = figures.torn == 0 && figures.storeErrors == 0 && figures.insideSave > 0;
+  const bool ok = figures.torn == 0 && figures.storeErrors == 0 && figures.startFailures == 0 &&
+                  figures.insideSave > 0;
   return ok ? 0 : 1;
 }
