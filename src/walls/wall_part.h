@@ -7,8 +7,9 @@
 template <class T>
 class FieldTable;
 
-/// A piece of its parent's wall. Each piece asks its wall to rebuild in its first frame and
-/// whenever its values are changed through MarkUpdated.
+/// A piece of its parent's wall. Each piece asks its wall to rebuild in its first frame (unless
+/// the wall has been laid out with it by then) and whenever its values are changed through
+/// MarkUpdated.
 class WallPart : public Component, public WallPartData {
  public:
   /// The piece's values as the layout takes them.
