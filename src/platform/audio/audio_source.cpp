@@ -25,7 +25,8 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<const AudioClip>& out, R
 void AudioSource::DescribeFields(FieldTable<AudioSource>& t) {
   t.Add("clip", &AudioSource::m_Clip)
       .Add("loop", &AudioSource::m_Loop)
-      .Add("volume", &AudioSource::m_Volume);
+      .Add("volume", &AudioSource::m_Volume)
+      .Range(0, 1);
 }
 
 void AudioSource::SetVolume(float volume) {

@@ -94,9 +94,7 @@ class ReadContext {
   void OutOfRange(std::string_view what, const nlohmann::json& got, double min, double max);
   const std::vector<LoadError>& errors() const { return mErrors; }
   /// Takes over errors found in another file (a template the file includes).
-  void AddErrors(const std::vector<LoadError>& errors) {
-    mErrors.insert(mErrors.end(), errors.begin(), errors.end());
-  }
+  void AddErrors(const std::vector<LoadError>& errors);
   bool ok() const { return mErrors.empty(); }
 
   /// Objects by "id" within the file, filled while building.
@@ -109,6 +107,9 @@ class ReadContext {
   std::string mFile;
   Assets& mAssets;
   const ComponentRegistry& mRegistry;
+  /// Keeps `error` unless the file has already given the most errors one file reports.
+  void Add(LoadError error);
+
   std::vector<std::string> mPath;
   NumberRange mRange;
   std::string mContext;

@@ -48,7 +48,22 @@ void ReadContext::Error(std::string message) {
 }
 
 void ReadContext::ErrorAt(std::string path, std::string context, std::string message) {
-  mErrors.push_back({mFile, std::move(path), std::move(context), std::move(message)});
+  Add({mFile, std::move(path), std::move(context), std::move(message)});
+}
+
+void ReadContext::AddErrors(const std::vector<LoadError>& errors) {
+  for (const LoadError& e : errors) Add(e);
+}
+
+void ReadContext::Add(LoadError error) {
+  if (mErrors.size() > kMaxErrorsPerFile) return;
+  if (mErrors.size() == kMaxErrorsPerFile) {
+    mErrors.push_back(
+        {mFile, "", "",
+         "more errors; only the first " + std::to_string(kMaxErrorsPerFile) + " are shown"});
+    return;
+  }
+  mErrors.push_back(std::move(error));
 }
 
 static const char* JsonKind(const json& j) {
@@ -187,6 +202,7 @@ void ReadValue(const json& j, Color& out, ReadContext& ctx) {
                      "\"");
   }
   float v[4] = {1, 1, 1, 1};
+  ReadContext::RangeScope r(ctx, {0.0, 1.0});  // the components of a colour
   if (ReadNumbers(j, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx))
     out = {v[0], v[1], v[2], v[3]};
 }
@@ -309,6 +325,18 @@ void RegisterEngineTypes(ComponentRegistry& r) {
 
 // ---- Building objects -----------------------------------------------------------------------
 
+// An object's transform: world units, degrees (ten turns either way), factors.
+constexpr NumberRange kPositionRange{-1e5, 1e5};
+constexpr NumberRange kRotationRange{-3600, 3600};
+constexpr NumberRange kScaleRange{-1e4, 1e4};
+
+void SceneLoader::BeginBuild(ReadContext& ctx) {
+  mIncludeDepth = 0;
+  mChildDepth = 0;
+  mObjectCount = 0;
+  mBuildContext = &ctx;
+}
+
 std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
                                                        std::vector<LoadError>& errors) {
   Assets& assets = mEngine.assets();
@@ -325,6 +353,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
   }
   const json& j = *doc;
   ReadContext ctx(path, assets, mEngine.registry());
+  BeginBuild(ctx);
   auto staged = std::make_unique<StagedObjects>();
   if (!j.is_object()) {
     ctx.Expected("a scene {\"name\": ..., \"objects\": [...]}", j);
@@ -360,6 +389,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
 std::unique_ptr<GameObject> SceneLoader::BuildObject(const ObjectSource& source,
                                                      std::vector<LoadError>& errors) {
   ReadContext ctx(source.file, mEngine.assets(), mEngine.registry());
+  BeginBuild(ctx);
   auto obj = Build(*source.node, source, ctx);
   ctx.RunFixups();
   if (!ctx.ok()) {
@@ -375,7 +405,21 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
     ctx.Expected("an object description", j);
     return nullptr;
   }
+  if (mChildDepth > kMaxChildDepth) {
+    ctx.Error("children nested more than " + std::to_string(kMaxChildDepth) + " deep");
+    return nullptr;
+  }
   if (j.contains("prefab")) return BuildIncluded(j, source, ctx);
+  // Counted once the object is known to be built here (a template's object counts in its own
+  // Build). Reported once, in the file the build started from, at the object being built
+  // there: that file is the one with too many.
+  if (++mObjectCount > kMaxObjectsPerScene) {
+    if (mObjectCount == kMaxObjectsPerScene + 1)
+      mBuildContext->Error(
+          "more than " + std::to_string(kMaxObjectsPerScene) +
+          " objects in one scene (children and the objects of templates count too)");
+    return nullptr;
+  }
   std::string name = "GameObject";
   if (j.contains("name")) {
     ReadContext::Scope s(ctx, "name");
@@ -455,19 +499,27 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
         go->mLayer = index;
     } else if (key == "position") {
       Vector3 p;
+      ReadContext::RangeScope r(ctx, kPositionRange);
       ReadValue(v, p, ctx);
       go->transform().SetLocalPosition(p);
     } else if (key == "rotation") {
-      float r = 0.0f;
-      ReadValue(v, r, ctx);
-      go->transform().SetLocalRotation(r);
+      float rotation = 0.0f;
+      ReadContext::RangeScope r(ctx, kRotationRange);
+      ReadValue(v, rotation, ctx);
+      go->transform().SetLocalRotation(rotation);
     } else if (key == "scale") {
       Vector3 sc{1, 1, 1};
+      ReadContext::RangeScope r(ctx, kScaleRange);
       ReadValue(v, sc, ctx);
       go->transform().SetLocalScale(sc);
     } else if (key == "components") {
       if (!v.is_array()) {
         ctx.Expected("an array of components", v);
+        continue;
+      }
+      if (go->components().size() + v.size() > static_cast<size_t>(kMaxComponentsPerObject)) {
+        ctx.Error("more than " + std::to_string(kMaxComponentsPerObject) +
+                  " components on one object");
         continue;
       }
       for (size_t i = 0; i < v.size(); ++i) {
@@ -479,9 +531,16 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
         ctx.Expected("an array of objects", v);
         continue;
       }
+      if (go->mChildren.size() + v.size() > static_cast<size_t>(kMaxChildrenPerObject)) {
+        ctx.Error("more than " + std::to_string(kMaxChildrenPerObject) + " children on one object");
+        continue;
+      }
       for (size_t i = 0; i < v.size(); ++i) {
         ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        if (auto child = Build(v[i], source, ctx)) {
+        ++mChildDepth;
+        std::unique_ptr<GameObject> child = Build(v[i], source, ctx);
+        --mChildDepth;
+        if (child) {
           child->mParent = go;
           child->transform().ParentChanged();
           go->mChildren.push_back(std::move(child));
