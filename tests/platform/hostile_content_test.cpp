@@ -173,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TemplateNestedTooDeep", Kind::Template,
                     std::string(200, '[') + std::string(200, ']'),
                     "line 1, column 129: arrays and objects nested more than 128 deep"},
-        HostileCase{"SceneTooLarge", Kind::Scene, Oversized(), "is larger than"},
+        HostileCase{"SceneTooLarge", Kind::Scene, Oversized(), "s.json: is larger than 4 MiB"},
+        HostileCase{"ResourceTooLarge", Kind::Resource, Oversized(),
+                    "R.json: is larger than 4 MiB"},
         // Numbers a field cannot hold.
         HostileCase{
             "WholeNumberBeyond32Bits", Kind::Scene,
@@ -318,6 +320,20 @@ TEST(HostileContent, AFileBrokenEverywhereReportsTheFirstErrorsOnly) {
   EXPECT_NE(error.find("s.json: objects[49]: expected an object description"), std::string::npos);
   EXPECT_EQ(error.find("objects[50]"), std::string::npos) << error;
   EXPECT_NE(error.find("s.json: more errors; only the first 50 are shown"), std::string::npos);
+}
+
+TEST(HostileContent, AFolderInPlaceOfAFileSaysSo) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "s.json");
+  std::filesystem::create_directories(dir / "materials/M.json");
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  engine.log().SetEcho(false, false);
+  EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+  EXPECT_EQ(engine.assets().GetMaterial("M"), nullptr);
+  EXPECT_TRUE(engine.log().Contains("s.json: is not a regular file"));
+  EXPECT_TRUE(engine.log().Contains("materials/M.json: is not a regular file"));
 }
 
 TEST(HostileContent, NestingUpToTheLimitParses) {

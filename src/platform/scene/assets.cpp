@@ -51,8 +51,9 @@ Assets::Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry
 Assets::~Assets() = default;
 
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
-  auto text = ReadWholeFile(mRoot / relativePath);
-  if (!text) mLog.Error("LOAD: " + relativePath + ": cannot be read");
+  std::string why;
+  auto text = ReadWholeFile(mRoot / relativePath, &why, kMaxContentFileBytes);
+  if (!text) mLog.Error("LOAD: " + relativePath + ": " + why);
   return text;
 }
 
@@ -182,8 +183,10 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
 
 std::shared_ptr<const nlohmann::json> Assets::ParseJson(const std::string& text,
                                                         std::string& error) {
+  // Text that did not come through ReadText (a test, a fuzzer) is held to the same cap.
+  static_assert(kMaxContentFileBytes % (1u << 20) == 0);
   if (text.size() > kMaxContentFileBytes) {
-    error = "is larger than " + std::to_string(kMaxContentFileBytes) + " bytes";
+    error = "is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB";
     return nullptr;
   }
   auto doc = std::make_shared<json>();

@@ -340,9 +340,10 @@ void SceneLoader::BeginBuild(ReadContext& ctx) {
 std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
                                                        std::vector<LoadError>& errors) {
   Assets& assets = mEngine.assets();
-  auto text = ReadWholeFile(assets.Resolve(path));
+  std::string why;
+  auto text = ReadWholeFile(assets.Resolve(path), &why, kMaxContentFileBytes);
   if (!text) {
-    errors.push_back({path, "", "", "cannot be read"});
+    errors.push_back({path, "", "", why});
     return nullptr;
   }
   std::string parseError;
