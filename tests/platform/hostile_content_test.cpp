@@ -254,11 +254,20 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TooManyChildren", Kind::Scene,
                     SceneOf(R"({"name": "Wall", "children": [)" +
                             Repeat("{}", kMaxChildrenPerObject + 1) + "]}"),
-                    "objects[0].children (object \"Wall\"): more than 256 children on one object"},
+                    "objects[0].children (object \"Wall\"): more than 128 children on one object"},
         HostileCase{"TooManyComponents", Kind::Template,
                     R"({"name": "Busy", "components": [)" +
                         Repeat(R"({"type": "Gauge"})", kMaxComponentsPerObject + 1) + "]}",
                     "components (object \"Busy\"): more than 64 components on one object"},
+        HostileCase{"ListTooLong", Kind::Template,
+                    R"({"name": "L", "components": [{"type": "Gauge", "weights": [)" +
+                        Repeat("0", kMaxListElements + 1) + "]}]}",
+                    "components[0].weights (object \"L\", type Gauge): more than 1024 elements"},
+        HostileCase{"PolygonWithTooManyCorners", Kind::Scene,
+                    SceneOf(R"({"components": [{"type": "PolygonCollider2D", "points": [)" +
+                            Repeat("[0, 0]", 257) + "]}]}"),
+                    "objects[0].components[0].points (object \"GameObject\", type "
+                    "PolygonCollider2D): more than 256 elements"},
         HostileCase{"ChildrenTooDeep", Kind::Scene, SceneOf(ChildChain(kMaxChildDepth + 1)),
                     "objects[0].children[0]"},
         HostileCase{"ChildrenTooDeepSaysSo", Kind::Scene, SceneOf(ChildChain(kMaxChildDepth + 1)),
@@ -285,12 +294,14 @@ TEST(HostileContent, NumbersAtTheEdgesOfTheirTypesStillLoad) {
 
 TEST(HostileContent, AFileAtEveryCountLimitLoads) {
   TempDir dir;
-  // One object with the most components, one with the most children, one chain of children
-  // as deep as allowed; the rest of the objects one after the other.
+  // One object with the most components (one with the longest list), one with the most
+  // children, one chain of children as deep as allowed; the rest of the objects one after the
+  // other.
   const int others = kMaxObjectsPerScene - 1 - (1 + kMaxChildrenPerObject) - (1 + kMaxChildDepth);
   dir.Write("s.json",
-            SceneOf(R"({"name": "Busy", "components": [)" +
-                    Repeat(R"({"type": "Gauge"})", kMaxComponentsPerObject) + "]}, " +
+            SceneOf(R"({"name": "Busy", "components": [{"type": "Gauge", "weights": [)" +
+                    Repeat("0.5", kMaxListElements) + "]}, " +
+                    Repeat(R"({"type": "Gauge"})", kMaxComponentsPerObject - 1) + "]}, " +
                     R"({"name": "Wall", "children": [)" + Repeat("{}", kMaxChildrenPerObject) +
                     "]}, " + ChildChain(kMaxChildDepth) + ", " + Repeat("{}", others)));
   EngineConfig config;
@@ -302,6 +313,7 @@ TEST(HostileContent, AFileAtEveryCountLimitLoads) {
   const std::vector<GameObject*> roots = scene->GetRootGameObjects();
   ASSERT_EQ(roots.size(), static_cast<size_t>(3 + others));
   EXPECT_EQ(roots[0]->components().size(), static_cast<size_t>(kMaxComponentsPerObject));
+  EXPECT_EQ(roots[0]->GetComponent<Gauge>()->weights.size(), kMaxListElements);
   EXPECT_EQ(roots[1]->childCount(), kMaxChildrenPerObject);
   int depth = 0;
   for (GameObject* o = roots[2]; o->childCount() > 0; o = o->GetChild(0)) ++depth;

@@ -28,7 +28,9 @@ void Collider2D::DescribeBase(FieldTable<T>& t) {
 
 void PolygonCollider2D::DescribeFields(FieldTable<PolygonCollider2D>& t) {
   DescribeBase(t);
-  t.AddSetter("points", &PolygonCollider2D::SetPoints).Range(-1e5, 1e5);
+  // A concave outline on a moving body is split into triangles at a cost of the square of its
+  // corners.
+  t.AddSetter("points", &PolygonCollider2D::SetPoints).Range(-1e5, 1e5).MaxElements(256);
 }
 void CircleCollider2D::DescribeFields(FieldTable<CircleCollider2D>& t) {
   DescribeBase(t);

@@ -247,6 +247,10 @@ bool ReadArraySize(const json& j, ReadContext& ctx, size_t& size) {
     ctx.Expected("an array", j);
     return false;
   }
+  if (j.size() > ctx.maxElements()) {
+    ctx.Error("more than " + std::to_string(ctx.maxElements()) + " elements");
+    return false;
+  }
   size = j.size();
   return true;
 }
