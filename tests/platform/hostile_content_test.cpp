@@ -245,6 +245,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "objects[0].position[1] (object \"A\"): out of range: 200000"},
         HostileCase{"RotationOfManyTurns", Kind::Template, R"({"name": "T", "rotation": 1e9})",
                     "rotation (object \"T\"): out of range: 1000000000"},
+        // References that would leave the assets folder.
+        HostileCase{"TemplateOutsideTheAssets", Kind::Scene,
+                    R"({"objects": [{"name": "A", "prefab": "prefab:../../outside"}]})",
+                    "objects[0].prefab (object \"A\"): \"prefab:../../outside\" names a file "
+                    "outside the assets folder"},
+        HostileCase{
+            "MaterialByAbsolutePath", Kind::Template,
+            R"({"components": [{"type": "SpriteRenderer", "material": "material:/etc/x"}]})",
+            "components[0].material (object \"GameObject\", type SpriteRenderer): "
+            "\"material:/etc/x\" names a file outside the assets folder"},
+        HostileCase{
+            "PictureOutsideTheAssets", Kind::Scene,
+            R"({"objects": [{"components": [{"type": "Image", "picture": "picture:a/../../b"}]}]})",
+            "picture (object \"GameObject\", type Image): \"picture:a/../../b\" names a "
+            "file outside the assets folder"},
+        HostileCase{
+            "ClipOutsideTheAssets", Kind::Scene,
+            R"({"objects": [{"components": [{"type": "AudioSource", "clip": "clip:..\\x.wav"}]}]})",
+            "clip (object \"GameObject\", type AudioSource): \"clip:..\\x.wav\" names a "
+            "file outside the assets folder"},
+        // The build list.
+        HostileCase{"BuildWithMoreLayersThanBits", Kind::Build,
+                    R"({"scenes": [], "layers": [)" + Repeat(R"("L")", 33) + "]}",
+                    "layers: more than 32 layers"},
+        HostileCase{"BuildLayerNotAName", Kind::Build, R"({"scenes": [], "layers": ["A", 1]})",
+                    "layers[1]: expected a string"},
         // Counts.
         HostileCase{"TooManyObjects", Kind::Scene, SceneOf(Repeat("{}", kMaxObjectsPerScene + 1)),
                     "objects[4096]: more than 4096 objects in one scene"},

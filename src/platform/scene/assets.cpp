@@ -246,8 +246,19 @@ bool Assets::LoadBuildFile(std::vector<std::string>& scenes) {
       mLog.Error("LOAD: build.json: layers: expected an array of names");
       return false;
     }
+    // Layers are bits of a 32-bit mask.
+    if (j["layers"].size() > 32) {
+      mLog.Error("LOAD: build.json: layers: more than 32 layers");
+      return false;
+    }
     std::vector<std::string> layers;
-    for (const auto& l : j["layers"]) layers.push_back(l.is_string() ? l.get<std::string>() : "");
+    for (size_t i = 0; i < j["layers"].size(); ++i) {
+      if (!j["layers"][i].is_string()) {
+        mLog.Error("LOAD: build.json: layers[" + std::to_string(i) + "]: expected a string");
+        return false;
+      }
+      layers.push_back(j["layers"][i].get<std::string>());
+    }
     mLayers = std::move(layers);
   }
   return true;

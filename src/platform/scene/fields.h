@@ -142,6 +142,10 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<Material>& out, ReadCont
 void ReadValue(const nlohmann::json& j, std::shared_ptr<const Sprite>& out, ReadContext& ctx);
 void ReadValue(const nlohmann::json& j, GameObject*& out, ReadContext& ctx);
 
+/// Whether an asset reference's name ("screens/MainMenu") stays inside its folder of the
+/// assets: relative, '/'-separated, with no empty, "." or ".." part and no backslash.
+bool IsNameInsideAssets(std::string_view name);
+
 /// "#id" of an object that carries a component of type C; resolved once the file is built.
 void ReadObjectRef(const nlohmann::json& j, ReadContext& ctx,
                    std::function<bool(GameObject&)> assign, std::string_view typeName);

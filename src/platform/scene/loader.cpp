@@ -207,6 +207,19 @@ void ReadValue(const json& j, Color& out, ReadContext& ctx) {
     out = {v[0], v[1], v[2], v[3]};
 }
 
+bool IsNameInsideAssets(std::string_view name) {
+  if (name.empty() || name.find('\\') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return false;
+  for (size_t begin = 0; begin <= name.size();) {
+    const size_t end = std::min(name.find('/', begin), name.size());
+    const std::string_view part = name.substr(begin, end - begin);
+    if (part.empty() || part == "." || part == "..") return false;
+    begin = end + 1;
+  }
+  return true;
+}
+
 /// "kind:Name" references to assets; null leaves the field empty.
 static bool AssetName(const json& j, std::string_view kind, std::string& name, ReadContext& ctx) {
   const std::string prefix = std::string(kind) + ":";
@@ -214,7 +227,9 @@ static bool AssetName(const json& j, std::string_view kind, std::string& name, R
     const std::string s = j.get<std::string>();
     if (s.rfind(prefix, 0) == 0 && s.size() > prefix.size()) {
       name = s.substr(prefix.size());
-      return true;
+      if (IsNameInsideAssets(name)) return true;
+      ctx.Error("\"" + s + "\" names a file outside the assets folder");
+      return false;
     }
   }
   if (!j.is_null()) ctx.Expected("a reference \"" + prefix + "Name\"", j);
