@@ -360,6 +360,31 @@ TEST(HostileContent, AFileBrokenEverywhereReportsTheFirstErrorsOnly) {
   EXPECT_NE(error.find("s.json: more errors; only the first 50 are shown"), std::string::npos);
 }
 
+TEST(HostileContent, ABrokenTemplateIsReportedOnceAndNotAsMissing) {
+  TempDir dir;
+  dir.Write("prefabs/T.json", R"({"name": "T", "rotation": 1e400})");
+  dir.Write("materials/M.json", R"({"floats": {"_X": 1e39}})");
+  dir.Write("s.json", R"({"objects": [{"prefab": "prefab:T"}, {"prefab": "prefab:T"},
+      {"components": [{"type": "SpriteRenderer", "material": "material:M"},
+                      {"type": "SpriteRenderer", "material": "material:M"}]}]})");
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  engine.log().SetEcho(false, false);
+  EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+  int templateErrors = 0, materialErrors = 0;
+  for (const std::string& e : engine.log().Errors()) {
+    templateErrors += e.find("prefabs/T.json: line 1, column 27") != std::string::npos;
+    materialErrors += e.find("materials/M.json: floats._X: out of range") != std::string::npos;
+  }
+  EXPECT_EQ(templateErrors, 1);
+  EXPECT_EQ(materialErrors, 1);
+  EXPECT_TRUE(engine.log().Contains(
+      "s.json: objects[1].prefab: template \"T\" could not be loaded (prefabs/T.json has errors)"));
+  EXPECT_TRUE(engine.log().Contains("material \"M\" could not be loaded"));
+  EXPECT_FALSE(engine.log().Contains("not found"));
+}
+
 TEST(HostileContent, AFolderInPlaceOfAFileSaysSo) {
   TempDir dir;
   std::filesystem::create_directories(dir / "s.json");

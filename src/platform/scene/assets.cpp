@@ -281,10 +281,11 @@ std::shared_ptr<const Prefab> Assets::GetPrefab(const std::string& name) {
   if (auto it = mPrefabs.find(name); it != mPrefabs.end()) return it->second;
   const std::string file = "prefabs/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;  // the caller says who asked
+  // A broken file is reported once: later references find it failed in the cache.
   auto doc = ReadJson(file);
-  if (!doc) return nullptr;
-  if (!doc->is_object()) {
-    mLog.Error("LOAD: " + file + ": expected an object description");
+  if (!doc || !doc->is_object()) {
+    if (doc) mLog.Error("LOAD: " + file + ": expected an object description");
+    mPrefabs[name] = nullptr;
     return nullptr;
   }
   auto prefab = std::make_shared<const Prefab>(name, file, doc);
@@ -339,7 +340,7 @@ std::shared_ptr<Material> Assets::GetMaterial(const std::string& name) {
                        }
                        return true;
                      });
-  if (!ok) return nullptr;
+  if (!ok) m = nullptr;  // reported once, cached as failed
   mMaterials[name] = m;
   return m;
 }
@@ -363,7 +364,7 @@ std::shared_ptr<const Sprite> Assets::GetSprite(const std::string& name) {
                          return false;
                        return true;
                      });
-  if (!ok) return nullptr;
+  if (!ok) sprite = nullptr;  // reported once, cached as failed
   mSprites[name] = sprite;
   return sprite;
 }

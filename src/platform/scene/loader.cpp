@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "platform/audio/audio_source.h"
@@ -236,25 +237,36 @@ static bool AssetName(const json& j, std::string_view kind, std::string& name, R
   return false;
 }
 
+/// The error for a reference whose asset did not load: a file that is missing, or one that is
+/// broken (its own errors are logged when it is first read).
+static void AssetNotLoaded(ReadContext& ctx, std::string_view what, const std::string& name,
+                           const std::string& file) {
+  if (std::filesystem::exists(ctx.assets().root() / file))
+    ctx.Error(std::string(what) + " \"" + name + "\" could not be loaded (" + file +
+              " has errors)");
+  else
+    ctx.Error(std::string(what) + " \"" + name + "\" not found (" + file + ")");
+}
+
 void ReadValue(const json& j, std::shared_ptr<const Prefab>& out, ReadContext& ctx) {
   std::string name;
   if (!AssetName(j, "prefab", name, ctx)) return;
   out = ctx.assets().GetPrefab(name);
-  if (!out) ctx.Error("template \"" + name + "\" not found (prefabs/" + name + ".json)");
+  if (!out) AssetNotLoaded(ctx, "template", name, "prefabs/" + name + ".json");
 }
 
 void ReadValue(const json& j, std::shared_ptr<Material>& out, ReadContext& ctx) {
   std::string name;
   if (!AssetName(j, "material", name, ctx)) return;
   out = ctx.assets().GetMaterial(name);
-  if (!out) ctx.Error("material \"" + name + "\" not found (materials/" + name + ".json)");
+  if (!out) AssetNotLoaded(ctx, "material", name, "materials/" + name + ".json");
 }
 
 void ReadValue(const json& j, std::shared_ptr<const Sprite>& out, ReadContext& ctx) {
   std::string name;
   if (!AssetName(j, "sprite", name, ctx)) return;
   out = ctx.assets().GetSprite(name);
-  if (!out) ctx.Error("sprite \"" + name + "\" not found (sprites/" + name + ".json)");
+  if (!out) AssetNotLoaded(ctx, "sprite", name, "sprites/" + name + ".json");
 }
 
 bool ReadArraySize(const json& j, ReadContext& ctx, size_t& size) {
