@@ -43,7 +43,6 @@ void GameSettings::DescribeFields(FieldTable<GameSettings>& t) {
       .Add("m_SfxPlayerPrefab", &GameSettings::m_SfxPlayerPrefab)
       .Add("m_MusicControllerPrefab", &GameSettings::m_MusicControllerPrefab)
       .Add("m_LevelSceneStartIdx", &GameSettings::m_LevelSceneStartIdx)
-      .Range(1, 2147483647)
       .Add("m_GameMusicAudioId", &GameSettings::m_GameMusicAudioId)
       .Add("m_PrivacyPolicyUrl", &GameSettings::m_PrivacyPolicyUrl)
       .Add("m_DevelopmentBuild", &GameSettings::m_DevelopmentBuild);
