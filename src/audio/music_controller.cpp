@@ -17,7 +17,9 @@ void MusicController::DescribeFields(FieldTable<MusicController>& t) {
   t.Add("m_IntroAudioSource", &MusicController::m_IntroAudioSource)
       .Add("m_LoopAudioSource", &MusicController::m_LoopAudioSource)
       .Add("m_InitialPlayDelay", &MusicController::m_InitialPlayDelay)
+      .Range(0, 3600)
       .Add("m_VolumeFadeRate", &MusicController::m_VolumeFadeRate)
+      .Range(0, 1e4)
       .Add("m_MusicPaused", &MusicController::m_MusicPaused);
 }
 

@@ -12,16 +12,23 @@ GameCamera* GameCamera::msActive = nullptr;
 
 void GameCamera::DescribeFields(FieldTable<GameCamera>& t) {
   t.Add("m_DesignWidth", &GameCamera::m_DesignWidth)
+      .Range(1, 1e5)
       .Add("m_DesignHeight", &GameCamera::m_DesignHeight)
+      .Range(1, 1e5)
       .Add("m_OrtographicSize", &GameCamera::m_OrtographicSize)
+      .Range(0.01, 1e5)
       .Add("m_Renderer", &GameCamera::m_Renderer)
       .Add("m_DynamicBackground", &GameCamera::m_DynamicBackground)
       .Add("m_FrontLayer", &GameCamera::m_FrontLayer)
       .Add("m_MoveFactFrontLayer", &GameCamera::m_MoveFactFrontLayer)
+      .Range(-100, 100)
       .Add("m_TimeFactFrontLayer", &GameCamera::m_TimeFactFrontLayer)
+      .Range(-1000, 1000)
       .Add("m_BackLayer", &GameCamera::m_BackLayer)
       .Add("m_MoveFactBackLayer", &GameCamera::m_MoveFactBackLayer)
-      .Add("m_TimeFactBackLayer", &GameCamera::m_TimeFactBackLayer);
+      .Range(-100, 100)
+      .Add("m_TimeFactBackLayer", &GameCamera::m_TimeFactBackLayer)
+      .Range(-1000, 1000);
 }
 
 void GameCamera::Awake() {

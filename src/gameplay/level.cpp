@@ -136,7 +136,9 @@ void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {
 
 void Level::DescribeFields(FieldTable<Level>& t) {
   t.Add("m_LevelMaxY", &Level::m_LevelMaxY)
+      .Range(-1e5, 1e5)
       .Add("m_LevelMinY", &Level::m_LevelMinY)
+      .Range(-1e5, 1e5)
       .Add("m_StartWall", &Level::m_StartWall)
       .Add("m_IsDummy", &Level::m_IsDummy)
       .Add("m_Hash", &Level::m_Hash);

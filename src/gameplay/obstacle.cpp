@@ -5,7 +5,7 @@
 #include "platform/scene/fields.h"
 
 void Obstacle::DescribeFields(FieldTable<Obstacle>& t) {
-  t.Add("revealDistance", &Obstacle::revealDistance);
+  t.Add("revealDistance", &Obstacle::revealDistance).Range(-1e5, 1e5);
 }
 
 void Obstacle::SetShow(bool show) {

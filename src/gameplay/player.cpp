@@ -53,13 +53,21 @@ void Player::DescribeFields(FieldTable<Player>& t) {
       .Add("m_GoalSfxId", &Player::m_GoalSfxId)
       .Add("dieParticlePrefab", &Player::dieParticlePrefab)
       .Add("jumpAngle", &Player::jumpAngle)
+      .Range(-180, 180)
       .Add("jumpAngleCurve", &Player::jumpAngleCurve)
+      .Range(-180, 180)
       .Add("jumpSpeed", &Player::jumpSpeed)
+      .Range(0, 1000)
       .Add("minDistanceBeforeFirstJump", &Player::minDistanceBeforeFirstJump)
+      .Range(0, 1e5)
       .Add("moveSpeed", &Player::moveSpeed)
+      .Range(0, 1000)
       .Add("radius", &Player::radius)
+      .Range(0, 100)
       .Add("startDelay", &Player::startDelay)
+      .Range(0, 3600)
       .Add("yOffsetCamera", &Player::yOffsetCamera)
+      .Range(-1e5, 1e5)
       .Add("canBounceBorders", &Player::canBounceBorders);
 }
 

@@ -15,11 +15,13 @@
 
 void MainMenu::DescribeFields(FieldTable<MainMenu>& t) {
   t.Add("m_LoopAccentInterval", &MainMenu::m_LoopAccentInterval)
+      .Range(0, 3600)
       .Add("m_LoopAccentSfxId", &MainMenu::m_LoopAccentSfxId)
       .Add("m_LevelScrollPanel", &MainMenu::m_LevelScrollPanel)
       .Add("m_LevelSelectedSfxId", &MainMenu::m_LevelSelectedSfxId)
       .Add("m_LogoAnimation", &MainMenu::m_LogoAnimation)
-      .Add("m_LogoAnimationDelay", &MainMenu::m_LogoAnimationDelay);
+      .Add("m_LogoAnimationDelay", &MainMenu::m_LogoAnimationDelay)
+      .Range(0, 3600);
 }
 
 void MainMenu::NextLevel() {

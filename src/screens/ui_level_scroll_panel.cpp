@@ -14,15 +14,24 @@
 
 void UILevelScrollPanel::DescribeFields(FieldTable<UILevelScrollPanel>& t) {
   t.Add("scrollIndex", &UILevelScrollPanel::scrollIndex)
+      .Range(-1e6, 1e6)
       .Add("scrollTo", &UILevelScrollPanel::scrollTo)
+      .Range(-1e6, 1e6)
       .Add("spacing", &UILevelScrollPanel::spacing)
+      .Range(0, 1e5)
       .Add("centerElementScale", &UILevelScrollPanel::centerElementScale)
+      .Range(0, 1000)
       .Add("elementScale", &UILevelScrollPanel::elementScale)
+      .Range(0, 1000)
       .Add("visibleWidth", &UILevelScrollPanel::visibleWidth)
+      .Range(1, 1e5)
       .Add("elementColor", &UILevelScrollPanel::elementColor)
       .Add("minElementIdx", &UILevelScrollPanel::minElementIdx)
+      .Range(0, 1e6)
       .Add("maxElementIdx", &UILevelScrollPanel::maxElementIdx)
-      .Add("snapSpeed", &UILevelScrollPanel::snapSpeed);
+      .Range(0, 1e6)
+      .Add("snapSpeed", &UILevelScrollPanel::snapSpeed)
+      .Range(0, 1e4);
 }
 
 UILevelScrollPanel::HandleLayout UILevelScrollPanel::LayoutOf(int i, int count) const {

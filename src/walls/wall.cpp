@@ -137,9 +137,13 @@ void Wall::SetMatMaxDistance(float value) {
 void Wall::DescribeFields(FieldTable<Wall>& t) {
   t.Add("flipped", &Wall::flipped)
       .Add("halfWidth", &Wall::halfWidth)
+      .Range(0.01, 1024)
       .Add("revealDistance", &Wall::revealDistance)
+      .Range(-1e5, 1e5)
       .Add("isLoop", &Wall::isLoop)
       .Add("isBouncing", &Wall::isBouncing)
       .Add("startDegree", &Wall::startDegree)
-      .Add("m_WallId", &Wall::m_WallId);
+      .Range(-3600, 3600)
+      .Add("m_WallId", &Wall::m_WallId)
+      .Range(-1, 1e6);
 }

@@ -22,6 +22,9 @@ void WallPart::Step() {
 void WallPart::DescribeFields(FieldTable<WallPart>& t) {
   t.Add("curve", &WallPart::curve)
       .Add("degrees", &WallPart::degrees)
+      .Range(-360, 360)
       .Add("length", &WallPart::length)
-      .Add("radius", &WallPart::radius);
+      .Range(0, 1e5)
+      .Add("radius", &WallPart::radius)
+      .Range(0, 1e5);
 }

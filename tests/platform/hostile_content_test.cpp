@@ -90,6 +90,25 @@ std::string Oversized() {
   return text + "\"}]}";
 }
 
+/// `count` copies of `item`, comma-separated.
+std::string Repeat(const std::string& item, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += (i ? ", " : "") + item;
+  return out;
+}
+
+std::string SceneOf(const std::string& objects) {
+  return R"({"objects": [)" + objects + "]}";
+}
+
+/// An object with `levels` levels of children below it.
+std::string ChildChain(int levels) {
+  std::string text = R"({"name": "Root")";
+  for (int i = 0; i < levels; ++i) text += R"(, "children": [{"name": "C")";
+  for (int i = 0; i < levels; ++i) text += "}]";
+  return text + "}";
+}
+
 struct HostileCase {
   const char* name;
   Kind kind;
@@ -108,6 +127,7 @@ TEST_P(HostileContent, IsRefusedWithTheFileAndThePlace) {
   TempDir dir;
   dir.Write(FileOf(c.kind), c.text);
   if (c.kind == Kind::Template) dir.Write("s.json", R"({"objects": [{"prefab": "prefab:T"}]})");
+  dir.Write("prefabs/Leaf.json", R"({"children": [)" + Repeat("{}", 20) + "]}");
   EngineConfig config;
   config.assetsDir = dir.path();
   config.registerTypes = [](ComponentRegistry& r) {
@@ -153,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TemplateNestedTooDeep", Kind::Template,
                     std::string(200, '[') + std::string(200, ']'),
                     "line 1, column 129: arrays and objects nested more than 128 deep"},
-        HostileCase{"SceneTooLarge", Kind::Scene, Oversized(), "is larger than"},
+        HostileCase{"SceneTooLarge", Kind::Scene, Oversized(), "s.json: is larger than 4 MiB"},
+        HostileCase{"ResourceTooLarge", Kind::Resource, Oversized(),
+                    "R.json: is larger than 4 MiB"},
         // Numbers a field cannot hold.
         HostileCase{
             "WholeNumberBeyond32Bits", Kind::Scene,
@@ -192,7 +214,90 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SpriteSizeBeyondFloat", Kind::Sprite, R"({"size": [1e39, 1]})",
                     "size[0]: out of range: 1e+39"},
         HostileCase{"ColourBeyondFloat", Kind::Sprite, R"({"color": [1, 1, 1e300]})",
-                    "color[2]: out of range: 1e+300"}),
+                    "color[2]: out of range: 1e+300"},
+        HostileCase{"ColourComponentAboveOne", Kind::Material, R"({"color": [1, 2, 1]})",
+                    "color[1]: out of range: 2 (expected a number from 0 to 1)"},
+        // Sizes and masses the physics cannot take.
+        HostileCase{"CircleRadiusOverflowsTheMass", Kind::Scene,
+                    R"({"objects": [{"name": "Piece", "components": [
+                        {"type": "CircleCollider2D", "radius": 1e30}, {"type": "Rigidbody2D"}]}]})",
+                    "objects[0].components[0].radius (object \"Piece\", type CircleCollider2D): "
+                    "out of range: 1e+30 (expected a number from 0 to 10000)"},
+        HostileCase{
+            "NegativeBoxSize", Kind::Template,
+            R"({"name": "Box", "components": [{"type": "BoxCollider2D", "size": [1, -2]}]})",
+            "components[0].size[1] (object \"Box\", type BoxCollider2D): out of range: -2"},
+        HostileCase{"PolygonPointFarAway", Kind::Scene,
+                    R"({"objects": [{"components": [{"type": "PolygonCollider2D",
+                        "points": [[0, 0], [1e6, 0], [0, 1]]}]}]})",
+                    "objects[0].components[0].points[1][0] (object \"GameObject\", type "
+                    "PolygonCollider2D): out of range: 1000000"},
+        HostileCase{"MassOverflowsTheInertia", Kind::Template,
+                    R"({"name": "Piece", "components": [{"type": "CircleCollider2D"},
+                        {"type": "Rigidbody2D", "mass": 3.5e38}]})",
+                    "components[1].mass (object \"Piece\", type Rigidbody2D): out of range: "
+                    "3.5e+38 (expected a number from 0 to 1000000)"},
+        HostileCase{"NegativeMass", Kind::Scene,
+                    R"({"objects": [{"components": [{"type": "Rigidbody2D", "mass": -1}]}]})",
+                    "mass (object \"GameObject\", type Rigidbody2D): out of range: -1"},
+        HostileCase{"PositionFarAway", Kind::Scene,
+                    R"({"objects": [{"name": "A", "position": [0, 2e5]}]})",
+                    "objects[0].position[1] (object \"A\"): out of range: 200000"},
+        HostileCase{"RotationOfManyTurns", Kind::Template, R"({"name": "T", "rotation": 1e9})",
+                    "rotation (object \"T\"): out of range: 1000000000"},
+        // References that would leave the assets folder.
+        HostileCase{"TemplateOutsideTheAssets", Kind::Scene,
+                    R"({"objects": [{"name": "A", "prefab": "prefab:../../outside"}]})",
+                    "objects[0].prefab (object \"A\"): \"prefab:../../outside\" names a file "
+                    "outside the assets folder"},
+        HostileCase{
+            "MaterialByAbsolutePath", Kind::Template,
+            R"({"components": [{"type": "SpriteRenderer", "material": "material:/etc/x"}]})",
+            "components[0].material (object \"GameObject\", type SpriteRenderer): "
+            "\"material:/etc/x\" names a file outside the assets folder"},
+        HostileCase{
+            "PictureOutsideTheAssets", Kind::Scene,
+            R"({"objects": [{"components": [{"type": "Image", "picture": "picture:a/../../b"}]}]})",
+            "picture (object \"GameObject\", type Image): \"picture:a/../../b\" names a "
+            "file outside the assets folder"},
+        HostileCase{
+            "ClipOutsideTheAssets", Kind::Scene,
+            R"({"objects": [{"components": [{"type": "AudioSource", "clip": "clip:..\\x.wav"}]}]})",
+            "clip (object \"GameObject\", type AudioSource): \"clip:..\\x.wav\" names a "
+            "file outside the assets folder"},
+        // The build list.
+        HostileCase{"BuildWithMoreLayersThanBits", Kind::Build,
+                    R"({"scenes": [], "layers": [)" + Repeat(R"("L")", 33) + "]}",
+                    "layers: more than 32 layers"},
+        HostileCase{"BuildLayerNotAName", Kind::Build, R"({"scenes": [], "layers": ["A", 1]})",
+                    "layers[1]: expected a string"},
+        // Counts.
+        HostileCase{"TooManyObjects", Kind::Scene, SceneOf(Repeat("{}", kMaxObjectsPerScene + 1)),
+                    "objects[4096]: more than 4096 objects in one scene"},
+        HostileCase{"TooManyObjectsThroughTemplates", Kind::Scene,
+                    SceneOf(Repeat(R"({"prefab": "prefab:Leaf"})", 200)),
+                    "objects[195]: more than 4096 objects in one scene"},
+        HostileCase{"TooManyChildren", Kind::Scene,
+                    SceneOf(R"({"name": "Wall", "children": [)" +
+                            Repeat("{}", kMaxChildrenPerObject + 1) + "]}"),
+                    "objects[0].children (object \"Wall\"): more than 128 children on one object"},
+        HostileCase{"TooManyComponents", Kind::Template,
+                    R"({"name": "Busy", "components": [)" +
+                        Repeat(R"({"type": "Gauge"})", kMaxComponentsPerObject + 1) + "]}",
+                    "components (object \"Busy\"): more than 64 components on one object"},
+        HostileCase{"ListTooLong", Kind::Template,
+                    R"({"name": "L", "components": [{"type": "Gauge", "weights": [)" +
+                        Repeat("0", kMaxListElements + 1) + "]}]}",
+                    "components[0].weights (object \"L\", type Gauge): more than 1024 elements"},
+        HostileCase{"PolygonWithTooManyCorners", Kind::Scene,
+                    SceneOf(R"({"components": [{"type": "PolygonCollider2D", "points": [)" +
+                            Repeat("[0, 0]", 257) + "]}]}"),
+                    "objects[0].components[0].points (object \"GameObject\", type "
+                    "PolygonCollider2D): more than 256 elements"},
+        HostileCase{"ChildrenTooDeep", Kind::Scene, SceneOf(ChildChain(kMaxChildDepth + 1)),
+                    "objects[0].children[0]"},
+        HostileCase{"ChildrenTooDeepSaysSo", Kind::Scene, SceneOf(ChildChain(kMaxChildDepth + 1)),
+                    ": children nested more than 32 deep"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(HostileContent, NumbersAtTheEdgesOfTheirTypesStillLoad) {
@@ -211,6 +316,87 @@ TEST(HostileContent, NumbersAtTheEdgesOfTheirTypesStillLoad) {
   EXPECT_FLOAT_EQ(low->level, 3.4e38f);
   EXPECT_EQ(low->direction, Vector3(-3.4e38f, 0.0f, 2147483647.0f)) << "1e-400 reads as 0";
   EXPECT_EQ(scene->GetRootGameObjects()[1]->GetComponent<Gauge>()->notches, 2147483647);
+}
+
+TEST(HostileContent, AFileAtEveryCountLimitLoads) {
+  TempDir dir;
+  // One object with the most components (one with the longest list), one with the most
+  // children, one chain of children as deep as allowed; the rest of the objects one after the
+  // other.
+  const int others = kMaxObjectsPerScene - 1 - (1 + kMaxChildrenPerObject) - (1 + kMaxChildDepth);
+  dir.Write("s.json",
+            SceneOf(R"({"name": "Busy", "components": [{"type": "Gauge", "weights": [)" +
+                    Repeat("0.5", kMaxListElements) + "]}, " +
+                    Repeat(R"({"type": "Gauge"})", kMaxComponentsPerObject - 1) + "]}, " +
+                    R"({"name": "Wall", "children": [)" + Repeat("{}", kMaxChildrenPerObject) +
+                    "]}, " + ChildChain(kMaxChildDepth) + ", " + Repeat("{}", others)));
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  config.registerTypes = [](ComponentRegistry& r) { r.Register<Gauge>("Gauge"); };
+  Engine engine(config);
+  Scene* scene = engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single);
+  ASSERT_NE(scene, nullptr) << engine.log().Errors().front();
+  const std::vector<GameObject*> roots = scene->GetRootGameObjects();
+  ASSERT_EQ(roots.size(), static_cast<size_t>(3 + others));
+  EXPECT_EQ(roots[0]->components().size(), static_cast<size_t>(kMaxComponentsPerObject));
+  EXPECT_EQ(roots[0]->GetComponent<Gauge>()->weights.size(), kMaxListElements);
+  EXPECT_EQ(roots[1]->childCount(), kMaxChildrenPerObject);
+  int depth = 0;
+  for (GameObject* o = roots[2]; o->childCount() > 0; o = o->GetChild(0)) ++depth;
+  EXPECT_EQ(depth, kMaxChildDepth);
+}
+
+TEST(HostileContent, AFileBrokenEverywhereReportsTheFirstErrorsOnly) {
+  TempDir dir;
+  dir.Write("s.json", SceneOf(Repeat("1", 10000)));
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  engine.log().SetEcho(false, false);
+  EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+  const std::string error = engine.log().Errors().front();
+  EXPECT_NE(error.find("s.json: objects[49]: expected an object description"), std::string::npos);
+  EXPECT_EQ(error.find("objects[50]"), std::string::npos) << error;
+  EXPECT_NE(error.find("s.json: more errors; only the first 50 are shown"), std::string::npos);
+}
+
+TEST(HostileContent, ABrokenTemplateIsReportedOnceAndNotAsMissing) {
+  TempDir dir;
+  dir.Write("prefabs/T.json", R"({"name": "T", "rotation": 1e400})");
+  dir.Write("materials/M.json", R"({"floats": {"_X": 1e39}})");
+  dir.Write("s.json", R"({"objects": [{"prefab": "prefab:T"}, {"prefab": "prefab:T"},
+      {"components": [{"type": "SpriteRenderer", "material": "material:M"},
+                      {"type": "SpriteRenderer", "material": "material:M"}]}]})");
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  engine.log().SetEcho(false, false);
+  EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+  int templateErrors = 0, materialErrors = 0;
+  for (const std::string& e : engine.log().Errors()) {
+    templateErrors += e.find("prefabs/T.json: line 1, column 27") != std::string::npos;
+    materialErrors += e.find("materials/M.json: floats._X: out of range") != std::string::npos;
+  }
+  EXPECT_EQ(templateErrors, 1);
+  EXPECT_EQ(materialErrors, 1);
+  EXPECT_TRUE(engine.log().Contains(
+      "s.json: objects[1].prefab: template \"T\" could not be loaded (prefabs/T.json has errors)"));
+  EXPECT_TRUE(engine.log().Contains("material \"M\" could not be loaded"));
+  EXPECT_FALSE(engine.log().Contains("not found"));
+}
+
+TEST(HostileContent, AFolderInPlaceOfAFileSaysSo) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "s.json");
+  std::filesystem::create_directories(dir / "materials/M.json");
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  engine.log().SetEcho(false, false);
+  EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+  EXPECT_EQ(engine.assets().GetMaterial("M"), nullptr);
+  EXPECT_TRUE(engine.log().Contains("s.json: is not a regular file"));
+  EXPECT_TRUE(engine.log().Contains("materials/M.json: is not a regular file"));
 }
 
 TEST(HostileContent, NestingUpToTheLimitParses) {

@@ -474,6 +474,61 @@ TEST_F(Physics, DegenerateShapesAreLoggedOnceAndBuildNothing) {
   EXPECT_EQ(CountLines(engine.log(), "PHYSICS: "), 2);
 }
 
+TEST_F(Physics, ShapesTooLargeOrTooFarToWeighAreLoggedNotFatal) {
+  // Each within the authored ranges, or set by code, yet beyond what Box2D can give a mass and
+  // an inertia: the shape is refused with a message (or keeps its own mass), the run goes on.
+  struct Case {
+    const char* name;
+    Vector2 offset;
+    float radius;
+    float scale;  // of the object and of its parent
+    float mass;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"small circle far from its body's origin", {1e5f, 0}, 0.01f, 1, 1, true},
+      {"large circle scaled by its parents", {0, 0}, 1e4f, 1e4f, 1e6f, true},
+      {"large heavy circle", {0, 0}, 1e4f, 1, 1e6f, false},
+      {"mass set by code near float's limit", {0, 0}, 1, 1, 3e38f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.log().Clear();
+    GameObject* parent = Make("Parent", {0, 0});
+    parent->transform().SetLocalScale({c.scale, c.scale, 1});
+    GameObject* go = engine.CreateObject("Heavy", parent);
+    go->transform().SetLocalScale({c.scale, c.scale, 1});
+    CircleCollider2D* circle = AddCircle(go, c.radius);
+    circle->offset = c.offset;
+    AddBody(go, RigidbodyType2D::Dynamic)->mass = c.mass;
+    GameObject* ball = Make("Ball", {0, 3e4f});  // clear of the large circles
+    AddCircle(ball, 0.25f);
+    AddBody(ball, RigidbodyType2D::Dynamic);
+    Run(30);
+    EXPECT_EQ(engine.physics().GetShapes(*circle).empty(), c.refused);
+    EXPECT_EQ(CountLines(engine.log(), "PHYSICS: collider on \"Heavy\": shape too large"),
+              c.refused ? 1 : 0);
+    EXPECT_LT(ball->transform().position().y, 3e4f) << "the world still steps";
+    engine.Destroy(parent);
+    engine.Destroy(ball);
+    Run(1);
+  }
+}
+
+TEST_F(Physics, ABodyTurningDynamicWeighsItsShapesAfresh) {
+  // Built while static, the far small shape has no mass; turned dynamic it is refused.
+  GameObject* go = Make("Turning", {0, 0});
+  CircleCollider2D* circle = AddCircle(go, 0.01f);
+  circle->offset = {1e5f, 0};
+  Rigidbody2D* rb = AddBody(go, RigidbodyType2D::Static);
+  Run(2);
+  EXPECT_FALSE(engine.physics().GetShapes(*circle).empty());
+  rb->bodyType = RigidbodyType2D::Dynamic;
+  Run(2);
+  EXPECT_TRUE(engine.physics().GetShapes(*circle).empty());
+  EXPECT_EQ(CountLines(engine.log(), "shape too large"), 1);
+}
+
 // ---- Changes during contact delivery ------------------------------------------------------------
 
 TEST_F(Physics, ChangingTheWorldFromATriggerCallbackIsSafe) {

@@ -15,6 +15,8 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<const AudioClip>& out, R
   if (!j.is_string() || !j.get_ref<const std::string&>().starts_with(kPrefix))
     return ctx.Expected("a clip reference \"clip:FILE\" (FILE under assets/sounds)", j);
   const std::string name = j.get<std::string>().substr(kPrefix.size());
+  if (!IsNameInsideAssets(name))
+    return ctx.Error("\"" + j.get<std::string>() + "\" names a file outside the assets folder");
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return ctx.Error("clip \"" + name + "\": no engine runs to load it");
   std::string error;
@@ -25,7 +27,8 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<const AudioClip>& out, R
 void AudioSource::DescribeFields(FieldTable<AudioSource>& t) {
   t.Add("clip", &AudioSource::m_Clip)
       .Add("loop", &AudioSource::m_Loop)
-      .Add("volume", &AudioSource::m_Volume);
+      .Add("volume", &AudioSource::m_Volume)
+      .Range(0, 1);
 }
 
 void AudioSource::SetVolume(float volume) {

@@ -23,20 +23,22 @@ void Collider2D::OnDestroy() {
 
 template <class T>
 void Collider2D::DescribeBase(FieldTable<T>& t) {
-  t.Add("isTrigger", &T::isTrigger).Add("offset", &T::offset);
+  t.Add("isTrigger", &T::isTrigger).Add("offset", &T::offset).Range(-1e5, 1e5);
 }
 
 void PolygonCollider2D::DescribeFields(FieldTable<PolygonCollider2D>& t) {
   DescribeBase(t);
-  t.AddSetter("points", &PolygonCollider2D::SetPoints);
+  // A concave outline on a moving body is split into triangles at a cost of the square of its
+  // corners.
+  t.AddSetter("points", &PolygonCollider2D::SetPoints).Range(-1e5, 1e5).MaxElements(256);
 }
 void CircleCollider2D::DescribeFields(FieldTable<CircleCollider2D>& t) {
   DescribeBase(t);
-  t.Add("radius", &CircleCollider2D::radius);
+  t.Add("radius", &CircleCollider2D::radius).Range(0, 1e4);
 }
 void BoxCollider2D::DescribeFields(FieldTable<BoxCollider2D>& t) {
   DescribeBase(t);
-  t.Add("size", &BoxCollider2D::size);
+  t.Add("size", &BoxCollider2D::size).Range(0, 1e4);
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {
@@ -81,10 +83,17 @@ static void ReadValue(const nlohmann::json& j, RigidbodyType2D& out, ReadContext
 void Rigidbody2D::DescribeFields(FieldTable<Rigidbody2D>& t) {
   t.Add("bodyType", &Rigidbody2D::bodyType)
       .Add("gravityScale", &Rigidbody2D::gravityScale)
+      .Range(-1000, 1000)
       .Add("mass", &Rigidbody2D::mass)
+      .Range(0, 1e6)
       .Add("linearDrag", &Rigidbody2D::linearDrag)
+      .Range(0, 1e4)
       .Add("angularDrag", &Rigidbody2D::angularDrag)
+      .Range(0, 1e4)
       .Add("bounciness", &Rigidbody2D::bounciness)
+      .Range(0, 1)
       .Add("friction", &Rigidbody2D::friction)
-      .AddSetter("velocity", &Rigidbody2D::SetVelocity);
+      .Range(0, 1000)
+      .AddSetter("velocity", &Rigidbody2D::SetVelocity)
+      .Range(-1e5, 1e5);
 }

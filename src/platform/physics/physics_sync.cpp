@@ -165,7 +165,38 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   rec.host->massDirty = true;
 }
 
+namespace {
+
+// Box2D finds a body's rotational inertia about its centre in single precision, as the inertia
+// about the body's origin less mass * distance^2, and stops on an assertion when that is not
+// positive. For a shape small against its distance from the origin, or with a mass or inertia
+// beyond float range, it is not. A shape is taken only when its mass and inertia stay far inside
+// float range and its inertia about its own centre keeps this share of its inertia about the
+// origin: a body of such shapes keeps at least that share as well, far above the rounding.
+constexpr double kMinCentralInertiaShare = 1e-5;
+constexpr double kMaxMassProperty = 1e30;
+
+bool MassPropertiesSafe(const b2Shape& shape, float density) {
+  b2MassData md;
+  shape.ComputeMass(&md, density);
+  const double mass = md.mass, inertia = md.I;
+  // Written so that NaN fails too.
+  if (!(mass >= 0.0 && mass <= kMaxMassProperty && inertia >= 0.0 && inertia <= kMaxMassProperty))
+    return false;
+  const double cx = md.center.x, cy = md.center.y;
+  return inertia == 0.0 ||
+         inertia - mass * (cx * cx + cy * cy) >= kMinCentralInertiaShare * inertia;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::AddFixture(ColliderRecord& rec, const b2Shape& shape, b2FixtureDef def) {
+  if (def.density > 0.0f && !MassPropertiesSafe(shape, def.density)) {
+    Log(*rec.collider,
+        "shape too large, or too small for its distance from the body's origin, to have a mass "
+        "and inertia; no collision shape");
+    return;
+  }
   def.shape = &shape;
   rec.fixtures.push_back(rec.host->body->CreateFixture(&def));
 }
@@ -173,7 +204,9 @@ void PhysicsWorld::Impl::AddFixture(ColliderRecord& rec, const b2Shape& shape, b
 void PhysicsWorld::Impl::BuildFixtures(ColliderRecord& rec, const ShapeKey& key) {
   Collider2D& c = *rec.collider;
   b2FixtureDef def;
-  def.density = 1.0f;  // the body's mass is set from Rigidbody2D::mass afterwards
+  // A moving body's mass is set from Rigidbody2D::mass afterwards; other bodies have none, and
+  // with no density their shapes add none when a body turns dynamic (before they are rebuilt).
+  def.density = key.dynamicBody ? 1.0f : 0.0f;
   def.friction = std::max(0.0f, key.friction);
   def.restitution = std::max(0.0f, key.restitution);
   def.isSensor = key.trigger;
@@ -264,7 +297,9 @@ void PhysicsWorld::Impl::ApplyMass(BodyRecord& rec) {
   rec.body->ResetMassData();  // from the fixtures at density 1
   b2MassData md;
   rec.body->GetMassData(&md);
-  if (mass > 0.0f && md.mass > 0.0f) {
+  // Scaled to the authored mass only while the inertia stays far inside float range.
+  const double scale = static_cast<double>(mass) / md.mass;
+  if (mass > 0.0f && md.mass > 0.0f && scale * md.I <= kMaxMassProperty) {
     md.I *= mass / md.mass;
     md.mass = mass;
     rec.body->SetMassData(&md);

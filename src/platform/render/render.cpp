@@ -40,12 +40,12 @@ void MeshFilter::SetQuad(Vector2 size) {
 }
 
 void MeshFilter::DescribeFields(FieldTable<MeshFilter>& t) {
-  t.AddSetter("quad", &MeshFilter::SetQuad);
+  t.AddSetter("quad", &MeshFilter::SetQuad).Range(0, 1e5);
 }
 
 template <class T>
 void Renderer::DescribeBase(FieldTable<T>& t) {
-  t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder);
+  t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder).Range(-32768, 32767);
 }
 
 void MeshRenderer::DescribeFields(FieldTable<MeshRenderer>& t) {
@@ -62,11 +62,15 @@ void SpriteRenderer::DescribeFields(FieldTable<SpriteRenderer>& t) {
 void TrailRenderer::DescribeFields(FieldTable<TrailRenderer>& t) {
   DescribeBase(t);
   t.Add("time", &TrailRenderer::time)
+      .Range(0, 60)
       .Add("startWidth", &TrailRenderer::startWidth)
+      .Range(0, 1000)
       .Add("endWidth", &TrailRenderer::endWidth)
+      .Range(0, 1000)
       .Add("startColor", &TrailRenderer::startColor)
       .Add("endColor", &TrailRenderer::endColor)
-      .Add("minVertexDistance", &TrailRenderer::minVertexDistance);
+      .Add("minVertexDistance", &TrailRenderer::minVertexDistance)
+      .Range(0, 1000);
 }
 
 void TrailRenderer::LateUpdate() {
@@ -106,6 +110,7 @@ float Camera::aspect() const {
 
 void Camera::DescribeFields(FieldTable<Camera>& t) {
   t.Add("orthographicSize", &Camera::orthographicSize)
+      .Range(0.01, 1e5)
       .Add("backgroundColor", &Camera::backgroundColor);
 }
 

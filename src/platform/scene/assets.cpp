@@ -51,8 +51,9 @@ Assets::Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry
 Assets::~Assets() = default;
 
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
-  auto text = ReadWholeFile(mRoot / relativePath);
-  if (!text) mLog.Error("LOAD: " + relativePath + ": cannot be read");
+  std::string why;
+  auto text = ReadWholeFile(mRoot / relativePath, &why, kMaxContentFileBytes);
+  if (!text) mLog.Error("LOAD: " + relativePath + ": " + why);
   return text;
 }
 
@@ -182,8 +183,10 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
 
 std::shared_ptr<const nlohmann::json> Assets::ParseJson(const std::string& text,
                                                         std::string& error) {
+  // Text that did not come through ReadText (a test, a fuzzer) is held to the same cap.
+  static_assert(kMaxContentFileBytes % (1u << 20) == 0);
   if (text.size() > kMaxContentFileBytes) {
-    error = "is larger than " + std::to_string(kMaxContentFileBytes) + " bytes";
+    error = "is larger than " + std::to_string(kMaxContentFileBytes >> 20) + " MiB";
     return nullptr;
   }
   auto doc = std::make_shared<json>();
@@ -243,8 +246,19 @@ bool Assets::LoadBuildFile(std::vector<std::string>& scenes) {
       mLog.Error("LOAD: build.json: layers: expected an array of names");
       return false;
     }
+    // Layers are bits of a 32-bit mask.
+    if (j["layers"].size() > 32) {
+      mLog.Error("LOAD: build.json: layers: more than 32 layers");
+      return false;
+    }
     std::vector<std::string> layers;
-    for (const auto& l : j["layers"]) layers.push_back(l.is_string() ? l.get<std::string>() : "");
+    for (size_t i = 0; i < j["layers"].size(); ++i) {
+      if (!j["layers"][i].is_string()) {
+        mLog.Error("LOAD: build.json: layers[" + std::to_string(i) + "]: expected a string");
+        return false;
+      }
+      layers.push_back(j["layers"][i].get<std::string>());
+    }
     mLayers = std::move(layers);
   }
   return true;
@@ -268,10 +282,11 @@ std::shared_ptr<const Prefab> Assets::GetPrefab(const std::string& name) {
   mPrefabs.emplace(name, nullptr);  // until it loads: a failure is reported once
   const std::string file = "prefabs/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;  // the caller says who asked
+  // A broken file is reported once: later references find it failed in the cache.
   auto doc = ReadJson(file);
-  if (!doc) return nullptr;
-  if (!doc->is_object()) {
-    mLog.Error("LOAD: " + file + ": expected an object description");
+  if (!doc || !doc->is_object()) {
+    if (doc) mLog.Error("LOAD: " + file + ": expected an object description");
+    mPrefabs[name] = nullptr;
     return nullptr;
   }
   auto prefab = std::make_shared<const Prefab>(name, file, doc);
@@ -327,7 +342,7 @@ std::shared_ptr<Material> Assets::GetMaterial(const std::string& name) {
                        }
                        return true;
                      });
-  if (!ok) return nullptr;
+  if (!ok) m = nullptr;  // reported once, cached as failed
   mMaterials[name] = m;
   return m;
 }
@@ -352,7 +367,7 @@ std::shared_ptr<const Sprite> Assets::GetSprite(const std::string& name) {
                          return false;
                        return true;
                      });
-  if (!ok) return nullptr;
+  if (!ok) sprite = nullptr;  // reported once, cached as failed
   mSprites[name] = sprite;
   return sprite;
 }

@@ -95,7 +95,8 @@ class Assets {
   /// A resource object (assets/resources/NAME.json, {"type": ..., fields}), owned by the cache.
   Object* LoadResource(const std::string& name);
 
-  /// Reads a file under the assets folder; logs and returns nothing if it cannot be read.
+  /// Reads a content file under the assets folder (at most kMaxContentFileBytes); logs why and
+  /// returns nothing if it cannot be read.
   std::optional<std::string> ReadText(const std::string& relativePath);
   /// Reads and parses a JSON file; errors name the file, line and column.
   std::shared_ptr<const nlohmann::json> ReadJson(const std::string& relativePath);

@@ -17,6 +17,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/scene/limits.h"
 
 class ViewModel;
 class Material;
@@ -66,20 +67,28 @@ class ReadContext {
   };
   std::string path() const;
 
-  /// The range the numbers being read must keep to; RangeScope sets it for its lifetime.
+  /// The range the numbers being read must keep to, and the most elements a list being read
+  /// may have; RangeScope sets them for its lifetime.
   const NumberRange& range() const { return mRange; }
+  size_t maxElements() const { return mMaxElements; }
   class RangeScope {
    public:
-    RangeScope(ReadContext& ctx, const NumberRange& range) : mCtx(ctx), mSaved(ctx.mRange) {
+    RangeScope(ReadContext& ctx, const NumberRange& range, size_t maxElements = kMaxListElements)
+        : mCtx(ctx), mSavedRange(ctx.mRange), mSavedMaxElements(ctx.mMaxElements) {
       ctx.mRange = range;
+      ctx.mMaxElements = maxElements;
     }
-    ~RangeScope() { mCtx.mRange = mSaved; }
+    ~RangeScope() {
+      mCtx.mRange = mSavedRange;
+      mCtx.mMaxElements = mSavedMaxElements;
+    }
     RangeScope(const RangeScope&) = delete;
     RangeScope& operator=(const RangeScope&) = delete;
 
    private:
     ReadContext& mCtx;
-    NumberRange mSaved;
+    NumberRange mSavedRange;
+    size_t mSavedMaxElements;
   };
 
   void SetContext(std::string context) { mContext = std::move(context); }
@@ -94,9 +103,7 @@ class ReadContext {
   void OutOfRange(std::string_view what, const nlohmann::json& got, double min, double max);
   const std::vector<LoadError>& errors() const { return mErrors; }
   /// Takes over errors found in another file (a template the file includes).
-  void AddErrors(const std::vector<LoadError>& errors) {
-    mErrors.insert(mErrors.end(), errors.begin(), errors.end());
-  }
+  void AddErrors(const std::vector<LoadError>& errors);
   bool ok() const { return mErrors.empty(); }
 
   /// Objects by "id" within the file, filled while building.
@@ -109,8 +116,12 @@ class ReadContext {
   std::string mFile;
   Assets& mAssets;
   const ComponentRegistry& mRegistry;
+  /// Keeps `error` unless the file has already given the most errors one file reports.
+  void Add(LoadError error);
+
   std::vector<std::string> mPath;
   NumberRange mRange;
+  size_t mMaxElements = kMaxListElements;
   std::string mContext;
   std::vector<LoadError> mErrors;
   std::unordered_map<std::string, GameObject*> mIds;
@@ -130,6 +141,10 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<const Prefab>& out, Read
 void ReadValue(const nlohmann::json& j, std::shared_ptr<Material>& out, ReadContext& ctx);
 void ReadValue(const nlohmann::json& j, std::shared_ptr<const Sprite>& out, ReadContext& ctx);
 void ReadValue(const nlohmann::json& j, GameObject*& out, ReadContext& ctx);
+
+/// Whether an asset reference's name ("screens/MainMenu") stays inside its folder of the
+/// assets: relative, '/'-separated, with no empty, "." or ".." part and no backslash.
+bool IsNameInsideAssets(std::string_view name);
 
 /// "#id" of an object that carries a component of type C; resolved once the file is built.
 void ReadObjectRef(const nlohmann::json& j, ReadContext& ctx,
@@ -180,10 +195,12 @@ void ReadValue(const nlohmann::json& j, std::vector<T>& out, ReadContext& ctx) {
 struct FieldInfo {
   std::string key;
   std::function<void(Object&, const nlohmann::json&, ReadContext&)> read;
-  NumberRange range;  // every number in the field's value keeps to it
-  /// Reads the field's value into `o`, its numbers held to `range`.
+  NumberRange range;                      // every number in the field's value keeps to it
+  bool numeric = false;                   // the value is a number, a vector or a list of them
+  size_t maxElements = kMaxListElements;  // of a list value
+  /// Reads the field's value into `o`, held to `range` and `maxElements`.
   void Read(Object& o, const nlohmann::json& j, ReadContext& ctx) const {
-    ReadContext::RangeScope r(ctx, range);
+    ReadContext::RangeScope r(ctx, range, maxElements);
     read(o, j, ctx);
   }
 };
@@ -198,6 +215,13 @@ struct TypeInfo {
   const FieldInfo* FindField(std::string_view key) const;
 };
 
+/// Values made of numbers, the ones a field's range is for (a colour's range is its own).
+template <class V>
+inline constexpr bool kIsNumeric = std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                                   std::is_same_v<V, Vector2> || std::is_same_v<V, Vector3>;
+template <class V>
+inline constexpr bool kIsNumeric<std::vector<V>> = kIsNumeric<V>;
+
 /// The authored fields of T; T::DescribeFields(FieldTable<T>&) fills it.
 template <class T>
 class FieldTable {
@@ -209,7 +233,7 @@ class FieldTable {
                             [member](Object& o, const nlohmann::json& j, ReadContext& ctx) {
                               ReadValue(j, static_cast<T&>(o).*member, ctx);
                             },
-                            NumberRange{}});
+                            NumberRange{}, kIsNumeric<M>, kMaxListElements});
     return *this;
   }
   /// A field read through a setter, for values that need more than a member assignment.
@@ -221,12 +245,17 @@ class FieldTable {
                               ReadValue(j, v, ctx);
                               (static_cast<T&>(o).*setter)(v);
                             },
-                            NumberRange{}});
+                            NumberRange{}, kIsNumeric<std::remove_cvref_t<V>>, kMaxListElements});
     return *this;
   }
   /// Limits every number of the field added last to [min, max].
   FieldTable& Range(double min, double max) {
     mInfo.fields.back().range = {min, max};
+    return *this;
+  }
+  /// Allows the list field added last at most `count` elements (fewer than kMaxListElements).
+  FieldTable& MaxElements(size_t count) {
+    mInfo.fields.back().maxElements = count;
     return *this;
   }
 
@@ -258,6 +287,8 @@ class ComponentRegistry {
     mTypes[std::move(name)] = std::move(info);
   }
   const TypeInfo* Find(std::string_view name) const;
+  /// Every registered type by name.
+  const std::unordered_map<std::string, TypeInfo>& types() const { return mTypes; }
   /// The registered name of a type, or empty.
   std::string NameOf(std::type_index type) const;
 

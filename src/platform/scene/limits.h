@@ -15,8 +15,12 @@ inline constexpr int kMaxObjectsPerScene = 4096;
 /// Components on one object.
 inline constexpr int kMaxComponentsPerObject = 64;
 /// Children of one object (a wall's pieces are its children).
-inline constexpr int kMaxChildrenPerObject = 1024;
+inline constexpr int kMaxChildrenPerObject = 128;
+/// Elements of a list field, unless the field allows fewer.
+inline constexpr size_t kMaxListElements = 1024;
 /// Levels of children below a root object.
 inline constexpr int kMaxChildDepth = 32;
 /// Templates built inside one another.
 inline constexpr int kMaxIncludeDepth = 16;
+/// Errors reported for one file; a file that breaks everywhere says so once after these.
+inline constexpr size_t kMaxErrorsPerFile = 50;

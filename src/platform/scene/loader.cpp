@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "platform/audio/audio_source.h"
@@ -48,7 +49,22 @@ void ReadContext::Error(std::string message) {
 }
 
 void ReadContext::ErrorAt(std::string path, std::string context, std::string message) {
-  mErrors.push_back({mFile, std::move(path), std::move(context), std::move(message)});
+  Add({mFile, std::move(path), std::move(context), std::move(message)});
+}
+
+void ReadContext::AddErrors(const std::vector<LoadError>& errors) {
+  for (const LoadError& e : errors) Add(e);
+}
+
+void ReadContext::Add(LoadError error) {
+  if (mErrors.size() > kMaxErrorsPerFile) return;
+  if (mErrors.size() == kMaxErrorsPerFile) {
+    mErrors.push_back(
+        {mFile, "", "",
+         "more errors; only the first " + std::to_string(kMaxErrorsPerFile) + " are shown"});
+    return;
+  }
+  mErrors.push_back(std::move(error));
 }
 
 static const char* JsonKind(const json& j) {
@@ -187,8 +203,22 @@ void ReadValue(const json& j, Color& out, ReadContext& ctx) {
                      "\"");
   }
   float v[4] = {1, 1, 1, 1};
+  ReadContext::RangeScope r(ctx, {0.0, 1.0});  // the components of a colour
   if (ReadNumbers(j, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx))
     out = {v[0], v[1], v[2], v[3]};
+}
+
+bool IsNameInsideAssets(std::string_view name) {
+  if (name.empty() || name.find('\\') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return false;
+  for (size_t begin = 0; begin <= name.size();) {
+    const size_t end = std::min(name.find('/', begin), name.size());
+    const std::string_view part = name.substr(begin, end - begin);
+    if (part.empty() || part == "." || part == "..") return false;
+    begin = end + 1;
+  }
+  return true;
 }
 
 /// "kind:Name" references to assets; null leaves the field empty.
@@ -198,37 +228,54 @@ static bool AssetName(const json& j, std::string_view kind, std::string& name, R
     const std::string s = j.get<std::string>();
     if (s.rfind(prefix, 0) == 0 && s.size() > prefix.size()) {
       name = s.substr(prefix.size());
-      return true;
+      if (IsNameInsideAssets(name)) return true;
+      ctx.Error("\"" + s + "\" names a file outside the assets folder");
+      return false;
     }
   }
   if (!j.is_null()) ctx.Expected("a reference \"" + prefix + "Name\"", j);
   return false;
 }
 
+/// The error for a reference whose asset did not load: a file that is missing, or one that is
+/// broken (its own errors are logged when it is first read).
+static void AssetNotLoaded(ReadContext& ctx, std::string_view what, const std::string& name,
+                           const std::string& file) {
+  if (std::filesystem::exists(ctx.assets().root() / file))
+    ctx.Error(std::string(what) + " \"" + name + "\" could not be loaded (" + file +
+              " has errors)");
+  else
+    ctx.Error(std::string(what) + " \"" + name + "\" not found (" + file + ")");
+}
+
 void ReadValue(const json& j, std::shared_ptr<const Prefab>& out, ReadContext& ctx) {
   std::string name;
   if (!AssetName(j, "prefab", name, ctx)) return;
   out = ctx.assets().GetPrefab(name);
-  if (!out) ctx.Error("template \"" + name + "\" not found (prefabs/" + name + ".json)");
+  if (!out) AssetNotLoaded(ctx, "template", name, "prefabs/" + name + ".json");
 }
 
 void ReadValue(const json& j, std::shared_ptr<Material>& out, ReadContext& ctx) {
   std::string name;
   if (!AssetName(j, "material", name, ctx)) return;
   out = ctx.assets().GetMaterial(name);
-  if (!out) ctx.Error("material \"" + name + "\" not found (materials/" + name + ".json)");
+  if (!out) AssetNotLoaded(ctx, "material", name, "materials/" + name + ".json");
 }
 
 void ReadValue(const json& j, std::shared_ptr<const Sprite>& out, ReadContext& ctx) {
   std::string name;
   if (!AssetName(j, "sprite", name, ctx)) return;
   out = ctx.assets().GetSprite(name);
-  if (!out) ctx.Error("sprite \"" + name + "\" not found (sprites/" + name + ".json)");
+  if (!out) AssetNotLoaded(ctx, "sprite", name, "sprites/" + name + ".json");
 }
 
 bool ReadArraySize(const json& j, ReadContext& ctx, size_t& size) {
   if (!j.is_array()) {
     ctx.Expected("an array", j);
+    return false;
+  }
+  if (j.size() > ctx.maxElements()) {
+    ctx.Error("more than " + std::to_string(ctx.maxElements()) + " elements");
     return false;
   }
   size = j.size();
@@ -309,12 +356,25 @@ void RegisterEngineTypes(ComponentRegistry& r) {
 
 // ---- Building objects -----------------------------------------------------------------------
 
+// An object's transform: world units, degrees (ten turns either way), factors.
+constexpr NumberRange kPositionRange{-1e5, 1e5};
+constexpr NumberRange kRotationRange{-3600, 3600};
+constexpr NumberRange kScaleRange{-1e4, 1e4};
+
+void SceneLoader::BeginBuild(ReadContext& ctx) {
+  mIncludeDepth = 0;
+  mChildDepth = 0;
+  mObjectCount = 0;
+  mBuildContext = &ctx;
+}
+
 std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
                                                        std::vector<LoadError>& errors) {
   Assets& assets = mEngine.assets();
-  auto text = ReadWholeFile(assets.Resolve(path));
+  std::string why;
+  auto text = ReadWholeFile(assets.Resolve(path), &why, kMaxContentFileBytes);
   if (!text) {
-    errors.push_back({path, "", "", "cannot be read"});
+    errors.push_back({path, "", "", why});
     return nullptr;
   }
   std::string parseError;
@@ -325,6 +385,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
   }
   const json& j = *doc;
   ReadContext ctx(path, assets, mEngine.registry());
+  BeginBuild(ctx);
   auto staged = std::make_unique<StagedObjects>();
   if (!j.is_object()) {
     ctx.Expected("a scene {\"name\": ..., \"objects\": [...]}", j);
@@ -360,6 +421,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
 std::unique_ptr<GameObject> SceneLoader::BuildObject(const ObjectSource& source,
                                                      std::vector<LoadError>& errors) {
   ReadContext ctx(source.file, mEngine.assets(), mEngine.registry());
+  BeginBuild(ctx);
   auto obj = Build(*source.node, source, ctx);
   ctx.RunFixups();
   if (!ctx.ok()) {
@@ -375,7 +437,21 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
     ctx.Expected("an object description", j);
     return nullptr;
   }
+  if (mChildDepth > kMaxChildDepth) {
+    ctx.Error("children nested more than " + std::to_string(kMaxChildDepth) + " deep");
+    return nullptr;
+  }
   if (j.contains("prefab")) return BuildIncluded(j, source, ctx);
+  // Counted once the object is known to be built here (a template's object counts in its own
+  // Build). Reported once, in the file the build started from, at the object being built
+  // there: that file is the one with too many.
+  if (++mObjectCount > kMaxObjectsPerScene) {
+    if (mObjectCount == kMaxObjectsPerScene + 1)
+      mBuildContext->Error(
+          "more than " + std::to_string(kMaxObjectsPerScene) +
+          " objects in one scene (children and the objects of templates count too)");
+    return nullptr;
+  }
   std::string name = "GameObject";
   if (j.contains("name")) {
     ReadContext::Scope s(ctx, "name");
@@ -455,19 +531,27 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
         go->mLayer = index;
     } else if (key == "position") {
       Vector3 p;
+      ReadContext::RangeScope r(ctx, kPositionRange);
       ReadValue(v, p, ctx);
       go->transform().SetLocalPosition(p);
     } else if (key == "rotation") {
-      float r = 0.0f;
-      ReadValue(v, r, ctx);
-      go->transform().SetLocalRotation(r);
+      float rotation = 0.0f;
+      ReadContext::RangeScope r(ctx, kRotationRange);
+      ReadValue(v, rotation, ctx);
+      go->transform().SetLocalRotation(rotation);
     } else if (key == "scale") {
       Vector3 sc{1, 1, 1};
+      ReadContext::RangeScope r(ctx, kScaleRange);
       ReadValue(v, sc, ctx);
       go->transform().SetLocalScale(sc);
     } else if (key == "components") {
       if (!v.is_array()) {
         ctx.Expected("an array of components", v);
+        continue;
+      }
+      if (go->components().size() + v.size() > static_cast<size_t>(kMaxComponentsPerObject)) {
+        ctx.Error("more than " + std::to_string(kMaxComponentsPerObject) +
+                  " components on one object");
         continue;
       }
       for (size_t i = 0; i < v.size(); ++i) {
@@ -479,9 +563,16 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
         ctx.Expected("an array of objects", v);
         continue;
       }
+      if (go->mChildren.size() + v.size() > static_cast<size_t>(kMaxChildrenPerObject)) {
+        ctx.Error("more than " + std::to_string(kMaxChildrenPerObject) + " children on one object");
+        continue;
+      }
       for (size_t i = 0; i < v.size(); ++i) {
         ReadContext::Scope si(ctx, "[" + std::to_string(i) + "]");
-        if (auto child = Build(v[i], source, ctx)) {
+        ++mChildDepth;
+        std::unique_ptr<GameObject> child = Build(v[i], source, ctx);
+        --mChildDepth;
+        if (child) {
           child->mParent = go;
           child->transform().ParentChanged();
           go->mChildren.push_back(std::move(child));

@@ -52,8 +52,14 @@ class SceneLoader {
                  ReadContext& ctx);
   void ReadComponent(GameObject& go, const nlohmann::json& j, ReadContext& ctx);
 
+  /// Starts the counts of one scene file or one copied object read through `ctx`.
+  void BeginBuild(ReadContext& ctx);
+
   Engine& mEngine;
   int mIncludeDepth = 0;  // templates being built inside one another
+  int mChildDepth = 0;    // levels of children below the root being built
+  int mObjectCount = 0;   // objects built so far by this build, templates' objects included
+  ReadContext* mBuildContext = nullptr;  // the file the build started from; not owned
 };
 
 /// Formats errors one per line, for the log and the command line.

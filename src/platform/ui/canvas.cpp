@@ -37,6 +37,7 @@ void CanvasGroup::OnDestroy() {
 
 void CanvasGroup::DescribeFields(FieldTable<CanvasGroup>& t) {
   t.Add("alpha", &CanvasGroup::alpha)
+      .Range(0, 1)
       .Add("interactable", &CanvasGroup::interactable)
       .Add("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 }
@@ -160,6 +161,9 @@ void Canvas::BuildDrawList(int screenWidth, int screenHeight, UiDrawList& out) {
 
 void Canvas::DescribeFields(FieldTable<Canvas>& t) {
   t.Add("referenceResolution", &Canvas::referenceResolution)
+      .Range(1, 1e5)
       .Add("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-      .Add("sortingOrder", &Canvas::sortingOrder);
+      .Range(0, 1)
+      .Add("sortingOrder", &Canvas::sortingOrder)
+      .Range(-32768, 32767);
 }

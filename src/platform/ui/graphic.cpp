@@ -89,5 +89,7 @@ void Image::DescribeFields(FieldTable<Image>& t) {
       .Add("picture", &Image::picture)
       .Add("preserveAspect", &Image::preserveAspect)
       .Add("cornerRadius", &Image::cornerRadius)
-      .Add("outlineWidth", &Image::outlineWidth);
+      .Range(0, 1e5)
+      .Add("outlineWidth", &Image::outlineWidth)
+      .Range(0, 1e5);
 }

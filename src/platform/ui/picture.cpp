@@ -53,7 +53,10 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<const Picture>& out, Rea
   if (!j.is_string() || j.get<std::string>().rfind(prefix, 0) != 0 ||
       j.get<std::string>().size() == prefix.size())
     return ctx.Expected("a reference \"picture:Name\"", j);
+  const std::string name = j.get<std::string>().substr(prefix.size());
+  if (!IsNameInsideAssets(name))
+    return ctx.Error("\"" + j.get<std::string>() + "\" names a file outside the assets folder");
   std::string error;
-  out = LoadPicture(ctx.assets(), j.get<std::string>().substr(prefix.size()), error);
+  out = LoadPicture(ctx.assets(), name, error);
   if (!out) ctx.Error(error);
 }

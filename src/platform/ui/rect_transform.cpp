@@ -28,8 +28,13 @@ void RectTransform::OnDestroy() {
 
 void RectTransform::DescribeFields(FieldTable<RectTransform>& t) {
   t.Add("anchorMin", &RectTransform::anchorMin)
+      .Range(-100, 100)
       .Add("anchorMax", &RectTransform::anchorMax)
+      .Range(-100, 100)
       .Add("pivot", &RectTransform::pivot)
+      .Range(-100, 100)
       .Add("anchoredPosition", &RectTransform::anchoredPosition)
-      .Add("sizeDelta", &RectTransform::sizeDelta);
+      .Range(-1e5, 1e5)
+      .Add("sizeDelta", &RectTransform::sizeDelta)
+      .Range(-1e5, 1e5);
 }

@@ -85,7 +85,9 @@ void Text::DescribeFields(FieldTable<Text>& t) {
   DescribeBase(t);
   t.AddSetter("text", &Text::SetText)
       .Add("fontSize", &Text::fontSize)
+      .Range(0, 1e4)
       .Add("lineSpacing", &Text::lineSpacing)
+      .Range(-100, 100)
       .Add("alignment", &Text::alignment)
       .Add("wrap", &Text::wrap)
       .Add("bind", &Text::bind)
