@@ -1,5 +1,6 @@
 #include "monkey/monkey.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -117,7 +118,10 @@ std::map<int, std::vector<std::pair<int, int>>> WinningSchedules() {
 class Monkey {
  public:
   explicit Monkey(const MonkeyOptions& options)
-      : mOptions(options), mRng(options.seed), mSchedules(WinningSchedules()) {}
+      : mOptions(options),
+        mRng(options.seed),
+        mSchedules(WinningSchedules()),
+        mPlayable(PlayableLevels()) {}
 
   MonkeyReport Run();
 
@@ -158,10 +162,13 @@ class Monkey {
   bool ReadyToProbe(int frame) const;
   void ProbeStep(int frame);
   void PressForProbe(int frame);
+  bool Arrived(const std::string& state) const;
+  int ShownLevel(const std::string& state) const;
 
   MonkeyOptions mOptions;
   Rng mRng;
   std::map<int, std::vector<std::pair<int, int>>> mSchedules;
+  int mPlayable;  // levels before the placeholder
   MonkeyReport mReport;
   std::unique_ptr<GameApp> mApp;
   std::shared_ptr<InputScript> mFrameScript = std::make_shared<InputScript>();
@@ -177,10 +184,11 @@ class Monkey {
 
   // Observation of the frame just run.
   std::string mState, mLastScreen = "none";
-  int mStable = 0, mBetween = 0, mFading = 0, mLoading = 0;
+  int mStable = 0, mBetween = 0, mFading = 0, mLoading = 0, mDecided = 0;
   size_t mLogSeen = 0;
   std::deque<std::string> mTrail;  // the last state changes, "frame:state", for failures
   bool mHadBall = false;
+  int mNewBallFrame = -1;  // the frame the latest ball appeared in
 
   // Replay: the ball's first frame and the schedule it plays.
   int mBallFrame = 0;
@@ -188,9 +196,12 @@ class Monkey {
 
   // Probe: the screen it started on, what it pressed, when it must have led on.
   std::string mProbeScreen, mProbePressed;
-  int mProbeDeadline = 0, mProbeNextPress = 0, mProbeLevel = 0;
-  bool mProbePressedFinal = false;  // the screen's own button (not an advert or a consent)
-  bool mProbeSawLoading = false;    // a level load came after that press
+  int mProbeDeadline = 0, mProbeNextPress = 0;
+  std::vector<std::string> mExpect;  // the states the press may lead to
+  int mExpectLevel = 0;              // the level shown there; 0: any
+  int mFromLevel = 0;                // the menu's selection before a carousel press
+  bool mProbePressedFinal = false;   // the screen's own button (not an advert or a consent)
+  bool mProbeSawLoading = false;     // a level load came after that press
 };
 
 // ---- The run ---------------------------------------------------------------------------------
@@ -209,6 +220,7 @@ MonkeyReport Monkey::Run() {
     Fail(0, "the game did not start");
     return mReport;
   }
+  if (mOptions.afterStart) mOptions.afterStart();
   for (int frame = 1; frame <= mOptions.frames && mReport.failure.empty(); ++frame) {
     Act(frame);
     mApp->Tick();
@@ -227,7 +239,7 @@ MonkeyReport Monkey::Run() {
 /// The store the seed starts from: a first launch, or consent given and some levels done (the
 /// last playable level next, so the end card is a win away).
 void Monkey::SeedStore() {
-  const int playable = PlayableLevels();
+  const int playable = mPlayable;
   int progress = -1;
   switch (mRng.Below(4)) {
     case 0:
@@ -310,16 +322,22 @@ void Monkey::Observe(int frame) {
   mReport.longestBetween = std::max(mReport.longestBetween, mBetween);
   mFading = gm->m_FadeToBlack && gm->m_FadeToBlack->activeInHierarchy() ? mFading + 1 : 0;
   mLoading = gm->levelLoadPending() ? mLoading + 1 : 0;
+  const Player* decided = Player::Active();
+  // A won ball is dead too: either way a result screen is due.
+  mDecided = decided && decided->dead() && !gm->ActiveScreen() ? mDecided + 1 : 0;
   if (mBetween > kMaxBetween)
-    Fail(frame, "neither a screen nor play for " + std::to_string(mBetween) + " frames, since " +
-                    mLastScreen);
+    Fail(frame, "no screen shows and no ball plays for " + std::to_string(mBetween) +
+                    " frames, since " + mLastScreen);
+  if (mDecided > kMaxBetween)
+    Fail(frame,
+         "the attempt was decided " + std::to_string(mDecided) + " frames ago and no screen shows");
   if (mFading > kMaxFading)
     Fail(frame, "the fade has shown for " + std::to_string(mFading) + " frames");
   if (mLoading > kMaxLoading)
     Fail(frame, "a level load has been pending for " + std::to_string(mLoading) + " frames");
 
   const bool ball = Player::Active() != nullptr;
-  if (ball && !mHadBall && mMode == Mode::Random) StartReplay(frame);
+  if (ball && !mHadBall) mNewBallFrame = frame;
   mHadBall = ball;
 }
 
@@ -370,27 +388,21 @@ MainMenuDataContext* Monkey::Menu() const {
 // ---- Input -----------------------------------------------------------------------------------
 
 void Monkey::Act(int frame) {
-  switch (mMode) {
-    case Mode::Replay:
-      ReplayStep(frame);
-      break;
-    case Mode::Probe:
-      ProbeStep(frame);
-      break;
-    case Mode::Random:
-      if (ReadyToProbe(frame)) {
-        mMode = Mode::Probe;
-        mProbeScreen = mState;
-        mProbeDeadline = frame + kProbeFrames;
-        mProbeNextPress = frame;
-        mProbePressedFinal = mProbeSawLoading = false;
-        mProbePressed = "";
-        ProbeStep(frame);
-        break;
-      }
-      if (frame >= mFingerFreeAt) PlanGesture(frame);
-      PlanKeys(frame);
-      break;
+  if (mMode == Mode::Probe) ProbeStep(frame);
+  if (mMode == Mode::Random && mNewBallFrame == frame - 1) StartReplay(mNewBallFrame);
+  if (mMode == Mode::Replay) {
+    ReplayStep(frame);
+  } else if (mMode == Mode::Random && ReadyToProbe(frame)) {
+    mMode = Mode::Probe;
+    mProbeScreen = mState;
+    mProbeDeadline = frame + kProbeFrames;
+    mProbeNextPress = frame;
+    mProbePressedFinal = mProbeSawLoading = false;
+    mProbePressed = "";
+    ProbeStep(frame);
+  } else if (mMode == Mode::Random) {
+    if (frame >= mFingerFreeAt) PlanGesture(frame);
+    PlanKeys(frame);
   }
   Emit(frame);
 }
@@ -517,11 +529,15 @@ bool Monkey::ReadyToProbe(int frame) const {
 
 void Monkey::ProbeStep(int frame) {
   const std::string state = StateName();
-  const GameManager* gm = GameManager::Instance();
-  MainMenuDataContext* menu = Menu();
-  const bool ledOn =
-      state != mProbeScreen || (mProbeLevel != 0 && menu && menu->SelectedLevel() != mProbeLevel);
-  if (mProbePressedFinal && ledOn) {
+  if (mProbePressedFinal && Arrived(state)) {
+    if (std::find(mExpect.begin(), mExpect.end(), state) == mExpect.end() ||
+        (mExpectLevel != 0 && ShownLevel(state) != mExpectLevel)) {
+      std::string expected;
+      for (const std::string& e : mExpect) expected += (expected.empty() ? "" : " or ") + e;
+      return Fail(frame, "pressing " + mProbePressed + " on " + mProbeScreen + " led to " + state +
+                             " on level " + std::to_string(ShownLevel(state)) + ", not " +
+                             expected + " on level " + std::to_string(mExpectLevel));
+    }
     ++mReport.probes;
     mMode = Mode::Random;
     mNextProbeAt = frame + mRng.Between(300, 1500);
@@ -533,6 +549,7 @@ void Monkey::ProbeStep(int frame) {
   if (mProbePressedFinal) {
     // The play button does nothing while the carousel's new selection loads; a player taps
     // again once it has. Any other press that is lost is a fault.
+    const GameManager* gm = GameManager::Instance();
     const bool loading = gm && gm->levelLoadPending();
     mProbeSawLoading |= loading;
     if (!mProbeSawLoading || loading || frame < mProbeNextPress) return;
@@ -541,51 +558,99 @@ void Monkey::ProbeStep(int frame) {
   if (frame >= mProbeNextPress && frame >= mFingerFreeAt) PressForProbe(frame);
 }
 
-/// The next press of the probe: close an advert, switch on a consent, then the screen's button.
+/// Whether the probe's press has taken the game somewhere: off its screen and past any fade
+/// or load in between (on the menu, the carousel's press has moved the selection).
+bool Monkey::Arrived(const std::string& state) const {
+  if (mProbePressed == kCarousel) {
+    const MainMenuDataContext* menu = Menu();
+    return state != mProbeScreen || (menu && menu->SelectedLevel() != mFromLevel);
+  }
+  return state != mProbeScreen && state != "between";
+}
+
+/// The level number the state shows: the menu's selection, else the active level's.
+int Monkey::ShownLevel(const std::string& state) const {
+  if (state == "MainMenu") {
+    const MainMenuDataContext* menu = Menu();
+    return menu ? menu->SelectedLevel() : 0;
+  }
+  const Level* level = Level::Active();
+  return level ? level->levelIndex() + 1 : 0;
+}
+
+/// The next press of the probe: close an advert, switch on a consent, then the screen's button
+/// (or the back key, which presses a result screen's Menu), with where it must lead.
 void Monkey::PressForProbe(int frame) {
   mProbeNextPress = frame + 10;
   if (mApp->engine().services().ads().IsShowing()) {
     mProbePressed = "the advert";
     return PlanTap(frame, {mRng.Fraction(), mRng.Fraction()}, 1);
   }
-  const std::string screen = "Canvas/" + mProbeScreen + "/";
+  const std::string panel = "Canvas/" + mProbeScreen + "/Panel/";
+  const GameManager* gm = GameManager::Instance();
+  const MainMenuDataContext* menu = Menu();
+  const int level = gm ? gm->selectedLevelIdx() + 1 : 0;
+  const bool last = level >= mPlayable;
+  const bool backKey = mRng.Chance(0.4);
   std::string button;
-  MainMenuDataContext* menu = Menu();
+  mExpectLevel = 0;
   if (mProbeScreen == "PrivacyNotice") {
     for (const char* toggle : {"AgreeToggle", "AgeToggle", "DataToggle"}) {
-      const std::string path = screen + "Panel/" + toggle;
-      const Toggle* t = ShownToggle(path);
+      const Toggle* t = ShownToggle(panel + toggle);
       Spot at;
-      if (t && !t->isOn() && Locate(path, at)) {
-        mProbePressed = path;
+      if (t && !t->isOn() && Locate(panel + toggle, at)) {
+        mProbePressed = panel + toggle;
         return PlanTap(frame, at, 1);
       }
     }
-    button = screen + "Panel/ContinueButton";
+    button = panel + "ContinueButton";
+    mExpect = {"MainMenu"};
   } else if (mProbeScreen == "MainMenu" && menu && !menu->PlayBtnClickable()) {
     // The placeholder: its play button is off; the carousel leads to a playable level.
     Spot at;
     if (!Locate(kCarousel, at)) return Fail(frame, "the main menu shows no carousel");
     mProbePressed = kCarousel;
-    mProbeLevel = menu->SelectedLevel();
+    mFromLevel = menu->SelectedLevel();
+    mExpect = {"MainMenu"};
     mProbePressedFinal = true;
     mProbeDeadline = frame + kLeadOnFrames;
     return PlanDrag(frame, at, {std::min(at.x + 0.25f, 1.0f), at.y}, 12);
   } else if (mProbeScreen == "MainMenu") {
-    button = screen + "Bottom/PlayButton";
-  } else if (mProbeScreen == "GameOver") {
-    button = screen + (mRng.Chance(0.7) ? "Panel/RetryButton" : "Panel/MenuButton");
-  } else if (mProbeScreen == "LevelCompleted") {
-    button = screen + (mRng.Chance(0.7) ? "Panel/ContinueButton" : "Panel/MenuButton");
+    button = "Canvas/MainMenu/Bottom/PlayButton";
+    mExpect = {"play", "TutorialNotice"};
+    mExpectLevel = menu ? menu->SelectedLevel() : 0;
+  } else if (mProbeScreen == "TutorialNotice") {
+    button = panel + "ContinueButton";
+    mExpect = {"play"};
+    mExpectLevel = level;
+  } else if (mProbeScreen == "GameOver" && mRng.Chance(0.6)) {
+    button = panel + "RetryButton";
+    mExpect = {"play", "TutorialNotice"};
+    mExpectLevel = level;
+  } else if (mProbeScreen == "LevelCompleted" && mRng.Chance(0.6)) {
+    button = panel + "ContinueButton";
+    mExpect = {last ? "EndCard" : "play"};
+    mExpectLevel = last ? 0 : level + 1;
   } else {
-    button = screen + (mProbeScreen == "EndCard" ? "Panel/MenuButton" : "Panel/ContinueButton");
+    // Menu: game over keeps the level, a completed level offers the next (level 1 after the
+    // last), the end card starts over.
+    button = backKey ? "the back key" : panel + "MenuButton";
+    mExpect = {"MainMenu"};
+    mExpectLevel = mProbeScreen == "GameOver"          ? level
+                   : mProbeScreen == "EndCard" || last ? 1
+                                                       : level + 1;
+  }
+  mProbePressed = button;
+  mProbePressedFinal = true;
+  mProbeDeadline = frame + kLeadOnFrames;
+  if (button == "the back key") {
+    Plan(frame, KeyLine(frame, "Escape", true));
+    Plan(frame + 1, KeyLine(frame + 1, "Escape", false));
+    mEscapeFreeAt = frame + 2;
+    return;
   }
   Spot at;
   if (!Locate(button, at)) return Fail(frame, mProbeScreen + " does not show " + button);
-  mProbePressed = button;
-  mProbeLevel = 0;
-  mProbePressedFinal = true;
-  mProbeDeadline = frame + kLeadOnFrames;
   PlanTap(frame, at, 1);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -18,6 +19,9 @@ struct MonkeyOptions {
   int frames = 6000;  // game frames at 1/60 s
   /// An empty folder for the run's data; the store the seed starts from is written into it.
   std::filesystem::path dataDir;
+  /// Run once the game has started, before its first frame: the monkey's own tests break the
+  /// game with it to see the monkey notice. Empty: the game as shipped.
+  std::function<void()> afterStart;
 };
 
 struct MonkeyReport {
