@@ -127,11 +127,8 @@ std::optional<PcmData> DecodeAudio(const std::vector<uint8_t>& bytes, const std:
 
 std::optional<PcmData> DecodeAudioFile(const std::filesystem::path& file, bool samples,
                                        std::string& error) {
-  const std::optional<std::string> text = ReadWholeFile(file);
-  if (!text) {
-    error = "cannot be read";
-    return std::nullopt;
-  }
+  const std::optional<std::string> text = ReadWholeFile(file, &error);
+  if (!text) return std::nullopt;
   const std::vector<uint8_t> bytes(text->begin(), text->end());
   std::string ext = file.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),

@@ -24,9 +24,10 @@ void SoundBank::Load() {
     mLog.Error(std::string("AUDIO: ") + ksBankFile + " is missing: sound effects are silent");
     return;
   }
-  const std::optional<std::string> text = ReadWholeFile(file);
+  std::string why;
+  const std::optional<std::string> text = ReadWholeFile(file, &why);
   if (!text) {
-    mLog.Error(std::string("LOAD: ") + ksBankFile + ": cannot be read");
+    mLog.Error(std::string("LOAD: ") + ksBankFile + ": " + why);
     return;
   }
   std::string error;

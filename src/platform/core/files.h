@@ -1,11 +1,22 @@
 // File helpers: whole-file reads and crash-safe writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+/// The largest file the game reads whole (scenes, settings, the store, pictures, fonts, sounds):
+/// far above anything shipped, low enough that a wrong path cannot fill the memory.
+inline constexpr std::uintmax_t kMaxReadBytes = std::uintmax_t{64} << 20;
+
+/// A regular file's whole contents. Devices, pipes and directories are refused without being
+/// read (a FIFO or /dev/zero would never end), and so is a file over `maxBytes`. On failure
+/// `error`, when given, says why: "cannot be read", "is not a regular file" or
+/// "is larger than 64 MiB".
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::string* error = nullptr,
+                                         std::uintmax_t maxBytes = kMaxReadBytes);
 
 /// Points at which a write can be cut short, for tests of crash safety.
 enum class WriteFault { None, AfterOpen, HalfWritten, BeforeRename };

@@ -36,9 +36,10 @@ FontAtlas::FontAtlas() : mFace(std::make_unique<Face>()) {}
 FontAtlas::~FontAtlas() = default;
 
 std::unique_ptr<FontAtlas> FontAtlas::Build(const std::filesystem::path& path, std::string& error) {
-  auto data = ReadWholeFile(path);
+  std::string why;
+  auto data = ReadWholeFile(path, &why);
   if (!data) {
-    error = path.string() + ": cannot be read";
+    error = path.string() + ": " + why;
     return nullptr;
   }
   std::unique_ptr<FontAtlas> atlas(new FontAtlas());

@@ -29,9 +29,10 @@ std::shared_ptr<const Picture> LoadPicture(Assets& assets, const std::string& na
   const std::string file = "pictures/" + name + ".png";
   const std::string key = assets.Resolve(file).string();
   if (auto held = cache[key].lock()) return held;
-  auto bytes = ReadWholeFile(assets.Resolve(file));
+  std::string why;
+  auto bytes = ReadWholeFile(assets.Resolve(file), &why);
   if (!bytes) {
-    error = file + ": cannot be read";
+    error = file + ": " + why;
     return nullptr;
   }
   static uint64_t nextId = 1;

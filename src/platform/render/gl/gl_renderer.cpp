@@ -93,9 +93,10 @@ bool GlRenderer::LoadShaders(const std::filesystem::path& shaderDir, Log& log) {
   std::sort(files.begin(), files.end());
   for (const auto& path : files) {
     const std::string file = "shaders/" + path.filename().string();
-    auto text = ReadWholeFile(path);
+    std::string why;
+    auto text = ReadWholeFile(path, &why);
     if (!text) {
-      log.Error("GL: " + file + ": cannot be read");
+      log.Error("GL: " + file + ": " + why);
       ok = false;
       continue;
     }
