@@ -149,6 +149,7 @@ class Monkey {
   // Random input.
   void PlanGesture(int frame);
   void PlanKeys(int frame);
+  Spot RandomSpot();
   Spot RandomSpotIn(const Target& t);
   void PlanTap(int frame, Spot at, int length);
   void PlanDrag(int frame, Spot from, Spot to, int steps);
@@ -423,6 +424,16 @@ void Monkey::Emit(int frame) {
   if (!mFrameScript->Parse(text, error)) Fail(frame, "the monkey wrote a bad line: " + error);
 }
 
+/// Anywhere in the window; now and then on its edge or just outside it.
+Spot Monkey::RandomSpot() {
+  auto coordinate = [this] {
+    static const float kEdges[] = {-0.1f, 0.0f, 1.0f, 1.1f};
+    return mRng.Chance(0.05) ? kEdges[mRng.Below(4)] : mRng.Fraction();
+  };
+  const float x = coordinate();
+  return {x, coordinate()};
+}
+
 Spot Monkey::RandomSpotIn(const Target& t) {
   // Anywhere in the middle 80 % of its rectangle.
   const Vector2 local{t.localRect.x + t.localRect.width * (0.1f + 0.8f * mRng.Fraction()),
@@ -455,18 +466,41 @@ void Monkey::PlanGesture(int frame) {
   const std::vector<Target> shown = ShownTargets();
   const Target* aim = nullptr;
   if (!shown.empty() && mRng.Chance(0.5)) aim = &shown[mRng.Below(static_cast<int>(shown.size()))];
-  const Spot from = aim ? RandomSpotIn(*aim) : Spot{mRng.Fraction(), mRng.Fraction()};
+  const Spot from = aim ? RandomSpotIn(*aim) : RandomSpot();
   const int kind = mRng.Below(100);
   if (aim && aim->carousel && kind < 60) {
     // A swipe along the carousel, up to about three elements either way.
     const float dx = (mRng.Fraction() - 0.5f) * 0.9f;
     PlanDrag(frame, from, {std::clamp(from.x + dx, 0.0f, 1.0f), from.y}, mRng.Between(3, 30));
-  } else if (kind < 55) {
-    PlanTap(frame, from, mRng.Between(1, 3));
-  } else if (kind < 75) {
+  } else if (kind < 50) {
+    PlanTap(frame, from, mRng.Between(0, 3));  // 0: down and up in one frame
+  } else if (kind < 62) {
     PlanTap(frame, from, mRng.Between(10, 150));
+  } else if (kind < 70 && !shown.empty()) {
+    // A burst of quick taps on what shows (Retry then Menu, Continue twice, ...), now and then
+    // with the back key in the same frame.
+    int at = frame;
+    for (int i = mRng.Between(2, 5); i > 0; --i) {
+      PlanTap(at, RandomSpotIn(shown[mRng.Below(static_cast<int>(shown.size()))]), mRng.Below(2));
+      if (mRng.Chance(0.2) && at >= mEscapeFreeAt) {
+        Plan(at, KeyLine(at, "Escape", true));
+        Plan(at + 1, KeyLine(at + 1, "Escape", false));
+        mEscapeFreeAt = at + 2;
+      }
+      at = mFingerFreeAt + mRng.Below(3);
+    }
+  } else if (kind < 92) {
+    PlanDrag(frame, from, RandomSpot(), mRng.Between(1, 40));
   } else {
-    PlanDrag(frame, from, {mRng.Fraction(), mRng.Fraction()}, mRng.Between(2, 40));
+    // Stray events: moves and lifts of a finger that is not down, presses without a lift; the
+    // finger ends up lifted.
+    static const char* const kPhases[] = {"down", "move", "up"};
+    const int n = mRng.Between(1, 4);
+    for (int i = 0; i < n; ++i)
+      Plan(frame + i, TouchLine(frame + i, kPhases[mRng.Below(3)], RandomSpot()));
+    Plan(frame + n, TouchLine(frame + n, "up", RandomSpot()));
+    mFingerUpAt = frame + n;
+    mFingerFreeAt = mFingerUpAt + 1;
   }
   // Mostly a pause before the next gesture; sometimes none (a double tap).
   mFingerFreeAt += mRng.Chance(0.2) ? 0 : mRng.Below(50);
@@ -481,9 +515,12 @@ void Monkey::PlanKeys(int frame) {
     mSpaceFreeAt = up + 1;
   }
   if (frame >= mEscapeFreeAt && mRng.Chance(1.0 / 120.0)) {
+    // Mostly a press; sometimes held a while, or pressed again before it is let go.
+    const int up = frame + (mRng.Chance(0.8) ? 1 : mRng.Between(2, 40));
     Plan(frame, KeyLine(frame, "Escape", true));
-    Plan(frame + 1, KeyLine(frame + 1, "Escape", false));
-    mEscapeFreeAt = frame + 2;
+    if (up > frame + 1 && mRng.Chance(0.5)) Plan(frame + 1, KeyLine(frame + 1, "Escape", true));
+    Plan(up, KeyLine(up, "Escape", false));
+    mEscapeFreeAt = up + 1;
   }
 }
 
@@ -522,9 +559,10 @@ void Monkey::ReplayStep(int frame) {
 
 bool Monkey::ReadyToProbe(int frame) const {
   const GameManager* gm = GameManager::Instance();
-  return frame >= mNextProbeAt && gm && gm->ActiveScreen() && mStable >= kSettledFrames &&
-         !gm->levelLoadPending() && mFading == 0 && frame >= mFingerFreeAt &&
-         frame >= mSpaceFreeAt && !mSpace;
+  // Paused too: the menu hiding over a ball already in play is not a screen to press.
+  return frame >= mNextProbeAt && gm && gm->ActiveScreen() && gm->GamePaused() &&
+         mStable >= kSettledFrames && !gm->levelLoadPending() && mFading == 0 &&
+         frame >= mFingerFreeAt && frame >= mSpaceFreeAt && !mSpace;
 }
 
 void Monkey::ProbeStep(int frame) {
