@@ -92,6 +92,14 @@ std::string ReadText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+/// The level number a result screen's view-model of type T names; 0 without one.
+template <class T>
+int CurrentLevelOf(GameObject* screen) {
+  auto* holder = screen ? screen->GetComponent<ViewModelHolder>() : nullptr;
+  const T* model = holder ? holder->GetViewModel<T>() : nullptr;
+  return model ? model->CurrentLevel() : 0;
+}
+
 /// The levels before the placeholder, from the build list (the persistent scene first).
 int PlayableLevels() {
   const nlohmann::json build = nlohmann::json::parse(
@@ -164,6 +172,7 @@ class Monkey {
   void ProbeStep(int frame);
   void PressForProbe(int frame);
   bool Arrived(const std::string& state) const;
+  void CheckLevelShown(int frame);
   int ShownLevel(const std::string& state) const;
 
   MonkeyOptions mOptions;
@@ -394,6 +403,7 @@ void Monkey::Act(int frame) {
   if (mMode == Mode::Replay) {
     ReplayStep(frame);
   } else if (mMode == Mode::Random && ReadyToProbe(frame)) {
+    CheckLevelShown(frame);
     mMode = Mode::Probe;
     mProbeScreen = mState;
     mProbeDeadline = frame + kProbeFrames;
@@ -594,6 +604,26 @@ void Monkey::ProbeStep(int frame) {
     mProbePressedFinal = mProbeSawLoading = false;
   }
   if (frame >= mProbeNextPress && frame >= mFingerFreeAt) PressForProbe(frame);
+}
+
+/// A settled screen names the level loaded behind it: the menu's selection, the level of a
+/// game over or a completed level.
+void Monkey::CheckLevelShown(int frame) {
+  const GameManager& gm = *GameManager::Instance();
+  int shown = 0;
+  if (mState == "MainMenu")
+    shown = ShownLevel(mState);
+  else if (mState == "GameOver")
+    shown = CurrentLevelOf<GameOverDataContext>(gm.m_GameOverMenu);
+  else if (mState == "LevelCompleted")
+    shown = CurrentLevelOf<LevelCompletedDataContext>(gm.m_LevelCompletedMenu);
+  else
+    return;
+  const Level* level = Level::Active();
+  const int loaded = level ? level->levelIndex() + 1 : 0;
+  if (shown != loaded)
+    Fail(frame, mState + " names level " + std::to_string(shown) + " but level " +
+                    std::to_string(loaded) + " is loaded");
 }
 
 /// Whether the probe's press has taken the game somewhere: off its screen and past any fade
