@@ -11,6 +11,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_parts.h"
 
 void UILevelScrollPanel::DescribeFields(FieldTable<UILevelScrollPanel>& t) {
   t.Add("scrollIndex", &UILevelScrollPanel::scrollIndex)
@@ -81,12 +82,21 @@ void UILevelScrollPanel::Drag(float dx, float canvasScale) {
   DoScroll(std::fabs(m));
 }
 
+bool UILevelScrollPanel::TakesPresses() const {
+  for (const GameObject* o = gameObject(); o; o = o->parent()) {
+    const UiParts* parts = FindUiParts(*o);
+    if (parts && parts->group && parts->group->enabled() && !parts->group->interactable)
+      return false;
+  }
+  return true;
+}
+
 void UILevelScrollPanel::OnBeginDrag(const PointerEventData& /*e*/) {
-  BeginDrag();
+  if (TakesPresses()) BeginDrag();
 }
 
 void UILevelScrollPanel::OnDrag(const PointerEventData& e) {
-  Drag(e.delta.x, CanvasScale());
+  if (TakesPresses()) Drag(e.delta.x, CanvasScale());
 }
 
 void UILevelScrollPanel::OnEndDrag(const PointerEventData& /*e*/) {
@@ -94,7 +104,7 @@ void UILevelScrollPanel::OnEndDrag(const PointerEventData& /*e*/) {
 }
 
 void UILevelScrollPanel::OnPointerClick(const PointerEventData& e) {
-  if (!mRectTransform || !(spacing > 0.0f)) return;
+  if (!mRectTransform || !(spacing > 0.0f) || !TakesPresses()) return;
   const Vector2 local = mRectTransform->localToScreen().Inverse().MultiplyPoint(e.position);
   const float rel = (local.x - mRectTransform->rect().center().x) / spacing;
   if (std::fabs(rel) < 0.5f) return;  // the centre handle is already the selection

@@ -69,6 +69,7 @@ class UILevelScrollPanel : public Component, public DragHandler, public PointerC
   void EndDrag() { mDragging = false; }
   bool dragging() const { return mDragging; }
 
+  /// Drags and taps are ignored while a CanvasGroup above forbids interaction.
   void OnBeginDrag(const PointerEventData& e) override;
   void OnDrag(const PointerEventData& e) override;
   void OnEndDrag(const PointerEventData& e) override;
@@ -94,6 +95,9 @@ class UILevelScrollPanel : public Component, public DragHandler, public PointerC
   };
   void LayOutHandles();
   float CanvasScale() const;
+  /// Whether no CanvasGroup on the carousel or above it forbids interaction, as for a button: a
+  /// menu animating away takes no drags or taps (the level behind it is already in play).
+  bool TakesPresses() const;
 
   RectTransform* mRectTransform = nullptr;  // non-owning: on this object
   std::vector<Handle> mScrollHandles;
