@@ -1,0 +1,77 @@
+// Scene files from hostile or careless hands: the loader builds them with the game's types over
+// the shipped assets, and a scene that loads runs a few frames (Awake, Start, physics, Update).
+// One engine serves every input; between inputs every scene and surviving object is destroyed
+// and the clock reset, so each input starts from the same empty engine.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/game_types.h"
+#include "fuzz_targets.h"
+#include "platform/engine.h"
+
+namespace {
+
+constexpr int kFrames = 3;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+/// A folder of its own for the input file: the loader reads scenes from files. tmpfs when the
+/// system has one, as every input is written there.
+std::filesystem::path MakeScratchFolder(const char* what) {
+  std::filesystem::path base = "/dev/shm";
+  if (!std::filesystem::is_directory(base)) base = std::filesystem::temp_directory_path();
+  std::string pattern = (base / (std::string("innerline-fuzz-") + what + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) FuzzFailure(what, "cannot make a scratch folder");
+  return pattern;
+}
+
+struct SceneRig {
+  std::filesystem::path folder = MakeScratchFolder("scene");
+  std::filesystem::path file = folder / "fuzz_scene.json";
+  Engine engine{EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}};
+
+  // INNERLINE_FUZZ_ECHO=1 prints the engine's errors, to see why a seed does not load.
+  SceneRig() { engine.log().SetEcho(std::getenv("INNERLINE_FUZZ_ECHO") != nullptr, false); }
+  ~SceneRig() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  /// Back to an engine without scenes or objects: what the scene loaded is destroyed (with its
+  /// callbacks) by one empty frame.
+  void Reset() {
+    SceneManager& scenes = engine.scenes();
+    for (Scene* s : scenes.loadedScenes()) scenes.UnloadSceneAsync(s);
+    for (GameObject* root : scenes.persistentScene()->GetRootGameObjects()) engine.Destroy(root);
+    engine.Frame(kFrameSeconds);
+    engine.time() = TimeState{};
+    engine.log().Clear();
+  }
+};
+
+}  // namespace
+
+int FuzzSceneFile(const uint8_t* data, size_t size) {
+  static SceneRig rig;
+  {
+    std::ofstream out(rig.file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) FuzzFailure("scene", "cannot write the input file");
+  }
+  Scene* scene =
+      rig.engine.scenes().LoadSceneFileImmediate(rig.file.string(), LoadSceneMode::Single);
+  if (!scene) {
+    // A scene that does not load says why, naming the file.
+    const auto errors = rig.engine.log().Errors();
+    if (errors.empty()) FuzzFailure("scene", "a scene failed to load without an error");
+    if (errors.front().find("fuzz_scene.json") == std::string::npos)
+      FuzzFailure("scene", "a load error does not name the scene file");
+  } else {
+    for (int i = 0; i < kFrames; ++i) rig.engine.Frame(kFrameSeconds);
+  }
+  rig.Reset();
+  return 0;
+}
