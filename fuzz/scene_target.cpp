@@ -40,13 +40,19 @@ struct SceneRig {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  /// Back to an engine without scenes or objects: what the scene loaded is destroyed (with its
-  /// callbacks) by one empty frame.
+  /// Back to an engine without scenes or objects: what the input built is destroyed (with its
+  /// callbacks) at the end of a frame. A scene load the input queued completes in that frame's
+  /// scene step, so the clearing repeats until nothing is left.
   void Reset() {
     SceneManager& scenes = engine.scenes();
-    for (Scene* s : scenes.loadedScenes()) scenes.UnloadSceneAsync(s);
-    for (GameObject* root : scenes.persistentScene()->GetRootGameObjects()) engine.Destroy(root);
-    engine.Frame(kFrameSeconds);
+    for (int round = 0; round < 4; ++round) {
+      const auto loaded = scenes.loadedScenes();
+      const auto survivors = scenes.persistentScene()->GetRootGameObjects();
+      if (round > 0 && loaded.empty() && survivors.empty()) break;
+      for (Scene* s : loaded) scenes.UnloadSceneAsync(s);
+      for (GameObject* root : survivors) engine.Destroy(root);
+      engine.Frame(kFrameSeconds);
+    }
     engine.time() = TimeState{};
     engine.log().Clear();
   }
