@@ -5,6 +5,7 @@
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
+#include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 
 // ---- Shader property ids --------------------------------------------------------------------
@@ -55,27 +56,154 @@ std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
   return text;
 }
 
+namespace {
+
+using nlohmann::json;
+
+/// Line and column (from 1) of byte `offset` in `text`.
+std::string LineAndColumn(const std::string& text, size_t offset) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+/// Where the bracket that opens level `depth + 1` of nesting stands (outside strings).
+size_t OffsetBeyondDepth(const std::string& text, size_t depth) {
+  size_t level = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++level > depth) return i;
+    } else if ((c == ']' || c == '}') && level > 0) {
+      --level;
+    }
+  }
+  return text.size();
+}
+
+/// Builds the document from the parser's events, as nlohmann's own builder does, but stops at
+/// a nesting depth and keeps the position of every parse error, number overflow included (the
+/// library's builder throws those without one).
+class DocumentBuilder : public nlohmann::json_sax<json> {
+ public:
+  explicit DocumentBuilder(json& root) : mRoot(root) {}
+
+  bool null() override { return Add(json()); }
+  bool boolean(bool v) override { return Add(v); }
+  bool number_integer(number_integer_t v) override { return Add(v); }
+  bool number_unsigned(number_unsigned_t v) override { return Add(v); }
+  bool number_float(number_float_t v, const string_t&) override { return Add(v); }
+  bool string(string_t& v) override { return Add(std::move(v)); }
+  bool binary(binary_t& v) override { return Add(json::binary(std::move(v))); }
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool key(string_t& k) override {
+    mKey = std::move(k);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& e) override {
+    // The parser has read up to and including the character it stopped at (for a number
+    // overflow, the number's last one): point at that character, or at the number's first.
+    mErrorOffset = position > 0 ? position - 1 : 0;
+    if (e.id == 406) {
+      mErrorOffset = position >= token.size() ? position - token.size() : 0;
+      mError = "number " + token + " is out of range";
+    } else {
+      mError = e.what();
+      if (auto p = mError.find("syntax error"); p != std::string::npos) mError = mError.substr(p);
+      mError = "invalid JSON (" + mError + ")";
+    }
+    return false;
+  }
+
+  bool tooDeep() const { return mTooDeep; }
+  const std::string& error() const { return mError; }
+  size_t errorOffset() const { return mErrorOffset; }
+
+ private:
+  bool Add(json v) {
+    Insert(std::move(v));
+    return true;
+  }
+  json* Insert(json&& v) {
+    if (mOpen.empty()) {
+      mRoot = std::move(v);
+      return &mRoot;
+    }
+    json& parent = *mOpen.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(v));
+      return &parent.back();
+    }
+    json& slot = parent[mKey];
+    slot = std::move(v);
+    return &slot;
+  }
+  bool Open(json container) {
+    if (mOpen.size() >= kMaxJsonDepth) {
+      mTooDeep = true;
+      return false;
+    }
+    mOpen.push_back(Insert(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    mOpen.pop_back();
+    return true;
+  }
+
+  json& mRoot;
+  std::vector<json*> mOpen;  // the arrays and objects being filled, outermost first
+  std::string mKey;
+  bool mTooDeep = false;
+  std::string mError;
+  size_t mErrorOffset = 0;
+};
+
+}  // namespace
+
 std::shared_ptr<const nlohmann::json> Assets::ParseJson(const std::string& text,
                                                         std::string& error) {
-  try {
-    return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
-  } catch (const nlohmann::json::parse_error& e) {
-    // Turn the byte offset into a line and column a person can find.
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    error = "line " + std::to_string(line) + ", column " + std::to_string(column) +
-            ": invalid JSON (" + what + ")";
+  if (text.size() > kMaxContentFileBytes) {
+    error = "is larger than " + std::to_string(kMaxContentFileBytes) + " bytes";
     return nullptr;
   }
+  auto doc = std::make_shared<json>();
+  DocumentBuilder builder(*doc);
+  bool ok = false;
+  try {
+    ok = json::sax_parse(text, &builder);
+  } catch (const json::exception& e) {
+    // The builder takes every error the parser reports; this is for any it would not.
+    error = std::string("invalid JSON (") + e.what() + ")";
+    return nullptr;
+  }
+  if (ok) return doc;
+  if (builder.tooDeep()) {
+    error = LineAndColumn(text, OffsetBeyondDepth(text, kMaxJsonDepth)) +
+            ": arrays and objects nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+  } else {
+    error = LineAndColumn(text, builder.errorOffset()) + ": " + builder.error();
+  }
+  return nullptr;
 }
 
 std::shared_ptr<const nlohmann::json> Assets::ReadJson(const std::string& relativePath) {
@@ -252,7 +380,7 @@ Object* Assets::LoadResource(const std::string& name) {
       if (it.key() == "type") continue;
       ReadContext::Scope s(ctx, it.key());
       if (const FieldInfo* f = type->FindField(it.key()))
-        f->read(*obj, it.value(), ctx);
+        f->Read(*obj, it.value(), ctx);
       else
         ctx.Error("unknown field");
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -33,6 +34,13 @@ struct LoadError {
   std::string ToString() const;
 };
 
+/// The values a number accepts, both ends included. Unbounded fields still take only what a
+/// float holds (whole-number fields: what 32 bits hold).
+struct NumberRange {
+  double min = -std::numeric_limits<float>::max();
+  double max = std::numeric_limits<float>::max();
+};
+
 /// Collects errors and the reference fix-ups of one file while it is read.
 class ReadContext {
  public:
@@ -57,6 +65,23 @@ class ReadContext {
     ReadContext& mCtx;
   };
   std::string path() const;
+
+  /// The range the numbers being read must keep to; RangeScope sets it for its lifetime.
+  const NumberRange& range() const { return mRange; }
+  class RangeScope {
+   public:
+    RangeScope(ReadContext& ctx, const NumberRange& range) : mCtx(ctx), mSaved(ctx.mRange) {
+      ctx.mRange = range;
+    }
+    ~RangeScope() { mCtx.mRange = mSaved; }
+    RangeScope(const RangeScope&) = delete;
+    RangeScope& operator=(const RangeScope&) = delete;
+
+   private:
+    ReadContext& mCtx;
+    NumberRange mSaved;
+  };
+
   void SetContext(std::string context) { mContext = std::move(context); }
 
   void Error(std::string message);
@@ -65,6 +90,8 @@ class ReadContext {
   const std::string& context() const { return mContext; }
   /// "expected X, got <json type>".
   void Expected(std::string_view what, const nlohmann::json& got);
+  /// "out of range: <value> (expected <what> from <min> to <max>)".
+  void OutOfRange(std::string_view what, const nlohmann::json& got, double min, double max);
   const std::vector<LoadError>& errors() const { return mErrors; }
   /// Takes over errors found in another file (a template the file includes).
   void AddErrors(const std::vector<LoadError>& errors) {
@@ -83,6 +110,7 @@ class ReadContext {
   Assets& mAssets;
   const ComponentRegistry& mRegistry;
   std::vector<std::string> mPath;
+  NumberRange mRange;
   std::string mContext;
   std::vector<LoadError> mErrors;
   std::unordered_map<std::string, GameObject*> mIds;
@@ -152,6 +180,12 @@ void ReadValue(const nlohmann::json& j, std::vector<T>& out, ReadContext& ctx) {
 struct FieldInfo {
   std::string key;
   std::function<void(Object&, const nlohmann::json&, ReadContext&)> read;
+  NumberRange range;  // every number in the field's value keeps to it
+  /// Reads the field's value into `o`, its numbers held to `range`.
+  void Read(Object& o, const nlohmann::json& j, ReadContext& ctx) const {
+    ReadContext::RangeScope r(ctx, range);
+    read(o, j, ctx);
+  }
 };
 
 struct TypeInfo {
@@ -171,19 +205,28 @@ class FieldTable {
   explicit FieldTable(TypeInfo& info) : mInfo(info) {}
   template <class M, class B>
   requires std::is_base_of_v<B, T> FieldTable& Add(const char* key, M B::*member) {
-    mInfo.fields.push_back({key, [member](Object& o, const nlohmann::json& j, ReadContext& ctx) {
+    mInfo.fields.push_back({key,
+                            [member](Object& o, const nlohmann::json& j, ReadContext& ctx) {
                               ReadValue(j, static_cast<T&>(o).*member, ctx);
-                            }});
+                            },
+                            NumberRange{}});
     return *this;
   }
   /// A field read through a setter, for values that need more than a member assignment.
   template <class V, class B>
   requires std::is_base_of_v<B, T> FieldTable& AddSetter(const char* key, void (B::*setter)(V)) {
-    mInfo.fields.push_back({key, [setter](Object& o, const nlohmann::json& j, ReadContext& ctx) {
+    mInfo.fields.push_back({key,
+                            [setter](Object& o, const nlohmann::json& j, ReadContext& ctx) {
                               std::remove_cvref_t<V> v{};
                               ReadValue(j, v, ctx);
                               (static_cast<T&>(o).*setter)(v);
-                            }});
+                            },
+                            NumberRange{}});
+    return *this;
+  }
+  /// Limits every number of the field added last to [min, max].
+  FieldTable& Range(double min, double max) {
+    mInfo.fields.back().range = {min, max};
     return *this;
   }
 

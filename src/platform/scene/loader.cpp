@@ -1,11 +1,17 @@
 #include "platform/scene/loader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "platform/audio/audio_source.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/scene/limits.h"
 #include "platform/ui/register.h"
 
 using nlohmann::json;
@@ -68,6 +74,17 @@ void ReadContext::Expected(std::string_view what, const json& got) {
   Error("expected " + std::string(what) + ", got " + JsonKind(got));
 }
 
+static std::string FormatNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+void ReadContext::OutOfRange(std::string_view what, const json& got, double min, double max) {
+  Error("out of range: " + got.dump() + " (expected " + std::string(what) + " from " +
+        FormatNumber(min) + " to " + FormatNumber(max) + ")");
+}
+
 void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
   mFixups.push_back(std::move(fixup));
 }
@@ -86,23 +103,25 @@ void ReadValue(const json& j, bool& out, ReadContext& ctx) {
 }
 
 void ReadValue(const json& j, int& out, ReadContext& ctx) {
-  if (j.is_number_integer()) {
-    out = j.get<int>();
-    return;
-  }
-  if (j.is_number_float()) {
-    const double d = j.get<double>();
-    if (d == static_cast<double>(static_cast<int>(d))) {
-      out = static_cast<int>(d);
-      return;
-    }
-  }
-  ctx.Expected("a whole number", j);
+  if (!j.is_number()) return ctx.Expected("a whole number", j);
+  // Every JSON number converts to a double; the range test below rejects the ones too large
+  // to be exact there, and a double holds every 32-bit whole number exactly.
+  const double d = j.get<double>();
+  if (j.is_number_float() && std::isfinite(d) && d != std::trunc(d))
+    return ctx.Expected("a whole number", j);
+  const double min = std::max(ctx.range().min, double{std::numeric_limits<int>::min()});
+  const double max = std::min(ctx.range().max, double{std::numeric_limits<int>::max()});
+  if (!(d >= min && d <= max)) return ctx.OutOfRange("a whole number", j, min, max);
+  out = static_cast<int>(d);
 }
 
 void ReadValue(const json& j, float& out, ReadContext& ctx) {
   if (!j.is_number()) return ctx.Expected("a number", j);
-  out = j.get<float>();
+  const double d = j.get<double>();
+  const double min = std::max(ctx.range().min, double{-std::numeric_limits<float>::max()});
+  const double max = std::min(ctx.range().max, double{std::numeric_limits<float>::max()});
+  if (!(d >= min && d <= max)) return ctx.OutOfRange("a number", j, min, max);
+  out = static_cast<float>(d);
 }
 
 void ReadValue(const json& j, std::string& out, ReadContext& ctx) {
@@ -110,25 +129,32 @@ void ReadValue(const json& j, std::string& out, ReadContext& ctx) {
   out = j.get<std::string>();
 }
 
-static bool ReadNumbers(const json& j, float* out, size_t minCount, size_t maxCount) {
-  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+/// An array of `minCount` to `maxCount` numbers into `out`, each held to the context's range;
+/// anything else is an error "expected <what>".
+static bool ReadNumbers(const json& j, float* out, size_t minCount, size_t maxCount,
+                        std::string_view what, ReadContext& ctx) {
+  bool numbers = j.is_array() && j.size() >= minCount && j.size() <= maxCount;
+  for (size_t i = 0; numbers && i < j.size(); ++i) numbers = j[i].is_number();
+  if (!numbers) {
+    ctx.Expected(what, j);
+    return false;
   }
-  return true;
+  const size_t errors = ctx.errors().size();
+  for (size_t i = 0; i < j.size(); ++i) {
+    ReadContext::Scope s(ctx, "[" + std::to_string(i) + "]");
+    ReadValue(j[i], out[i], ctx);
+  }
+  return ctx.errors().size() == errors;
 }
 
 void ReadValue(const json& j, Vector2& out, ReadContext& ctx) {
   float v[2];
-  if (!ReadNumbers(j, v, 2, 2)) return ctx.Expected("[x, y]", j);
-  out = {v[0], v[1]};
+  if (ReadNumbers(j, v, 2, 2, "[x, y]", ctx)) out = {v[0], v[1]};
 }
 
 void ReadValue(const json& j, Vector3& out, ReadContext& ctx) {
   float v[3] = {0, 0, 0};
-  if (!ReadNumbers(j, v, 2, 3)) return ctx.Expected("[x, y] or [x, y, z]", j);
-  out = {v[0], v[1], v[2]};
+  if (ReadNumbers(j, v, 2, 3, "[x, y] or [x, y, z]", ctx)) out = {v[0], v[1], v[2]};
 }
 
 static int HexDigit(char c) {
@@ -161,8 +187,8 @@ void ReadValue(const json& j, Color& out, ReadContext& ctx) {
                      "\"");
   }
   float v[4] = {1, 1, 1, 1};
-  if (!ReadNumbers(j, v, 3, 4)) return ctx.Expected("a colour [r, g, b] or [r, g, b, a]", j);
-  out = {v[0], v[1], v[2], v[3]};
+  if (ReadNumbers(j, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx))
+    out = {v[0], v[1], v[2], v[3]};
 }
 
 /// "kind:Name" references to assets; null leaves the field empty.
@@ -364,8 +390,7 @@ std::unique_ptr<GameObject> SceneLoader::Build(const json& j, const ObjectSource
 
 std::unique_ptr<GameObject> SceneLoader::BuildIncluded(const json& j, const ObjectSource& outer,
                                                        ReadContext& ctx) {
-  // Templates that include each other would never end.
-  constexpr int kMaxIncludeDepth = 16;
+  // Templates that include each other would never end (kMaxIncludeDepth).
   std::shared_ptr<const Prefab> prefab;
   const std::string savedContext = ctx.context();
   if (j.contains("name") && j["name"].is_string())
@@ -490,7 +515,7 @@ void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx)
     if (it.key() == "type") continue;
     ReadContext::Scope s(ctx, it.key());
     if (const FieldInfo* f = type->FindField(it.key()))
-      f->read(*obj, it.value(), ctx);
+      f->Read(*obj, it.value(), ctx);
     else
       ctx.Error("unknown field of " + typeName);
   }
