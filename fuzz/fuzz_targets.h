@@ -11,6 +11,8 @@
 /// A scene file's text, built with the game's types over the shipped assets (templates,
 /// materials, sprites and resources resolve) and, when it loads, run for a few frames.
 int FuzzSceneFile(const uint8_t* data, size_t size);
+/// A material, sprite or resource file's text, read as each of the three.
+int FuzzAssetFile(const uint8_t* data, size_t size);
 /// A store file's text, read by a Store, saved and read back.
 int FuzzStoreFile(const uint8_t* data, size_t size);
 /// A command line: the arguments split on NUL or newline bytes.

@@ -24,6 +24,7 @@ struct Target {
 };
 
 constexpr Target kTargets[] = {{"scene", FuzzSceneFile},
+                               {"asset_file", FuzzAssetFile},
                                {"store", FuzzStoreFile},
                                {"command_line", FuzzCommandLine},
                                {"input_script", FuzzInputScript}};
