@@ -1,5 +1,6 @@
 // Scene files from hostile or careless hands: the loader builds them with the game's types over
-// the shipped assets, and a scene that loads runs a few frames (Awake, Start, physics, Update).
+// the shipped assets, and a scene that loads runs a few frames (Awake, Start, physics, Update)
+// with a press of Space.
 // One engine serves every input; between inputs every scene and surviving object is destroyed
 // and the clock reset, so each input starts from the same empty engine.
 #include <unistd.h>
@@ -15,7 +16,11 @@
 
 namespace {
 
-constexpr int kFrames = 3;
+// A loaded scene runs this many frames, with Space pressed on kPressFrame and released on
+// kReleaseFrame, so the input, the ball's jump and the physics step run too.
+constexpr int kFrames = 12;
+constexpr int kPressFrame = 4;
+constexpr int kReleaseFrame = 8;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 /// A folder of its own for the input file: the loader reads scenes from files. tmpfs when the
@@ -53,6 +58,8 @@ struct SceneRig {
       for (GameObject* root : survivors) engine.Destroy(root);
       engine.Frame(kFrameSeconds);
     }
+    engine.input().ReleaseAll();
+    engine.input().BeginFrame();
     engine.time() = TimeState{};
     engine.log().Clear();
   }
@@ -76,7 +83,13 @@ int FuzzSceneFile(const uint8_t* data, size_t size) {
     if (errors.front().find("fuzz_scene.json") == std::string::npos)
       FuzzFailure("scene", "a load error does not name the scene file");
   } else {
-    for (int i = 0; i < kFrames; ++i) rig.engine.Frame(kFrameSeconds);
+    InputState& input = rig.engine.input();
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      input.BeginFrame();
+      if (frame == kPressFrame) input.KeyDown(KeyCode::Space);
+      if (frame == kReleaseFrame) input.KeyUp(KeyCode::Space);
+      rig.engine.Frame(kFrameSeconds);
+    }
   }
   rig.Reset();
   return 0;
