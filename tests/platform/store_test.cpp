@@ -1,9 +1,21 @@
 #include "platform/store/store.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 
 TEST(Store, KeepsValuesAcrossInstances) {
@@ -91,9 +103,344 @@ TEST(Store, InterruptedSaveLeavesTheOldContents) {
     Store reread(dir / "store.json", log);
     EXPECT_EQ(reread.GetInt("LevelProgress"), 1);
   }
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir.path()),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = entries();  // the store and what the interrupted saves left
   ASSERT_TRUE(s.Save());
   Store reread(dir / "store.json", log);
   EXPECT_EQ(reread.GetInt("LevelProgress"), 2);
-  EXPECT_FALSE(std::filesystem::exists(dir / "store.json.tmp"))
-      << "a completed save leaves no temp file";
+  EXPECT_EQ(entries(), before) << "a completed save leaves no temp file";
+}
+
+namespace {
+
+// What happens to a store that is unusable, in part or whole.
+enum class Aside { None, Moved, Copied };
+
+struct HostileStore {
+  const char* name;
+  std::function<void(const TempDir&)> make;  // puts something at dir/store.json
+  const char* message;                       // in the one logged error; empty: no error
+  std::vector<std::string> kept, lost;       // keys that keep their value, keys that do not
+  Aside aside;
+};
+
+void PrintTo(const HostileStore& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::function<void(const TempDir&)> Text(std::string text) {
+  return [text](const TempDir& dir) { dir.Write("store.json", text); };
+}
+
+std::vector<std::filesystem::path> AsideEntries(const TempDir& dir) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().rfind("store.json.corrupt-", 0) == 0)
+      found.push_back(entry.path());
+  return found;
+}
+
+const std::vector<HostileStore>& HostileStores() {
+  static const std::vector<HostileStore> cases = {
+      {"Truncated",
+       Text(R"({"ints": {"LevelProgress": 2)"),
+       "is not valid JSON (parse error at line 1, column 29",
+       {},
+       {"LevelProgress"},
+       Aside::Moved},
+      {"Empty", Text(""), "is not valid JSON", {}, {}, Aside::Moved},
+      {"NotAnObject", Text("[1, 2]"), "is not a JSON object", {}, {}, Aside::Moved},
+      {"DeepNesting",
+       Text(std::string(100000, '[') + std::string(100000, ']')),
+       "is not a JSON object",
+       {},
+       {},
+       Aside::Moved},
+      {"Huge",
+       Text(std::string(1 << 20, ' ') + R"({"ints": {"LevelProgress": 2}})"),
+       "is larger than 1 MiB",
+       {},
+       {"LevelProgress"},
+       Aside::Moved},
+      {"NumberBeyondDouble",
+       Text(R"({"ints": {"LevelProgress": 2}, "floats": {"V": 1e400}})"),
+       "is not valid JSON (number overflow parsing '1e400')",
+       {},
+       {"LevelProgress"},
+       Aside::Moved},
+      {"Directory",
+       [](const TempDir& dir) { dir.Write("store.json/inside.txt", "kept"); },
+       "is a directory, not a file",
+       {},
+       {},
+       Aside::Moved},
+      {"LinkToDevZero",
+       [](const TempDir& dir) { std::filesystem::create_symlink("/dev/zero", dir / "store.json"); },
+       "is not a regular file",
+       {},
+       {},
+       Aside::Moved},
+      {"Fifo",
+       [](const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "store.json").c_str(), 0644), 0); },
+       "is not a regular file",
+       {},
+       {},
+       Aside::Moved},
+      {"DanglingLink",
+       [](const TempDir& dir) { std::filesystem::create_symlink("gone.json", dir / "store.json"); },
+       "",
+       {},
+       {},
+       Aside::None},
+      {"IntsBeyond32Bits",
+       Text(R"({"ints": {"LevelProgress": 3, "Big": 4294967656, "Neg": -2147483649, "Sci": 1e12,
+                 "U64": 18446744073709551615, "Max": 2147483647, "Min": -2147483648}})"),
+       "out of range for ints.Big, ints.Neg, ints.Sci, ints.U64; those keys take their defaults",
+       {"LevelProgress", "Max", "Min"},
+       {"Big", "Neg", "Sci", "U64"},
+       Aside::Copied},
+      {"FloatsBeyondFloat",
+       Text(R"({"ints": {"A": 1}, "floats": {"Volume": 0.5, "Big": 1e39, "Neg": -3.5e38,
+                 "Max": 3.4e38, "Whole": 7}})"),
+       "out of range for floats.Big, floats.Neg;",
+       {"A", "Volume", "Max", "Whole"},
+       {"Big", "Neg"},
+       Aside::Copied},
+      {"WrongTypeAndOutOfRange",
+       Text(R"({"ints": {"LevelProgress": "two", "Big": 1e12, "Half": 2.5, "Ok": 4}})"),
+       "wrong type for ints.Half, ints.LevelProgress; out of range for ints.Big",
+       {"Ok"},
+       {"LevelProgress", "Big", "Half"},
+       Aside::Copied},
+  };
+  return cases;
+}
+
+class HostileStoreFile : public ::testing::TestWithParam<HostileStore> {};
+
+}  // namespace
+
+TEST_P(HostileStoreFile, LosesOnlyWhatIsBadAndKeepsTheFile) {
+  const HostileStore& c = GetParam();
+  TempDir dir;
+  c.make(dir);
+  const auto kind = std::filesystem::symlink_status(dir / "store.json").type();
+  const std::string bytes = kind == std::filesystem::file_type::regular
+                                ? ReadWholeFile(dir / "store.json").value_or("")
+                                : "";
+  Log log;
+  log.SetEcho(false, false);
+  {
+    Store s(dir / "store.json", log);
+    if (*c.message) {
+      ASSERT_EQ(log.Errors().size(), 1u);
+      EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr((dir / "store.json").string()));
+      EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr(c.message));
+    } else {
+      EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+    }
+    for (const std::string& key : c.kept) EXPECT_TRUE(s.HasKey(key)) << key;
+    for (const std::string& key : c.lost) EXPECT_FALSE(s.HasKey(key)) << key;
+    if (s.HasKey("Max")) {
+      EXPECT_TRUE(s.GetInt("Max") == 2147483647 || s.GetFloat("Max") == 3.4e38f);
+    }
+
+    const auto aside = AsideEntries(dir);
+    if (c.aside == Aside::None) {
+      EXPECT_TRUE(aside.empty());
+    } else {
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr(aside[0].string()));
+      // Whatever was there is kept as it was: the same kind of entry, the same bytes.
+      EXPECT_EQ(std::filesystem::symlink_status(aside[0]).type(), kind);
+      if (kind == std::filesystem::file_type::regular) {
+        EXPECT_EQ(ReadWholeFile(aside[0]).value(), bytes);
+      }
+      if (kind == std::filesystem::file_type::directory) {
+        EXPECT_EQ(ReadWholeFile(aside[0] / "inside.txt").value(), "kept");
+      }
+      EXPECT_EQ(std::filesystem::exists(dir / "store.json"), c.aside == Aside::Copied);
+    }
+    // The game goes on: its next save works and reads back clean.
+    s.SetInt("After", 1);
+    ASSERT_TRUE(s.Save()) << log.Errors().back();
+  }
+  log.Clear();
+  Store again(dir / "store.json", log);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+  EXPECT_EQ(again.GetInt("After"), 1);
+  for (const std::string& key : c.kept) EXPECT_TRUE(again.HasKey(key)) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileStoreFile, ::testing::ValuesIn(HostileStores()),
+                         test::ParamName());
+
+namespace {
+
+// Saves `rounds` times from a Store of its own; returns how many saves failed.
+int SaveRounds(const TempDir& dir, int writer, int rounds) {
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  int failed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    s.SetInt("Writer", writer);
+    s.SetInt("Round", round);
+    failed += s.Save() ? 0 : 1;
+  }
+  return failed;
+}
+
+enum class Writers { Threads, Processes };
+
+const char* Name(Writers w) {
+  return w == Writers::Threads ? "Threads" : "Processes";
+}
+void PrintTo(Writers w, std::ostream* os) {
+  *os << Name(w);
+}
+
+class ManyWriters : public ::testing::TestWithParam<Writers> {};
+
+}  // namespace
+
+TEST_P(ManyWriters, AllSavesSucceedAndTheFileIsAlwaysWhole) {
+  TempDir dir;
+  constexpr int kWriters = 6, kRounds = 40;
+  std::atomic<int> failed{0};
+  std::vector<std::thread> threads;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    if (GetParam() == Writers::Threads) {
+      threads.emplace_back([&, w] { failed += SaveRounds(dir, w, kRounds); });
+      continue;
+    }
+    const pid_t pid = ::fork();  // before the reader thread starts: the child is single-threaded
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(SaveRounds(dir, w, kRounds));
+    children.push_back(pid);
+  }
+  // A reader that never sees anything but a whole file from one of the writers.
+  std::atomic<bool> writing{true};
+  std::atomic<int> reads{0}, torn{0};
+  std::thread reader([&] {
+    while (writing) {
+      const auto text = ReadWholeFile(dir / "store.json");
+      if (!text) continue;  // before the first save
+      ++reads;
+      const auto j = nlohmann::json::parse(*text, nullptr, false);
+      if (j.is_discarded() || !j.contains("ints") || !j["ints"].contains("Writer")) ++torn;
+    }
+  });
+  for (auto& t : threads) t.join();
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    failed += WIFEXITED(status) ? WEXITSTATUS(status) : kRounds;
+  }
+  writing = false;
+  reader.join();
+  EXPECT_EQ(failed, 0) << "every save succeeds";
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  Log log;
+  Store last(dir / "store.json", log);
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_EQ(last.GetInt("Round"), kRounds - 1) << "the last rename wins, whole";
+  EXPECT_EQ(AsideEntries(dir).size(), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temp file is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ManyWriters,
+                         ::testing::Values(Writers::Threads, Writers::Processes),
+                         [](const ::testing::TestParamInfo<Writers>& writers) {
+                           return std::string(Name(writers.param));
+                         });
+
+TEST(Store, EveryUnreadableFileIsKeptEvenWithinOneSecond) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false, false);
+  const std::vector<std::string> bad = {"{\"ints\": ", "[1]", "{\"ints\": {\"A\": 1"};
+  for (const std::string& text : bad) {
+    dir.Write("store.json", text);
+    Store s(dir / "store.json", log);
+  }
+  std::set<std::string> kept;
+  for (const auto& aside : AsideEntries(dir)) kept.insert(ReadWholeFile(aside).value());
+  EXPECT_EQ(kept, std::set<std::string>(bad.begin(), bad.end()));
+  EXPECT_EQ(log.Errors().size(), bad.size());
+}
+
+TEST(Store, LoadRemovesOnlyItsOwnAbandonedTempFiles) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false, false);
+  {
+    Store s(dir / "store.json", log);
+    s.SetInt("LevelProgress", 1);
+    ASSERT_TRUE(s.Save());
+    EXPECT_FALSE(s.Save(WriteFault::HalfWritten));  // leaves its temp file, as a crash would
+  }
+  log.Clear();
+  std::vector<std::filesystem::path> leftovers;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename() != "store.json") leftovers.push_back(entry.path());
+  ASSERT_EQ(leftovers.size(), 1u);
+  const std::string interrupted = leftovers[0].filename().string();
+
+  struct Entry {
+    std::string name;
+    bool old, folder, removed;
+  };
+  const std::vector<Entry> entries = {
+      {interrupted, true, false, true},
+      {"store.json.tmp", true, false, true},           // what builds before unique names left
+      {"store.json.tmp-Fresh1", false, false, false},  // may be a save in progress
+      {"store.json.tmp-Dir123", true, true, false},
+      {"store.json.tmp-TooLong7", true, false, false},
+      {"store.json.tmp-a", true, false, false},
+      {"store.json.tmp-ab.cd", true, false, false},
+      {"other.json.tmp-Ab3dE9", true, false, false},
+      {"store.json.corrupt-12", true, false, false},
+  };
+  const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const Entry& e : entries) {
+    if (e.folder)
+      std::filesystem::create_directory(dir / e.name);
+    else if (e.name != interrupted)
+      dir.Write(e.name, "x");
+    if (e.old) std::filesystem::last_write_time(dir / e.name, hourAgo);
+  }
+  std::filesystem::create_symlink(dir / "store.json.tmp-Fresh1", dir / "store.json.tmp-Link12");
+
+  Store s(dir / "store.json", log);
+  EXPECT_EQ(s.GetInt("LevelProgress"), 1);
+  EXPECT_TRUE(log.Errors().empty());
+  for (const Entry& e : entries)
+    EXPECT_EQ(std::filesystem::exists(dir / e.name), !e.removed) << e.name;
+  EXPECT_TRUE(std::filesystem::exists(dir / "store.json.tmp-Link12"));
+  EXPECT_TRUE(log.Contains("STORE: removed 2 temp file(s) of interrupted saves"));
+}
+
+TEST(Store, AFailedSaveSaysWhyAndLeavesNoTempFile) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  std::filesystem::create_directories(dir / "store.json" / "sub");  // appears after the load
+  s.SetInt("LevelProgress", 1);
+  EXPECT_FALSE(s.Save());
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_THAT(log.Errors()[0],
+              ::testing::MatchesRegex(".*could not write .*store.json: cannot rename "
+                                      "store.json.tmp-[A-Za-z0-9]{6} over it: .*"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }

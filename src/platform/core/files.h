@@ -1,6 +1,7 @@
 // File helpers: whole-file reads and crash-safe writes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,11 +22,20 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
 /// Points at which a write can be cut short, for tests of crash safety.
 enum class WriteFault { None, AfterOpen, HalfWritten, BeforeRename };
 
-/// Writes `contents` to a temporary file beside `path`, flushes it to disk and renames it over
-/// `path`, so a crash leaves either the old or the new file. Returns false on any failure (the
-/// old file is then untouched). `fault` stops the write at that point, as a crash would.
+/// Writes `contents` to a temporary file of its own beside `path` (`<name>.tmp-` and six letters
+/// or digits), flushes it to disk and renames it over `path`, so a crash leaves either the old or
+/// the new file, and several writers at once each write a whole file (the last rename wins).
+/// Returns false on any failure, with the step and the system's reason in `error` when given;
+/// the old file is then untouched and the temp file removed. `fault` stops the write at that
+/// point, as a crash would, and leaves the temp file behind as the crash would.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents,
-                         WriteFault fault = WriteFault::None);
+                         WriteFault fault = WriteFault::None, std::string* error = nullptr);
+
+/// Removes the temp files that writes of `path` cut short by a crash left beside it: only names
+/// WriteFileAtomically makes (and `<name>.tmp`, which earlier builds used), only plain files, and
+/// only those last written more than `age` ago, so another process's write in progress is never
+/// touched. Returns how many it removed.
+int RemoveAbandonedTempFiles(const std::filesystem::path& path, std::chrono::seconds age);
 
 /// The running program's own file (read from /proc/self/exe), or empty where the system does
 /// not tell (the browser).

@@ -1,12 +1,14 @@
 // The persistent key-value store: integers, floats and strings by key, in one JSON file in the
-// data folder. Save is atomic. A file that cannot be read is moved aside, an error is logged and
-// the store starts empty, so the game runs on defaults instead of failing.
+// data folder. Save is atomic, and several processes may save at once. A file that cannot be
+// read is moved aside, an error is logged and the store starts empty, so the game runs on
+// defaults instead of failing; a value of the wrong type or out of range loses only its key.
 #pragma once
 
 #include <filesystem>
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/core/files.h"
 
@@ -35,7 +37,16 @@ class Store {
 
  private:
   using Value = std::variant<int, float, std::string>;
+  /// Keys ("ints.Name") that lost their value, by reason.
+  struct BadKeys {
+    std::vector<std::string> wrongType, outOfRange;
+  };
+
   void Load();
+  /// Parses the file's text into mValues; returns why the whole file is unusable, or empty.
+  std::string ReadValues(const std::string& text, BadKeys& bad);
+  void MoveAside(const std::string& problem);
+  void CopyAside(const BadKeys& bad);
 
   std::filesystem::path mFile;
   Log& mLog;
