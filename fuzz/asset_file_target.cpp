@@ -2,8 +2,6 @@
 // is each of the three in turn, read by a fresh asset cache over a copy of the shipped
 // templates, materials and sprites, so a resource may name them. A file that does not read is
 // reported with its name.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,19 +12,13 @@
 #include "platform/core/log.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/fields.h"
+#include "scratch_folder.h"
 
 namespace {
 
-std::filesystem::path MakeScratchFolder() {
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base)) base = std::filesystem::temp_directory_path();
-  std::string pattern = (base / "innerline-fuzz-assets-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) FuzzFailure("asset file", "cannot make a scratch folder");
-  return pattern;
-}
-
 struct AssetRig {
-  std::filesystem::path root = MakeScratchFolder();
+  ScratchFolder scratch{"assets"};
+  const std::filesystem::path& root = scratch.path();
   ComponentRegistry registry;
 
   AssetRig() {
@@ -36,10 +28,6 @@ struct AssetRig {
     for (const char* folder : {"prefabs", "materials", "sprites", "resources"})
       std::filesystem::copy(shipped / folder, root / folder,
                             std::filesystem::copy_options::recursive);
-  }
-  ~AssetRig() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
   }
 
   void Write(const char* folder, const uint8_t* data, size_t size) {

@@ -3,8 +3,6 @@
 // with a press of Space.
 // One engine serves every input; between inputs every scene and surviving object is destroyed
 // and the clock reset, so each input starts from the same empty engine.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "app/game_types.h"
 #include "fuzz_targets.h"
 #include "platform/engine.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -23,27 +22,13 @@ constexpr int kPressFrame = 4;
 constexpr int kReleaseFrame = 8;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-/// A folder of its own for the input file: the loader reads scenes from files. tmpfs when the
-/// system has one, as every input is written there.
-std::filesystem::path MakeScratchFolder(const char* what) {
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base)) base = std::filesystem::temp_directory_path();
-  std::string pattern = (base / (std::string("innerline-fuzz-") + what + "-XXXXXX")).string();
-  if (!mkdtemp(pattern.data())) FuzzFailure(what, "cannot make a scratch folder");
-  return pattern;
-}
-
 struct SceneRig {
-  std::filesystem::path folder = MakeScratchFolder("scene");
-  std::filesystem::path file = folder / "fuzz_scene.json";
+  ScratchFolder folder{"scene"};
+  std::filesystem::path file = folder.path() / "fuzz_scene.json";
   Engine engine{EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes}};
 
   // INNERLINE_FUZZ_ECHO=1 prints the engine's errors, to see why a seed does not load.
   SceneRig() { engine.log().SetEcho(std::getenv("INNERLINE_FUZZ_ECHO") != nullptr, false); }
-  ~SceneRig() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
 
   /// Back to an engine without scenes or objects: what the input built is destroyed (with its
   /// callbacks) at the end of a frame. A scene load the input queued completes in that frame's

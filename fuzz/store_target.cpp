@@ -1,7 +1,5 @@
 // Store files as a crash, a full disk or a curious player may leave them: the store reads the
 // file, and what it read survives a save and a second read unchanged.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,28 +8,17 @@
 #include "fuzz_targets.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "scratch_folder.h"
 
 namespace {
 
-std::filesystem::path MakeScratchFolder() {
-  std::filesystem::path base = "/dev/shm";
-  if (!std::filesystem::is_directory(base)) base = std::filesystem::temp_directory_path();
-  std::string pattern = (base / "innerline-fuzz-store-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) FuzzFailure("store", "cannot make a scratch folder");
-  return pattern;
-}
-
 struct StoreRig {
-  std::filesystem::path folder = MakeScratchFolder();
-  std::filesystem::path file = folder / "store.json";
-  ~StoreRig() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
+  ScratchFolder folder{"store"};
+  std::filesystem::path file = folder.path() / "store.json";
   /// Empties the folder (the store moves unreadable files aside beside the file).
   void Clear() {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(), ignored))
       std::filesystem::remove_all(entry.path(), ignored);
   }
 };

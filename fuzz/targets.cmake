@@ -6,5 +6,6 @@ set(INNERLINE_FUZZ_TARGET_SOURCES
   ${CMAKE_SOURCE_DIR}/fuzz/fuzz_failure.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/input_script_target.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/scene_target.cpp
+  ${CMAKE_SOURCE_DIR}/fuzz/scratch_folder.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/store_target.cpp
 )
