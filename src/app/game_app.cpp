@@ -1,8 +1,10 @@
 #include "app/game_app.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "app/assets_location.h"
@@ -10,6 +12,7 @@
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
+#include "app/output_file.h"
 #include "app/overview.h"
 #include "app/version.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -48,52 +51,48 @@ std::filesystem::path DataDir(const Options& o) {
   return {};
 }
 
-// Everything left on a stream (stdin for "--input -").
-std::optional<std::string> ReadAll(FILE* in) {
+// Everything left on a stream (stdin for "--input -"), up to `maxBytes`: a pipe from a
+// endless source (yes, /dev/zero) is refused once it passes the cap instead of filling memory.
+std::optional<std::string> ReadAll(FILE* in, std::string& error,
+                                   std::uintmax_t maxBytes = kMaxReadBytes) {
   std::string text;
   char buffer[4096];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-  if (std::ferror(in)) return std::nullopt;
-  return text;
-}
-
-// An output named on the command line: "-" is stdout (left open), anything else a file of ours,
-// closed with its last owner. Null when the file cannot be written.
-std::shared_ptr<FILE> OpenOutput(const std::string& target) {
-  if (target == "-") return std::shared_ptr<FILE>(stdout, [](FILE*) {});
-  FILE* f = std::fopen(target.c_str(), "w");
-  return f ? std::shared_ptr<FILE>(f, [](FILE* file) { std::fclose(file); }) : nullptr;
-}
-
-// Analytics to the event log and to sinks: with --events, one JSON line per event to FILE or
-// stdout; in the browser also one console line per event. Each sink owns what it writes to,
-// so it stays valid for as long as the engine keeps the service.
-bool InstallEventSinks(Engine& engine, const std::string& target) {
-  EventSink console = ConsoleEventSink();
-  if (target.empty() && !console) return true;
-  auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
-  if (!target.empty()) {
-    std::shared_ptr<FILE> out = OpenOutput(target);
-    if (!out) {
-      std::fprintf(stderr, "error: cannot write the events to %s\n", target.c_str());
-      return false;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > maxBytes) {
+      error = "is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      return std::nullopt;
     }
+  }
+  if (!std::ferror(in)) return text;
+  error = "cannot be read";
+  return std::nullopt;
+}
+
+// Analytics to the event log and to sinks: with --events, one JSON line per event to `out` (FILE
+// or stdout, flushed per event so the file can be followed); in the browser also one console
+// line per event. Each sink shares what it writes to, so it stays valid for as long as the
+// engine keeps the service.
+void InstallEventSinks(Engine& engine, std::shared_ptr<OutputFile> out) {
+  EventSink console = ConsoleEventSink();
+  if (!out && !console) return;
+  auto analytics = std::make_unique<LocalAnalytics>(engine.services().eventLog());
+  if (out) {
     analytics->AddSink([out](const std::string& line) {
-      std::fprintf(out.get(), "%s\n", line.c_str());
-      std::fflush(out.get());
+      if (out->WriteLine(line)) out->Flush();
     });
   }
   if (console) analytics->AddSink(std::move(console));
   engine.services().SetAnalytics(std::move(analytics));
-  return true;
 }
 
 // The sound output: the system's for a window or the page, the engine's silent offline clock for
 // headless runs. --audio-out writes what is played: in a window the sound card's own output as
 // it plays; headless (or without a sound card) the offline mixer's, its clock advancing with the
 // frame time. With no device the game plays silently after one logged line.
-bool InstallAudio(Engine& engine, const Options& o) {
+// `written` is left pointing at the --audio-out writer, which the device owns.
+bool InstallAudio(Engine& engine, const Options& o, WavWriter*& written) {
   std::unique_ptr<WavWriter> out;
   if (!o.audioOut.empty()) {
     out = std::make_unique<WavWriter>();
@@ -102,6 +101,7 @@ bool InstallAudio(Engine& engine, const Options& o) {
       std::fprintf(stderr, "error: --audio-out %s: %s\n", o.audioOut.c_str(), error.c_str());
       return false;
     }
+    written = out.get();
   }
   std::unique_ptr<AudioDevice> device;
   if (!o.headless && !o.dumpWalls) {
@@ -174,8 +174,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
-  if (!InstallEventSinks(*mEngine, mOptions.events)) return 1;
-  if (!InstallAudio(*mEngine, mOptions)) return 1;
+  std::string error;
+  if (!mOptions.events.empty() && !(mEvents = OutputFile::Open(mOptions.events, "events", error))) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return 1;
+  }
+  InstallEventSinks(*mEngine, mEvents);
+  if (!InstallAudio(*mEngine, mOptions, mAudioOut)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.
   if (PlaysOneLevel()) {
@@ -183,8 +188,8 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     mEngine->services().social().Activate();
   }
 
-  if (!mOptions.trace.empty() && !(mTrace = OpenOutput(mOptions.trace))) {
-    std::fprintf(stderr, "error: cannot write the trace to %s\n", mOptions.trace.c_str());
+  if (!mOptions.trace.empty() && !(mTrace = OutputFile::Open(mOptions.trace, "trace", error))) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
 
@@ -200,6 +205,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     // Level number N (1-based) is level index N - 1, after the scenes that are not levels.
     const int number = *mOptions.level;
     const int startIdx = SettingsOrDefaults().levelSceneStartIdx();
+    if (ContentFailed()) return 1;  // the settings, named in the log
     const int numLevels = scenes.sceneCountInBuildSettings() - startIdx;
     if (number > numLevels) {
       std::fprintf(stderr, "innerline: --level %d: the build has level%s 1 to %d\n", number,
@@ -210,8 +216,17 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
         LevelNumbering::BuildIndexOfLevel(LevelNumbering::LevelIndexOfNumber(number), startIdx),
         LoadSceneMode::Single);
   }
-  if (scene && mOptions.dumpWalls) DumpWalls(scene->GetRootGameObjects(), stdout);
-  return scene ? 0 : 1;
+  if (!scene || ContentFailed()) return 1;
+  if (mOptions.dumpWalls) {
+    DumpWalls(scene->GetRootGameObjects(), stdout);
+    if (!StdoutWritten()) return 1;
+  }
+  return 0;
+}
+
+bool GameApp::ContentFailed() const {
+  const int errors = mEngine->log().loadErrors();
+  return PlaysOneLevel() ? errors > 0 : errors > mEngine->scenes().failedLoads();
 }
 
 bool GameApp::Tick() {
@@ -235,6 +250,13 @@ bool GameApp::Tick() {
   mBackend->Present();
   if (mTrace) WriteTrace();
   RecordBallPath();
+  if (OutputFailed()) return false;
+  // A template or settings file that failed to load leaves the game without a ball or a level
+  // to play: the run ends here, with the error already printed.
+  if (ContentFailed()) {
+    mLoadFailed = true;
+    return false;
+  }
   if (!keepGoing) return false;
   if (mOptions.frames) return mFrame < *mOptions.frames;
   // An overview without a run to draw needs only the first frame, in which the walls lay
@@ -249,15 +271,33 @@ bool GameApp::Tick() {
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
   if (!b.exists) {
-    std::fprintf(mTrace.get(),
-                 "{\"frame\":%d,\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}\n",
-                 mFrame);
+    mTrace->WriteLine("{\"frame\":" + std::to_string(mFrame) +
+                      ",\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}");
     return;
   }
   nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
-  std::fprintf(mTrace.get(), "%s\n", line.dump().c_str());
+  mTrace->WriteLine(line.dump());
+}
+
+bool GameApp::OutputFailed() {
+  for (OutputFile* out : {mTrace.get(), mEvents.get()}) {
+    if (!out || !out->failed()) continue;
+    if (!mWriteFailed) std::fprintf(stderr, "error: %s\n", out->FailureMessage().c_str());
+    mWriteFailed = true;
+  }
+  if (mAudioOut && mAudioOut->failed() && !mWriteFailed) {
+    std::fprintf(stderr, "error: cannot write the audio to %s\n", mOptions.audioOut.c_str());
+    mWriteFailed = true;
+  }
+  return mWriteFailed;
+}
+
+bool GameApp::StdoutWritten() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "error: cannot write to the standard output: %s\n", std::strerror(errno));
+  return false;
 }
 
 void GameApp::RecordBallPath() {
@@ -271,14 +311,18 @@ void GameApp::RecordBallPath() {
 
 int GameApp::Finish() {
   if (mInputFailed) return 2;
+  if (mLoadFailed) return 1;
+  // The trace's last lines are still buffered; the run is only done once they are written.
+  if (mTrace) mTrace->Flush();
+  if (mAudioOut) mAudioOut->Flush();
+  if (OutputFailed()) return 1;
   int code = 0;
   if (!mOptions.screenshot.empty() && !mBackend->Screenshot(mOptions.screenshot)) code = 1;
   if (!mOptions.overview.empty() &&
       !WriteOverview(*mEngine, *mBackend, mBallPath, mOptions.overview))
     code = 1;
   std::printf("%s\n", SummaryLine(mFrame).c_str());
-  std::fflush(stdout);
-  return code;
+  return StdoutWritten() ? code : 1;
 }
 
 int RunFromCommandLine(int argc, const char* const* argv) {
@@ -304,9 +348,9 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   }
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
-    std::optional<std::string> text = o.input == "-" ? ReadAll(stdin) : ReadWholeFile(o.input);
+    std::optional<std::string> text =
+        o.input == "-" ? ReadAll(stdin, error) : ReadWholeFile(o.input, &error);
     script = std::make_shared<InputScript>();
-    if (!text) error = "cannot be read";
     if (!text || !script->Parse(*text, error)) {
       std::fprintf(stderr, "innerline: --input %s: %s\n", o.input.c_str(), error.c_str());
       return 2;

@@ -13,6 +13,8 @@
 
 class AdvertInput;
 class InputScript;
+class OutputFile;
+class WavWriter;
 class Backend;
 class Engine;
 
@@ -39,9 +41,17 @@ class GameApp {
 
  private:
   void WriteTrace();
+  /// Whether a write to the trace or the events has failed; the first time, says which and why.
+  bool OutputFailed();
+  /// Flushes stdout (the summary line, --dump-walls); false after saying why it failed.
+  static bool StdoutWritten();
   void RecordBallPath();
   /// --level or --scene: one level without the game manager.
   bool PlaysOneLevel() const { return mOptions.level || !mOptions.scene.empty(); }
+  /// Whether content could not be loaded and the run cannot go on as authored: in a level run on
+  /// its own any load error; in the whole game one that no one was told of (a level scene that
+  /// cannot be loaded is the game manager's to give up, a template or settings file is not).
+  bool ContentFailed() const;
 
   Options mOptions;
   std::filesystem::path mAssetsDir;
@@ -49,9 +59,13 @@ class GameApp {
   std::unique_ptr<Engine> mEngine;
   std::unique_ptr<Backend> mBackend;
   int mFrame = 0;
-  std::shared_ptr<FILE> mTrace;          // --trace: a file of ours, or stdout
+  std::unique_ptr<OutputFile> mTrace;    // --trace: a file of ours, or stdout
+  std::shared_ptr<OutputFile> mEvents;   // --events: shared with the analytics sink
+  WavWriter* mAudioOut = nullptr;        // --audio-out: owned by the engine's audio device
   std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
   bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
+  bool mLoadFailed = false;              // content failed to load during the run: exit 1
+  bool mWriteFailed = false;             // a write to the trace or the events failed: exit 1
   // --overview with --hold: where the ball was at the end of each frame until the run was
   // decided, world units.
   std::vector<Vector2> mBallPath;

@@ -35,6 +35,24 @@ static bool ParseInt(const std::string& s, int& out) {
   return ec == std::errc() && p == end;
 }
 
+// The longest frame --dt takes, seconds (the engine's game time clamps a frame to 1/3 s anyway).
+constexpr float kMaxDt = 1.0f;
+
+// A plain decimal number of seconds, "0.02" or "1" or ".5": no sign, exponent, hex or words
+// (strtof alone takes "inf", "nan", "0x10" and "1e39"), above 0 and at most kMaxDt.
+static bool ParseSeconds(const std::string& s, float& out) {
+  const size_t point = s.find('.');
+  const std::string whole = s.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : s.substr(point + 1);
+  auto digits = [](const std::string& d) {
+    return d.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (whole.empty() && fraction.empty()) return false;
+  if (!digits(whole) || !digits(fraction)) return false;
+  out = std::strtof(s.c_str(), nullptr);
+  return out > 0.0f && out <= kMaxDt;
+}
+
 bool ParseRanges(const std::string& text, std::vector<std::pair<int, int>>& out) {
   out.clear();
   size_t start = 0;
@@ -67,6 +85,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         return false;
       }
       out = argv[++i];
+      // Every value is a name or a number: an empty one is a mistake, not "none".
+      if (out.empty()) {
+        error = arg + " needs a value, got \"\"";
+        return false;
+      }
       return true;
     };
     std::string v;
@@ -78,11 +101,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       o.fullscreen = true;
     } else if (arg == "--dt") {
       if (!value(v)) return std::nullopt;
-      char* end = nullptr;
-      o.dt = std::strtof(v.c_str(), &end);
       o.dtGiven = true;
-      if (end == v.c_str() || *end || !(o.dt >= 0.0f)) {
-        error = "--dt takes a number of seconds, got \"" + v + "\"";
+      if (!ParseSeconds(v, o.dt)) {
+        error =
+            "--dt takes a number of seconds above 0 and at most 1, like 0.02, got \"" + v + "\"";
         return std::nullopt;
       }
     } else if (arg == "--frames" || arg == "--level") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "gameplay/goal.h"
@@ -92,9 +93,21 @@ bool WriteOverview(Engine& engine, Backend& backend, const std::vector<Vector2>&
   }
   const float minY = level->levelMinY(), maxY = level->levelMaxY();
   const float width = SettingsOrDefaults().levelWidth();
-  const int pixelsWide = std::max(1, static_cast<int>(std::lround(width * kOverviewPixelsPerUnit)));
-  const int pixelsHigh =
-      std::max(1, static_cast<int>(std::lround((maxY - minY) * kOverviewPixelsPerUnit)));
+  // In double, so that an authored width or band of any size gives a number to refuse, not an
+  // overflowing conversion.
+  const double wide = std::round(double{width} * kOverviewPixelsPerUnit);
+  const double high = std::round((double{maxY} - double{minY}) * kOverviewPixelsPerUnit);
+  if (!(wide <= kMaxOverviewPixels && high <= kMaxOverviewPixels)) {
+    char band[160];
+    std::snprintf(band, sizeof band, "m_LevelWidth %g, m_LevelMinY %g to m_LevelMaxY %g", width,
+                  minY, maxY);
+    engine.log().Error("no overview written to " + path + ": the level band (" + band +
+                       ") needs more than " + std::to_string(kMaxOverviewPixels) +
+                       " pixels a side");
+    return false;
+  }
+  const int pixelsWide = std::max(1, static_cast<int>(wide));
+  const int pixelsHigh = std::max(1, static_cast<int>(high));
 
   RevealEverything(engine);
   HideBackdrop(*camera);

@@ -12,6 +12,8 @@ class Engine;
 
 /// Picture scale, pixels per world unit: the play width (20/3 units) becomes about 320 pixels.
 inline constexpr float kOverviewPixelsPerUnit = 48.0f;
+/// The largest overview side, pixels: what GL ES 3 drivers commonly take as a render target.
+inline constexpr int kMaxOverviewPixels = 16384;
 
 /// Prepares the active level for the picture and writes it to `path` as PNG: walls revealed,
 /// obstacles and goal shown, the camera's backdrop hidden, the camera fitted to the band from

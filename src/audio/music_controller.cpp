@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -49,7 +51,8 @@ void MusicController::Start() {
 
 void MusicController::ScheduleMusic() {
   if (!m_LoopAudioSource || !m_LoopAudioSource->clip()) {
-    Debug::LogError("MusicController: m_LoopAudioSource has no player or no clip; no music");
+    Debug::LogError("MusicController: m_LoopAudioSource has no player or no clip; no music" +
+                    ContentOrigin(*gameObject()));
     return;
   }
   Audio& audio = gameObject()->engine().audio();
@@ -60,7 +63,8 @@ void MusicController::ScheduleMusic() {
     return;
   }
   if (!m_IntroAudioSource || !m_IntroAudioSource->clip()) {
-    Debug::LogError("MusicController: m_IntroAudioSource has no player or no clip; no music");
+    Debug::LogError("MusicController: m_IntroAudioSource has no player or no clip; no music" +
+                    ContentOrigin(*gameObject()));
     return;
   }
   const AudioClip& intro = *m_IntroAudioSource->clip();

@@ -255,7 +255,7 @@ void GameManager::SetCameraToStartPos(Level& level) {
                               &settings->playerPrefab()->data(), settings->playerPrefab()->file()};
     mPlayerTemplate = SceneLoader(gameObject()->engine()).BuildObject(source, errors);
     if (!mPlayerTemplate) {
-      Debug::LogError(FormatErrors(errors));
+      Debug::LogError("LOAD: " + FormatErrors(errors));
       return;
     }
   }
@@ -313,7 +313,8 @@ void GameManager::StartPlay() {
       level && level->startWall() ? level->startWall()->transform().position() : Vector3();
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->playerPrefab()) {
-    Debug::LogError("GameManager: the settings name no m_PlayerPrefab; there is no ball");
+    Debug::LogError(
+        "GameManager: the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball");
     return;
   }
   GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);

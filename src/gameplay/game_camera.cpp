@@ -28,7 +28,8 @@ void GameCamera::Awake() {
   msActive = this;
   mCamera = GetComponent<Camera>();
   if (!mCamera)
-    Debug::LogError("GameCamera on \"" + gameObject()->name() + "\": the object has no Camera");
+    Debug::LogError("GameCamera on \"" + gameObject()->name() + "\": the object has no Camera" +
+                    ContentOrigin(*gameObject()));
   mBackgroundSizeY = mCamera ? 2.0f * mCamera->orthographicSize : 0.0f;
   mLowerBoundId = Shader::PropertyToID("_LowerBound");
   Engine& engine = gameObject()->engine();

@@ -56,10 +56,15 @@ void Level::StartOnItsOwn() {
     if (settings->cameraPrefab())
       engine.Instantiate(*settings->cameraPrefab(), Vector3(), 0.0f);
     else
-      Debug::LogError("Level: the scene has no camera and the settings name no m_CameraPrefab");
+      Debug::LogError(
+          "Level: the scene has no camera and the settings (resources/Game.json) name no "
+          "m_CameraPrefab" +
+          ContentOrigin(gameObject()->scene()));
   }
   if (!settings->playerPrefab()) {
-    Debug::LogError("Level: the settings name no m_PlayerPrefab; the level has no ball");
+    Debug::LogError(
+        "Level: the settings (resources/Game.json) name no m_PlayerPrefab; the level has no ball" +
+        ContentOrigin(gameObject()->scene()));
   } else {
     const Vector3 at = m_StartWall ? m_StartWall->transform().position() : Vector3();
     GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
@@ -76,7 +81,7 @@ void Level::PlaceStartModule() {
   if (!settings || !settings->startModulePrefab() || m_IsDummy) return;
   if (!m_StartWall) {
     Debug::LogError("Level \"" + gameObject()->name() +
-                    "\": m_StartWall is not set; no start module");
+                    "\": m_StartWall is not set; no start module" + ContentOrigin(*gameObject()));
     return;
   }
   Vector3 p;
@@ -123,9 +128,9 @@ void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {
   if (goals.size() == 1) {
     mGoal = goals.front();
   } else if (goals.empty()) {
-    Debug::LogError("No goal found in level!");
+    Debug::LogError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
   } else {
-    Debug::LogError("Multiple goals found in level!");
+    Debug::LogError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
   }
 }
 

@@ -1,11 +1,30 @@
 #include "session/game_settings.h"
 
+#include <limits>
+
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
 #include "session/level_numbering.h"
 
 GameSettings* GameSettings::msInstance = nullptr;
+
+void ReadValue(const nlohmann::json& j, LevelSceneStart& out, ReadContext& ctx) {
+  int index = out.index;
+  const size_t errors = ctx.errors().size();
+  ReadValue(j, index, ctx);
+  if (ctx.errors().size() != errors) return;
+  // Without a build list (a tool's engine) only the lower bound is known.
+  Engine* engine = Engine::CurrentOrNull();
+  const int scenes = engine ? engine->scenes().sceneCountInBuildSettings() : 0;
+  if (index >= 1 && (scenes == 0 || index < scenes)) {
+    out.index = index;
+    return;
+  }
+  // Index 0 of the build is the persistent scene; the levels follow it.
+  ctx.OutOfRange("a level scene's build index in build.json", j, 1,
+                 scenes > 0 ? scenes - 1 : std::numeric_limits<int>::max());
+}
 
 GameSettings::~GameSettings() {
   if (msInstance == this) msInstance = nullptr;
@@ -40,7 +59,7 @@ int GameSettings::numLevels() const {
   Engine* engine = Engine::CurrentOrNull();
   if (!engine) return 0;
   const GameSettings* shared = Instance();
-  const int start = shared ? shared->m_LevelSceneStartIdx : m_LevelSceneStartIdx;
+  const int start = (shared ? shared : this)->levelSceneStartIdx();
   return LevelNumbering::NumLevels(engine->scenes().sceneCountInBuildSettings(), start);
 }
 
@@ -51,7 +70,8 @@ void GameSettings::SpawnSfxPlayer() {
   // instance for the whole run, so a copy made beside another controller removes itself.
   if (!mMusicController.get()) {
     if (!m_MusicControllerPrefab) {
-      engine.log().Error("GameSettings: m_MusicControllerPrefab is not set; no music");
+      engine.log().Error(
+          "GameSettings: resources/Game.json: m_MusicControllerPrefab is not set; no music");
     } else if (GameObject* music = engine.Instantiate(*m_MusicControllerPrefab, {}, 0.0f)) {
       music->SetName("MusicController");
       mMusicController = music->GetComponent<Component>();
@@ -66,7 +86,7 @@ void GameSettings::SpawnSfxPlayer() {
   KeepAcrossScenes(*sfx);
   mSfxPlayer = sfx->GetComponent<Component>();
   if (!mSfxPlayer.get()) {
-    engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() +
-                       "\" has no components; no sound effects");
+    engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() + "\" (" +
+                       m_SfxPlayerPrefab->file() + ") has no components; no sound effects");
   }
 }

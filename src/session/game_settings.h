@@ -11,6 +11,13 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/loader.h"
 
+/// The build index of the first level scene. Read checked against the running build: index 0 is
+/// the persistent scene and at least one level follows, so 1 <= index < the build's scene count.
+struct LevelSceneStart {
+  int index = 1;
+};
+void ReadValue(const nlohmann::json& j, LevelSceneStart& out, ReadContext& ctx);
+
 class GameSettings : public Object {
  public:
   GameSettings() = default;
@@ -31,7 +38,7 @@ class GameSettings : public Object {
   std::shared_ptr<const Prefab> playerPrefab() const { return m_PlayerPrefab; }
   std::shared_ptr<const Prefab> cameraPrefab() const { return m_CameraPrefab; }
   std::shared_ptr<const Prefab> startModulePrefab() const { return m_StartModulePrefab; }
-  int levelSceneStartIdx() const { return m_LevelSceneStartIdx; }
+  int levelSceneStartIdx() const { return m_LevelSceneStartIdx.index; }
   const std::string& privacyPolicyUrl() const { return m_PrivacyPolicyUrl; }
   bool developmentBuild() const { return m_DevelopmentBuild; }
 
@@ -59,7 +66,7 @@ class GameSettings : public Object {
   std::shared_ptr<const Prefab> m_StartModulePrefab;
   std::shared_ptr<const Prefab> m_SfxPlayerPrefab;
   std::shared_ptr<const Prefab> m_MusicControllerPrefab;
-  int m_LevelSceneStartIdx = 1;
+  LevelSceneStart m_LevelSceneStartIdx;
   std::string m_GameMusicAudioId;
   std::string m_PrivacyPolicyUrl;
   bool m_DevelopmentBuild = true;

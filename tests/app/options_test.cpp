@@ -42,6 +42,22 @@ TEST(CommandLine, RejectsBadValuesWithAReason) {
       {{"--hold", "1,,2"}, "--hold takes frame ranges"},
       {{"--dt"}, "--dt needs a value"},
       {{"--dt", "-1"}, "--dt takes a number of seconds"},
+      {{"--dt", "0"}, "--dt takes a number of seconds above 0 and at most 1"},
+      {{"--dt", "1.0001"}, "got \"1.0001\""},
+      {{"--dt", "inf"}, "--dt takes a number of seconds"},
+      {{"--dt", "nan"}, "--dt takes a number of seconds"},
+      {{"--dt", "1e-2"}, "--dt takes a number of seconds"},
+      {{"--dt", "0x10"}, "--dt takes a number of seconds"},
+      {{"--dt", "+0.5"}, "--dt takes a number of seconds"},
+      {{"--dt", "0.5s"}, "--dt takes a number of seconds"},
+      {{"--dt", "."}, "--dt takes a number of seconds"},
+      {{"--dt", "1e-50"}, "--dt takes a number of seconds"},
+      {{"--scene", ""}, "--scene needs a value, got \"\""},
+      {{"--events", ""}, "--events needs a value"},
+      {{"--data-dir", ""}, "--data-dir needs a value"},
+      {{"--frames", "2147483648"}, "--frames takes a frame count"},
+      {{"--hold", "1-2147483648"}, "--hold takes frame ranges"},
+      {{"--size", "640x0"}, "--size takes WIDTHxHEIGHT"},
       {{"--level", "1", "--scene", "a.json"}, "exclude each other"},
       {{"--wat"}, "unknown option \"--wat\""},
   };
@@ -49,5 +65,17 @@ TEST(CommandLine, RejectsBadValuesWithAReason) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, error)) << c.expected;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLine, TakesFrameTimesAsPlainDecimals) {
+  const std::pair<const char*, float> cases[] = {
+      {"0.02", 0.02f}, {"1", 1.0f}, {".5", 0.5f}, {"1.", 1.0f}, {"0.016666668", 1.0f / 60.0f}};
+  for (const auto& [text, seconds] : cases) {
+    std::string error;
+    auto o = Parse({"--dt", text}, error);
+    ASSERT_TRUE(o) << text << ": " << error;
+    EXPECT_FLOAT_EQ(o->dt, seconds) << text;
+    EXPECT_TRUE(o->dtGiven);
   }
 }

@@ -33,8 +33,11 @@ TEST(Level, LinksEveryWallOfTheSceneOnceInactiveOnesIncluded) {
 }
 
 TEST(Level, LogsAnErrorUnlessItHasExactlyOneGoal) {
+  // The message names the scene file it is about (build index 1 of the play field).
   const std::pair<int, const char*> cases[] = {
-      {0, "No goal found in level!"}, {1, nullptr}, {2, "Multiple goals found in level!"}};
+      {0, "No goal found in level! (scene level.json)"},
+      {1, nullptr},
+      {2, "Multiple goals found in level! (scene level.json)"}};
   for (auto [goals, message] : cases) {
     SCOPED_TRACE(goals);
     Json scene = Corridor();

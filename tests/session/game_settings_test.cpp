@@ -4,9 +4,9 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "session/player_state.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene.h"
+#include "session/player_state.h"
 #include "support/game_assets.h"
 
 namespace {
@@ -74,6 +74,40 @@ TEST(GameSettingsAsset, BrokenFieldIsReportedWithFileAndField) {
   EXPECT_EQ(GameSettings::Instance(), nullptr);
   EXPECT_TRUE(engine->log().Contains("resources/Game.json"));
   EXPECT_TRUE(engine->log().Contains("m_LevelWidth"));
+}
+
+TEST(GameSettingsAsset, FirstLevelIndexMustLieInTheBuild) {
+  // Five scenes: index 0 is the persistent scene, so the levels may start at 1 to 4.
+  const std::pair<const char*, bool> cases[] = {
+      {"1", true},          {"4", true}, {"0", false}, {"5", false}, {"-2147483648", false},
+      {"2147483647", false}};
+  for (const auto& [index, valid] : cases) {
+    SCOPED_TRACE(index);
+    GameAssets game(5, std::string(R"("m_LevelSceneStartIdx": )") + index);
+    auto engine = game.StartEngine();
+    EXPECT_EQ(GameSettings::Instance() != nullptr, valid);
+    GameSettings::Instance();  // asked again: the failure is not read or reported twice
+    const std::vector<std::string> errors = engine->log().Errors();
+    if (valid) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      EXPECT_EQ(GameSettings::Instance()->numLevels(), 5 - std::stoi(index));
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              std::string("LOAD: resources/Game.json: m_LevelSceneStartIdx (type GameSettings): "
+                          "out of range: ") +
+                  index + " (expected a level scene's build index in build.json from 1 to 4)");
+    EXPECT_EQ(engine->log().loadErrors(), 1);
+  }
+}
+
+TEST(GameSettingsAsset, BrokenSettingsAreReadAndReportedOnce) {
+  GameAssets game(5, R"("m_LevelWidth": "wide")");
+  auto engine = game.StartEngine();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(GameSettings::Instance(), nullptr);
+  EXPECT_EQ(engine->log().Errors().size(), 1u);
+  EXPECT_EQ(engine->log().loadErrors(), 1);
 }
 
 TEST(GameSettingsAsset, MissingTemplateIsReportedByName) {

@@ -204,6 +204,10 @@ void WavWriter::Append(const float* stereo, int64_t frames) {
   mFrames += frames;
 }
 
+bool WavWriter::Flush() {
+  return mFile && std::fflush(mFile) == 0 && !std::ferror(mFile);
+}
+
 void WavWriter::Close() {
   if (!mFile) return;
   const uint32_t dataBytes = static_cast<uint32_t>(mFrames * 8);

@@ -73,6 +73,10 @@ class WavWriter {
   /// The rate the header gives, for an output that learns its rate after the file was opened.
   void SetSampleRate(int sampleRate) { mRate = sampleRate; }
   void Append(const float* stereo, int64_t frames);
+  /// Hands the buffered samples to the system. False once any write has failed (a full disk).
+  bool Flush();
+  /// Whether a write to the open file has failed; what follows it is lost.
+  bool failed() const { return mFile && std::ferror(mFile); }
   void Close();
   int64_t frames() const { return mFrames; }
   int sampleRate() const { return mRate; }

@@ -6,7 +6,17 @@
 #include <string_view>
 #include <vector>
 
+class GameObject;
+class Scene;
+
 enum class LogLevel { Info, Error };
+
+/// Which content a run-time message is about, appended to its text so a level designer knows
+/// which file to open: " (scene levels/level03.json)" for a scene, and for an object
+/// " (scene levels/level03.json, object \"Walls/Start\")", with " from prefabs/Player.json" when
+/// the object was built from a template. Empty for a scene of no file (the persistent one).
+std::string ContentOrigin(const Scene* scene);
+std::string ContentOrigin(const GameObject& object);
 
 struct LogLine {
   LogLevel level;
@@ -20,10 +30,16 @@ class Log {
   void Write(LogLevel level, std::string_view text);
 
   const std::vector<LogLine>& lines() const { return mLines; }
+  /// Error lines of the "LOAD:" category so far: content (a scene, template, resource, material,
+  /// sound bank, ...) that could not be read or built.
+  int loadErrors() const { return mLoadErrors; }
   /// Error lines only, in order.
   std::vector<std::string> Errors() const;
   bool Contains(std::string_view fragment) const;
-  void Clear() { mLines.clear(); }
+  void Clear() {
+    mLines.clear();
+    mLoadErrors = 0;
+  }
 
   /// Whether lines are echoed to stderr (info lines only when verbose).
   void SetEcho(bool errors, bool info) {
@@ -33,6 +49,7 @@ class Log {
 
  private:
   std::vector<LogLine> mLines;
+  int mLoadErrors = 0;
   bool mEchoErrors = true;
   bool mEchoInfo = false;
 };

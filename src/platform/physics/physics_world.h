@@ -180,7 +180,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   }
 
   void Log(const Collider2D& c, const std::string& what) {
-    engine.log().Error("PHYSICS: collider on \"" + c.gameObject()->name() + "\": " + what);
+    engine.log().Error("PHYSICS: collider on \"" + c.gameObject()->name() + "\": " + what +
+                       ContentOrigin(*c.gameObject()));
   }
 
   /// The record of the collider's rigid body when that is active and enabled, else none.

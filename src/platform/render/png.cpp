@@ -1,5 +1,7 @@
 #include "platform/render/png.h"
 
+#include <cstdio>
+
 // The implementation is third-party code; where its folder is not a system include folder (the
 // web build's dependency prefix), its warnings must not fail our build.
 #pragma GCC diagnostic push
@@ -15,7 +17,19 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     error = "the picture is empty or its size does not match its pixels";
     return false;
   }
-  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+  // Through our own file rather than stbi_write_png, which does not check its writes: a full
+  // disk would leave a cut picture reported as written.
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write " + path;
+    return false;
+  }
+  auto put = [](void* f, void* data, int size) {
+    std::fwrite(data, 1, static_cast<size_t>(size), static_cast<std::FILE*>(f));
+  };
+  const bool encoded = stbi_write_png_to_func(put, file, width, height, 4, rgba.data(), width * 4);
+  const bool written = std::fflush(file) == 0 && !std::ferror(file);
+  if (std::fclose(file) != 0 || !encoded || !written) {
     error = "cannot write " + path;
     return false;
   }

@@ -265,6 +265,7 @@ const std::string& Assets::LayerToName(int layer) const {
 
 std::shared_ptr<const Prefab> Assets::GetPrefab(const std::string& name) {
   if (auto it = mPrefabs.find(name); it != mPrefabs.end()) return it->second;
+  mPrefabs.emplace(name, nullptr);  // until it loads: a failure is reported once
   const std::string file = "prefabs/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;  // the caller says who asked
   auto doc = ReadJson(file);
@@ -300,6 +301,7 @@ bool Assets::ReadFieldsFile(
 
 std::shared_ptr<Material> Assets::GetMaterial(const std::string& name) {
   if (auto it = mMaterials.find(name); it != mMaterials.end()) return it->second;
+  mMaterials.emplace(name, nullptr);  // until it loads: a failure is reported once
   const std::string file = "materials/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;
   auto m = std::make_shared<Material>();
@@ -332,6 +334,7 @@ std::shared_ptr<Material> Assets::GetMaterial(const std::string& name) {
 
 std::shared_ptr<const Sprite> Assets::GetSprite(const std::string& name) {
   if (auto it = mSprites.find(name); it != mSprites.end()) return it->second;
+  mSprites.emplace(name, nullptr);  // until it loads: a failure is reported once
   const std::string file = "sprites/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) return nullptr;
   auto sprite = std::make_shared<Sprite>();
@@ -356,6 +359,7 @@ std::shared_ptr<const Sprite> Assets::GetSprite(const std::string& name) {
 
 Object* Assets::LoadResource(const std::string& name) {
   if (auto it = mResources.find(name); it != mResources.end()) return it->second.get();
+  mResources.emplace(name, nullptr);  // until it loads: a failure is reported once
   const std::string file = "resources/" + name + ".json";
   if (!std::filesystem::exists(mRoot / file)) {
     mLog.Error("LOAD: " + file + ": no such resource");

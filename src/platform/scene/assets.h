@@ -1,6 +1,6 @@
 // Assets by name: the build list and layer names, object templates, materials with named float
 // properties, sprites, and resource objects. Everything is read from the assets folder once and
-// cached; a missing or broken file is logged with its name and yields nullptr.
+// cached; a missing or broken file is logged with its name (once) and yields nullptr.
 #pragma once
 
 #include <filesystem>
@@ -87,8 +87,8 @@ class Assets {
   const std::string& LayerToName(int layer) const;
   void SetLayers(std::vector<std::string> layers) { mLayers = std::move(layers); }
 
-  /// Cached by name. A missing file yields nullptr silently (the caller reports who asked for
-  /// it); a broken one is logged.
+  /// Cached by name, failures too. A missing file yields nullptr silently (the caller reports
+  /// who asked for it); a broken one is logged, once.
   std::shared_ptr<const Prefab> GetPrefab(const std::string& name);
   std::shared_ptr<Material> GetMaterial(const std::string& name);
   std::shared_ptr<const Sprite> GetSprite(const std::string& name);

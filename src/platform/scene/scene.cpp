@@ -48,8 +48,9 @@ std::string SceneManager::PathOf(int buildIndex) const {
   return mBuild[static_cast<size_t>(buildIndex)];
 }
 
-bool SceneManager::CheckBuildIndex(int buildIndex) const {
+bool SceneManager::CheckBuildIndex(int buildIndex) {
   if (!PathOf(buildIndex).empty()) return true;
+  ++mFailedLoads;
   mEngine.log().Error("LOAD: no scene at build index " + std::to_string(buildIndex) +
                       " (the build has " + std::to_string(sceneCountInBuildSettings()) + ")");
   return false;
@@ -140,6 +141,7 @@ bool SceneManager::Stage(AsyncOperation& op) {
   auto staged = loader.BuildScene(op.mPath, errors);
   if (!staged) {
     mEngine.log().Error("LOAD: " + FormatErrors(errors));
+    ++mFailedLoads;
     op.mFailed = op.mDone = true;
     op.mProgress = 1.0f;
     return false;

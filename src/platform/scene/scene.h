@@ -108,6 +108,10 @@ class SceneManager {
   int AddSceneLoadedListener(LoadedListener listener);
   void RemoveSceneLoadedListener(int token);
 
+  /// Scene loads that failed so far. Each logged one LOAD error and told its caller (a null
+  /// scene, a failed operation), so the app can tell these from content failures nobody hears of.
+  int failedLoads() const { return mFailedLoads; }
+
   /// Frame step: advances pending operations and fires the loaded notifications.
   void Advance();
   /// Frees the scenes unloaded this frame; called after their objects are gone.
@@ -116,7 +120,7 @@ class SceneManager {
  private:
   std::string PathOf(int buildIndex) const;
   /// Logs and returns false when the build has no scene at that index.
-  bool CheckBuildIndex(int buildIndex) const;
+  bool CheckBuildIndex(int buildIndex);
   Scene* LoadNow(const std::string& path, int buildIndex, LoadSceneMode mode);
   std::shared_ptr<AsyncOperation> Queue(const std::string& path, int buildIndex,
                                         LoadSceneMode mode);
@@ -133,4 +137,5 @@ class SceneManager {
   std::vector<std::shared_ptr<AsyncOperation>> mOps;
   std::vector<std::pair<int, LoadedListener>> mListeners;
   int mNextToken = 1;
+  int mFailedLoads = 0;
 };
