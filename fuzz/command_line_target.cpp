@@ -30,7 +30,8 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
     if (error.empty()) FuzzFailure("command line", "a refused command line has no reason");
     return 0;
   }
-  if (!(options->dt >= 0.0f)) FuzzFailure("command line", "--dt was accepted as a non-number");
+  if (!(options->dt > 0.0f && options->dt <= 1.0f))
+    FuzzFailure("command line", "a frame time outside (0, 1] s was accepted");
   if (options->level && *options->level < 1) FuzzFailure("command line", "a level below 1");
   if (options->frames && *options->frames < 0)
     FuzzFailure("command line", "a negative frame count");
