@@ -80,6 +80,9 @@ void Wall::LayOut(WallBuilder& builder) {
     if (!part) part = child->AddComponent<WallPart>();
     child->SetName("Wall." + std::to_string(i));
     parts.push_back(part->data());
+    // Every piece of the child (a second one is ignored) is now met by this layout.
+    for (const auto& c : child->components())
+      if (auto* p = dynamic_cast<WallPart*>(c.get())) p->ClearUpdated();
   }
 
   WallLayout layout = LayOutWall(builder, parts, kExtraRadius);

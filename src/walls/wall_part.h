@@ -7,8 +7,9 @@
 template <class T>
 class FieldTable;
 
-/// A piece of its parent's wall. Each piece asks its wall to rebuild in its first frame and
-/// whenever its values are changed through MarkUpdated.
+/// A piece of its parent's wall. Each piece asks its wall to rebuild in its first frame (unless
+/// the wall has been laid out with it by then) and whenever its values are changed through
+/// MarkUpdated.
 class WallPart : public Component, public WallPartData {
  public:
   /// The piece's values as the layout takes them.
@@ -18,6 +19,10 @@ class WallPart : public Component, public WallPartData {
   void MarkUpdated();
   /// A rebuild of the parent wall is pending.
   bool updated() const { return mUpdated; }
+  /// The parent wall has just been laid out with this piece's current values: a pending
+  /// request is already met. Keeps a wall of n pieces from being rebuilt n more times in the
+  /// pieces' first frame.
+  void ClearUpdated() { mUpdated = false; }
 
   static void DescribeFields(FieldTable<WallPart>& t);
 

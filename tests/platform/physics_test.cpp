@@ -537,6 +537,46 @@ TEST_F(Physics, ChangingTheWorldFromATriggerCallbackIsSafe) {
   }
 }
 
+// Removing colliders forgets their pairs only: colliders still inside a trigger are not
+// reported again, and a collider that comes back is a new one that enters again.
+TEST_F(Physics, RemovedCollidersForgetOnlyTheirOwnPairs) {
+  struct Case {
+    const char* name;
+    RigidbodyType2D type;  // of the balls' bodies
+  };
+  for (const Case& c :
+       {Case{"Kinematic", RigidbodyType2D::Kinematic}, Case{"Dynamic", RigidbodyType2D::Dynamic}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* trigger = Make("Trigger", {0, 0});
+    AddBox(trigger, {4, 4}, true);
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 6; ++i) {
+      GameObject* ball = Make("Ball" + std::to_string(i), {0.3f * static_cast<float>(i) - 0.8f, 0});
+      AddCircle(ball, 0.25f);
+      AddBody(ball, c.type)->gravityScale = 0.0f;
+      balls.push_back(ball);
+    }
+    Run(2);
+    ASSERT_EQ(Enters(trigger).size(), 6u);
+    // Several go in one frame, one between frames and one is switched off and on again.
+    engine.Destroy(balls[1]);
+    engine.Destroy(balls[4]);
+    Run(1);
+    balls[2]->SetActive(false);
+    Run(1);
+    balls[2]->SetActive(true);
+    engine.Destroy(balls[5]);
+    Run(3);
+    EXPECT_EQ(Enters(trigger).size(), 7u) << "only the collider that came back enters again";
+    EXPECT_EQ(Enters(trigger).back(), "Ball2");
+    for (int i : {0, 2, 3})
+      EXPECT_EQ(Enters(balls[static_cast<size_t>(i)]).size(), i == 2 ? 2u : 1u);
+    for (GameObject* go : engine.scenes().persistentScene()->GetRootGameObjects())
+      engine.Destroy(go);
+    Run(1);
+  }
+}
+
 // ---- Determinism and data -----------------------------------------------------------------------
 
 TEST(PhysicsDeterminism, SameInputsGiveTheSameRun) {

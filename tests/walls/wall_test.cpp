@@ -103,6 +103,27 @@ TEST_F(WallComponent, EditingAPieceRebuildsOnlyItsWall) {
   EXPECT_FALSE(loose->updated());
 }
 
+// A wall is laid out once with all its pieces, not once more per piece in their first frame
+// (a wall of n pieces would cost n layouts); a piece added later still gets its rebuild.
+TEST_F(WallComponent, PiecesRebuildTheirWallOnlyForWhatTheLayoutHasNotSeen) {
+  std::vector<WallPartData> parts(200, Straight(8));
+  Wall* wall = world.MakeWall(parts);
+  const uint32_t laidOut = wall->layoutVersion();
+  world.engine.Frame(kDt);
+  world.engine.Frame(kDt);
+  EXPECT_EQ(wall->layoutVersion(), laidOut);
+  EXPECT_NEAR(wall->totalLengthInner(), 200 * 0.08f, 1e-4f);
+
+  GameObject* extra = world.engine.CreateObject("piece", wall->gameObject());
+  extra->AddComponent<WallPart>()->length = 64;
+  world.engine.Frame(kDt);
+  EXPECT_EQ(wall->layoutVersion(), laidOut + 1);
+  EXPECT_NEAR(wall->totalLengthInner(), 200 * 0.08f + 0.64f, 1e-4f);
+  EXPECT_EQ(extra->name(), "Wall.200");
+  world.engine.Frame(kDt);
+  EXPECT_EQ(wall->layoutVersion(), laidOut + 1);
+}
+
 TEST_F(WallComponent, RevealDistanceZeroShowsTheWholeWallInTheFirstFrame) {
   Wall* wall = world.MakeWall(test::WorkedWallParts());
   GiveMaterial(wall);

@@ -25,6 +25,7 @@ void PhysicsWorld::Step(float dt) {
     if (rec->rigidbody->destroyed() || rec->rigidbody->gameObject()->destroyed())
       gone.push_back(rec->rigidbody);
   for (Component* c : gone) Remove(*c);
+  w.ForgetPairs();
 
   // Bring bodies and fixtures up to date with their objects, in registration order.
   for (auto& rec : w.bodies) w.SyncRigidbody(*rec);
@@ -98,7 +99,7 @@ void PhysicsWorld::Remove(Component& component) {
     ColliderRecord* rec = it->second;
     w.DestroyFixtures(*rec);
     w.DestroyOwnBody(*rec);
-    w.ForgetPairs(rec->id);
+    w.forgotten.push_back(rec->id);
     w.colliderById.erase(rec->id);
     w.colliderByComponent.erase(it);
     std::erase_if(w.colliders, [rec](const auto& p) { return p.get() == rec; });

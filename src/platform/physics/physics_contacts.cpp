@@ -98,6 +98,12 @@ void PhysicsWorld::Impl::Deliver(const std::vector<PairKey>& begun) {
   }
 }
 
-void PhysicsWorld::Impl::ForgetPairs(uint64_t id) {
-  std::erase_if(pairs, [id](const auto& p) { return p.first.first == id || p.first.second == id; });
+void PhysicsWorld::Impl::ForgetPairs() {
+  if (forgotten.empty()) return;
+  std::sort(forgotten.begin(), forgotten.end());
+  const auto gone = [this](uint64_t id) {
+    return std::binary_search(forgotten.begin(), forgotten.end(), id);
+  };
+  std::erase_if(pairs, [&](const auto& p) { return gone(p.first.first) || gone(p.first.second); });
+  forgotten.clear();
 }

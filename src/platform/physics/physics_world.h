@@ -145,7 +145,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   std::unordered_map<uint64_t, ColliderRecord*> colliderById;
   std::unordered_map<const Rigidbody2D*, BodyRecord*> bodyByRigidbody;
   std::map<PairKey, PairState> pairs;  // ordered: contacts are delivered in id order
-  uint64_t bodiesVersion = 0;          // counts the rigid bodies' registrations and removals
+  // Ids of colliders removed since the last step; their pairs go in one pass at the next step
+  // (ids are never reused, and no pair of a removed collider is read before then).
+  std::vector<uint64_t> forgotten;
+  uint64_t bodiesVersion = 0;  // counts the rigid bodies' registrations and removals
+  // The last object's attachedRigidbody, as of a version of the engine's objects and components.
+  struct {
+    const GameObject* object = nullptr;
+    uint64_t objects = ~uint64_t{0};
+    Rigidbody2D* rigidbody = nullptr;
+  } attachedOf;
   std::vector<const b2FixtureProxy*> overlapHits;  // FindKinematicOverlaps' scratch
   b2World world;                                   // last member: destroyed first
 
@@ -189,7 +198,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     if (rec.usableObjects == engine.objectsVersion() && rec.usableBodies == bodiesVersion)
       return rec.usable;
     rec.usable = nullptr;
-    Rigidbody2D* rb = rec.collider->attachedRigidbody();
+    // Colliders of one object share the answer: k colliders on an object look it up once.
+    const GameObject* object = rec.collider->gameObject();
+    if (object != attachedOf.object || engine.objectsVersion() != attachedOf.objects)
+      attachedOf = {object, engine.objectsVersion(), rec.collider->attachedRigidbody()};
+    Rigidbody2D* rb = attachedOf.rigidbody;
     if (rb && rb->isActiveAndEnabled()) {
       auto it = bodyByRigidbody.find(rb);
       if (it != bodyByRigidbody.end()) rec.usable = it->second;
@@ -247,5 +260,6 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   bool NeedsBox2DStep() const;
   std::vector<PairKey> CollectBegun();
   void Deliver(const std::vector<PairKey>& begun);
-  void ForgetPairs(uint64_t id);
+  /// Drops the pairs of the colliders in `forgotten`.
+  void ForgetPairs();
 };
