@@ -73,6 +73,13 @@ bool ParseLine(const json& j, InputScript::Event& e, std::string& error) {
   return true;
 }
 
+// Frame keys for searching the events by frame.
+int FrameOf(int frame) {
+  return frame;
+}
+int FrameOf(const InputScript::Event& e) {
+  return e.frame;
+}
 }  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
@@ -119,16 +126,23 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::SpaceHeld(int frame) const {
-  for (const auto& [down, up] : mSpaceHeld)
-    if (frame >= down && frame < up) return true;
-  return false;
+  // The ranges are in order and apart: only the last one starting at or before `frame` can
+  // hold it. A binary search keeps a long script's frames cheap.
+  auto after = std::upper_bound(mSpaceHeld.begin(), mSpaceHeld.end(), frame,
+                                [](int f, const std::pair<int, int>& r) { return f < r.first; });
+  return after != mSpaceHeld.begin() && frame < std::prev(after)->second;
 }
 
 bool InputScript::Apply(int frame, InputState& input, UiInput& ui, int screenWidth,
                         int screenHeight, std::string& error) {
   const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
-  for (const Event& e : mEvents) {
-    if (e.frame != frame) continue;
+  // Only this frame's events, found by binary search (the events are in frame order), so a run
+  // costs the script's length once rather than once per frame.
+  const auto [first, last] =
+      std::equal_range(mEvents.begin(), mEvents.end(), frame,
+                       [](const auto& a, const auto& b) { return FrameOf(a) < FrameOf(b); });
+  for (auto it = first; it != last; ++it) {
+    const Event& e = *it;
     const Vector2 at{e.fraction.x * w, (1.0f - e.fraction.y) * h};  // pixels, origin bottom left
     switch (e.kind) {
       case Event::Kind::Tap: {
