@@ -145,5 +145,7 @@ void Wall::DescribeFields(FieldTable<Wall>& t) {
       .Add("startDegree", &Wall::startDegree)
       .Range(-3600, 3600)
       .Add("m_WallId", &Wall::m_WallId)
-      .Range(-1, 1e6);
+      .Range(-1, 1e6)
+      // The outline's two end edges; each piece counts its own.
+      .Shapes([](const Wall&) { return 2; });
 }

@@ -1,7 +1,10 @@
 #include "walls/wall_part.h"
 
+#include <cmath>
+
 #include "platform/scene/fields.h"
 #include "walls/wall.h"
+#include "walls/wall_builder.h"
 
 void WallPart::MarkUpdated() {
   mUpdated = true;
@@ -19,6 +22,13 @@ void WallPart::Step() {
   mUpdated = false;
 }
 
+int WallPart::OutlineEdges(const WallPart& part) {
+  if (!part.curve) return 2;
+  // One chord per edge for each started degreesForPart of turn, as WallBuilder lays them.
+  const float turn = std::fabs(static_cast<float>(part.degrees));
+  return 2 * static_cast<int>(std::ceil(turn / WallBuilder::degreesForPart));
+}
+
 void WallPart::DescribeFields(FieldTable<WallPart>& t) {
   t.Add("curve", &WallPart::curve)
       .Add("degrees", &WallPart::degrees)
@@ -26,5 +36,6 @@ void WallPart::DescribeFields(FieldTable<WallPart>& t) {
       .Add("length", &WallPart::length)
       .Range(0, 1e5)
       .Add("radius", &WallPart::radius)
-      .Range(0, 1e5);
+      .Range(0, 1e5)
+      .Shapes(&WallPart::OutlineEdges);
 }

@@ -24,6 +24,8 @@ class WallPart : public Component, public WallPartData {
   /// pieces' first frame.
   void ClearUpdated() { mUpdated = false; }
 
+  /// Edges the piece adds to its wall's collision outline.
+  static int OutlineEdges(const WallPart& part);
   static void DescribeFields(FieldTable<WallPart>& t);
 
  protected:

@@ -109,6 +109,14 @@ std::string ChildChain(int levels) {
   return text + "}";
 }
 
+/// 63 objects of 64 box colliders, then one polygon collider with `corners` corners.
+std::string ShapesScene(int corners) {
+  return SceneOf(
+      Repeat(R"({"components": [)" + Repeat(R"({"type": "BoxCollider2D"})", 64) + "]}", 63) +
+      R"(, {"components": [{"type": "PolygonCollider2D", "points": [)" + Repeat("[0, 0]", corners) +
+      "]}]}");
+}
+
 struct HostileCase {
   const char* name;
   Kind kind;
@@ -294,6 +302,17 @@ INSTANTIATE_TEST_SUITE_P(
                             Repeat("[0, 0]", 257) + "]}]}"),
                     "objects[0].components[0].points (object \"GameObject\", type "
                     "PolygonCollider2D): more than 256 elements"},
+        HostileCase{"TooManyCollisionShapes", Kind::Scene,
+                    SceneOf(Repeat(R"({"components": [)" +
+                                       Repeat(R"({"type": "BoxCollider2D"})", 64) + "]}",
+                                   kMaxShapesPerScene / 64) +
+                            R"(, {"components": [{"type": "CircleCollider2D"}]})"),
+                    "objects[64].components[0] (object \"GameObject\", type CircleCollider2D): "
+                    "more than 4096 collision shapes in one scene"},
+        HostileCase{"TooManyCollisionShapesThroughCorners", Kind::Scene,
+                    ShapesScene(kMaxShapesPerScene - 63 * 64 + 1),
+                    "objects[63].components[0] (object \"GameObject\", type PolygonCollider2D): "
+                    "more than 4096 collision shapes in one scene"},
         HostileCase{"ChildrenTooDeep", Kind::Scene, SceneOf(ChildChain(kMaxChildDepth + 1)),
                     "objects[0].children[0]"},
         HostileCase{"ChildrenTooDeepSaysSo", Kind::Scene, SceneOf(ChildChain(kMaxChildDepth + 1)),
@@ -344,6 +363,17 @@ TEST(HostileContent, AFileAtEveryCountLimitLoads) {
   int depth = 0;
   for (GameObject* o = roots[2]; o->childCount() > 0; o = o->GetChild(0)) ++depth;
   EXPECT_EQ(depth, kMaxChildDepth);
+}
+
+TEST(HostileContent, CollisionShapesUpToTheLimitLoad) {
+  TempDir dir;
+  dir.Write("s.json", ShapesScene(kMaxShapesPerScene - 63 * 64));
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  Scene* scene = engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single);
+  ASSERT_NE(scene, nullptr) << engine.log().Errors().front();
+  EXPECT_EQ(scene->GetRootGameObjects().size(), 64u);
 }
 
 TEST(HostileContent, AFileBrokenEverywhereReportsTheFirstErrorsOnly) {

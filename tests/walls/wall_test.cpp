@@ -9,6 +9,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/limits.h"
 #include "support/near.h"
 #include "support/wall_world.h"
 
@@ -205,4 +206,55 @@ TEST_F(WallComponent, SetMatMaxDistanceSkipsUnchangedValues) {
   wall->SetMatMaxDistance(3.0f);
   EXPECT_EQ(MaxDistance(wall), 3.0f);
   EXPECT_EQ(wall->matMaxDistance(), 3.0f);
+}
+
+// The loader counts a wall's collision edges from its pieces before any layout; the count must
+// match the outline the layout then builds, or the scene limit would not bound the real cost.
+TEST_F(WallComponent, CountedShapesAreTheOutlineEdges) {
+  const std::vector<std::vector<WallPartData>> walls = {
+      test::WorkedWallParts(),
+      {Arc(64, 1), Arc(64, 15), Arc(64, 16), Arc(64, -16), Arc(64, 0)},
+      {Arc(200, 360), Arc(200, -360), Straight(10), Arc(30, 359)},
+      {Straight(64)},
+  };
+  for (size_t i = 0; i < walls.size(); ++i) {
+    SCOPED_TRACE(i);
+    Wall* wall = world.MakeWall(walls[i]);
+    int counted = 2;  // the wall's own
+    for (int c = 0; c < wall->gameObject()->childCount(); ++c)
+      counted += WallPart::OutlineEdges(*wall->gameObject()->GetChild(c)->GetComponent<WallPart>());
+    const auto* collider = wall->GetComponent<PolygonCollider2D>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_EQ(static_cast<size_t>(counted), collider->points().size());
+  }
+}
+
+TEST_F(WallComponent, ASceneOfWallsLoadsUpToTheShapeLimitAndNoFurther) {
+  // 2 for the wall, 48 for each full turn, 2 for each straight. The pieces are read first (keys
+  // in name order), so the wall's own two edges are the ones past the limit.
+  const auto scene = [](int straights) {
+    std::string pieces;
+    for (int i = 0; i < 85; ++i)
+      pieces += R"({"components": [{"type": "WallPart", "curve": true, "radius": 200, )"
+                R"("degrees": 360}]}, )";
+    for (int i = 0; i < straights; ++i)
+      pieces += std::string(i ? ", " : "") + R"({"components": [{"type": "WallPart"}]})";
+    return R"({"objects": [{"name": "Coil", "components": [{"type": "Wall"}], "children": [)" +
+           pieces + "]}]}";
+  };
+  static_assert(2 + 85 * 48 + 7 * 2 == kMaxShapesPerScene);
+  world.dir.Write("limit.json", scene(7));
+  world.dir.Write("beyond.json", scene(8));
+  world.engine.log().SetEcho(false, false);
+  EXPECT_NE(world.engine.scenes().LoadSceneFileImmediate("limit.json", LoadSceneMode::Single),
+            nullptr);
+  EXPECT_TRUE(world.engine.log().Errors().empty());
+  EXPECT_EQ(world.engine.scenes().LoadSceneFileImmediate("beyond.json", LoadSceneMode::Single),
+            nullptr);
+  ASSERT_EQ(world.engine.log().Errors().size(), 1u);
+  EXPECT_NE(world.engine.log().Errors().front().find(
+                "beyond.json: objects[0].components[0] (object \"Coil\", type Wall): more "
+                "than 4096 collision shapes in one scene"),
+            std::string::npos)
+      << world.engine.log().Errors().front();
 }

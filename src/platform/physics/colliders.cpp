@@ -31,14 +31,18 @@ void PolygonCollider2D::DescribeFields(FieldTable<PolygonCollider2D>& t) {
   // A concave outline on a moving body is split into triangles at a cost of the square of its
   // corners.
   t.AddSetter("points", &PolygonCollider2D::SetPoints).Range(-1e5, 1e5).MaxElements(256);
+  // A chain edge or a piece (at most one per corner) for each corner.
+  t.Shapes([](const PolygonCollider2D& c) { return static_cast<int>(c.points().size()); });
 }
 void CircleCollider2D::DescribeFields(FieldTable<CircleCollider2D>& t) {
   DescribeBase(t);
   t.Add("radius", &CircleCollider2D::radius).Range(0, 1e4);
+  t.Shapes([](const CircleCollider2D&) { return 1; });
 }
 void BoxCollider2D::DescribeFields(FieldTable<BoxCollider2D>& t) {
   DescribeBase(t);
   t.Add("size", &BoxCollider2D::size).Range(0, 1e4);
+  t.Shapes([](const BoxCollider2D&) { return 1; });
 }
 
 void Rigidbody2D::SetVelocity(Vector2 v) {

@@ -212,6 +212,9 @@ struct TypeInfo {
   bool isViewModel = false;  // created by a ViewModelHolder, never loaded as a resource
   std::function<std::unique_ptr<Object>()> create;
   std::vector<FieldInfo> fields;
+  /// Collision shapes a loaded component of this type will add (a wall counts the edges of its
+  /// outline), for the per-scene limit; empty for types that add none.
+  std::function<int(const Object&)> shapes;
   const FieldInfo* FindField(std::string_view key) const;
 };
 
@@ -256,6 +259,12 @@ class FieldTable {
   /// Allows the list field added last at most `count` elements (fewer than kMaxListElements).
   FieldTable& MaxElements(size_t count) {
     mInfo.fields.back().maxElements = count;
+    return *this;
+  }
+  /// How many collision shapes a component will add once read, counted against
+  /// kMaxShapesPerScene.
+  FieldTable& Shapes(int (*count)(const T&)) {
+    mInfo.shapes = [count](const Object& o) { return count(static_cast<const T&>(o)); };
     return *this;
   }
 

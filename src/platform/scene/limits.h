@@ -14,6 +14,10 @@ inline constexpr size_t kMaxJsonDepth = 128;
 inline constexpr int kMaxObjectsPerScene = 4096;
 /// Components on one object.
 inline constexpr int kMaxComponentsPerObject = 64;
+/// Collision shapes one scene file's colliders and walls add (a wall counts the edges of its
+/// outline). Shapes in one place pair up in the physics broadphase at a cost of the square of
+/// their number: 4,096 overlapping ones take about half a second and 130 MB on the first step.
+inline constexpr int kMaxShapesPerScene = 4096;
 /// Children of one object (a wall's pieces are its children).
 inline constexpr int kMaxChildrenPerObject = 128;
 /// Elements of a list field, unless the field allows fewer.

@@ -365,6 +365,7 @@ void SceneLoader::BeginBuild(ReadContext& ctx) {
   mIncludeDepth = 0;
   mChildDepth = 0;
   mObjectCount = 0;
+  mShapeCount = 0;
   mBuildContext = &ctx;
 }
 
@@ -609,6 +610,13 @@ void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx)
       f->Read(*obj, it.value(), ctx);
     else
       ctx.Error("unknown field of " + typeName);
+  }
+  // Reported once, like the object count, in the file the build started from.
+  if (type->shapes && mShapeCount <= kMaxShapesPerScene) {
+    mShapeCount += std::max(0, type->shapes(*obj));
+    if (mShapeCount > kMaxShapesPerScene)
+      mBuildContext->Error("more than " + std::to_string(kMaxShapesPerScene) +
+                           " collision shapes in one scene (docs/content.md says how they count)");
   }
   ctx.SetContext(savedContext);
   go.AttachComponent(std::unique_ptr<Component>(static_cast<Component*>(obj.release())));

@@ -59,6 +59,7 @@ class SceneLoader {
   int mIncludeDepth = 0;  // templates being built inside one another
   int mChildDepth = 0;    // levels of children below the root being built
   int mObjectCount = 0;   // objects built so far by this build, templates' objects included
+  int mShapeCount = 0;    // collision shapes the components built so far will add
   ReadContext* mBuildContext = nullptr;  // the file the build started from; not owned
 };
 
