@@ -1,9 +1,11 @@
 // Cost of content with many copies: level 10 with N copies of one object, or one object with N
 // copies of one component, loaded and played headless. Two figures per case: loading the scene
 // with its first two frames (ms per load), and a steady frame after that (items_per_second is
-// frames per second). Each family runs N = 100, 1000 and 4000 and reports the fitted growth
+// frames per second). Each family runs three sizes and reports the fitted growth
 // (the _BigO and _RMS lines, best fit among 1, N, N log N, N^2, N^3): every case is meant
-// to grow linearly with N.
+// to grow linearly with N. The largest N of a case is the most copies docs/content.md's limits
+// let a scene hold (objects, components per object, children, collision shapes); N/4 and N/16
+// give the growth.
 //
 // The copies sit on top of each other, the hardest case for the physics' pairing; "Spread"
 // places them apart.
@@ -91,39 +93,46 @@ json WallPieces(int n) {
 struct Case {
   const char* name;
   std::function<json(int n)> scene;
+  int mostCopies;  // the most copies the content limits allow on top of level 10
 };
 
 const Case kCases[] = {
-    {"PlainObjects", PlainObjects},
-    {"Obstacles", [](int n) { return CopiesOf("Spike 1", nullptr, n, false); }},
-    {"ObstaclesSpread", [](int n) { return CopiesOf("Spike 1", nullptr, n, true); }},
-    {"Walls", [](int n) { return CopiesOf("Left 1", "Walls", n, false); }},
-    {"WallPieces", WallPieces},
+    {"PlainObjects", PlainObjects, 4000},
+    {"Obstacles", [](int n) { return CopiesOf("Spike 1", nullptr, n, false); }, 2000},
+    {"ObstaclesSpread", [](int n) { return CopiesOf("Spike 1", nullptr, n, true); }, 2000},
+    {"Walls", [](int n) { return CopiesOf("Left 1", "Walls", n, false); }, 120},
+    {"WallPieces", WallPieces, 120},
     {"WallComponents",
      [](int n) {
        return ComponentCopies("Left 1", {{"type", "Wall"}, {"halfWidth", 10}, {"m_WallId", 1}}, n);
-     }},
+     },
+     60},
     {"BoxColliders",
      [](int n) {
        return ComponentCopies(
            "Spike 1", {{"type", "BoxCollider2D"}, {"isTrigger", true}, {"size", {1, 1}}}, n);
-     }},
+     },
+     60},
     {"Rigidbodies",
      [](int n) {
        return ComponentCopies("Goal", {{"type", "Rigidbody2D"}}, n);
-     }},
+     },
+     60},
     {"SpriteRenderers",
      [](int n) {
        return ComponentCopies("Goal", {{"type", "SpriteRenderer"}, {"sprite", "sprite:Star"}}, n);
-     }},
+     },
+     60},
     {"ObstacleComponents",
      [](int n) {
        return ComponentCopies("Spike 1", {{"type", "Obstacle"}}, n);
-     }},
+     },
+     60},
     {"AudioSources",
      [](int n) {
        return ComponentCopies("Goal", {{"type", "AudioSource"}}, n);
-     }},
+     },
+     60},
 };
 
 /// The case's scene written to a file of its own, removed with this object.
@@ -182,16 +191,16 @@ void BM_DuplicatesFrame(benchmark::State& state, const Case& c) {
   for (const Case& c : kCases) {
     benchmark::RegisterBenchmark((std::string("BM_DuplicatesLoad/") + c.name).c_str(),
                                  BM_DuplicatesLoad, c)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(4000)
+        ->Arg(c.mostCopies / 16)
+        ->Arg(c.mostCopies / 4)
+        ->Arg(c.mostCopies)
         ->Unit(benchmark::kMillisecond)
         ->Complexity(benchmark::oAuto);
     benchmark::RegisterBenchmark((std::string("BM_DuplicatesFrame/") + c.name).c_str(),
                                  BM_DuplicatesFrame, c)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Arg(4000)
+        ->Arg(c.mostCopies / 16)
+        ->Arg(c.mostCopies / 4)
+        ->Arg(c.mostCopies)
         ->Unit(benchmark::kMicrosecond)
         ->Complexity(benchmark::oAuto);
   }
