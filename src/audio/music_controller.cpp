@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "platform/audio/audio.h"
-#include "platform/core/log.h"
-#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_singleton.h"
 #include "session/game_manager_link.h"
 

@@ -7,6 +7,7 @@
 #include "platform/front_doors.h"
 #include "platform/render/render.h"
 #include "platform/scene/fields.h"
+#include "platform/scene/scene.h"
 
 GameCamera* GameCamera::msActive = nullptr;
 

@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "platform/scene/fields.h"
+#include "platform/scene/scene.h"
 #include "session/game_manager_link.h"
 #include "session/game_settings.h"
 #include "session/level_numbering.h"

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/scene.h"
 #include "support/temp_dir.h"
 
 TEST(Log, CountsLoadErrorsAndTheSceneLoadsThatFailed) {

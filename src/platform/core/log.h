@@ -6,17 +6,7 @@
 #include <string_view>
 #include <vector>
 
-class GameObject;
-class Scene;
-
 enum class LogLevel { Info, Error };
-
-/// Which content a run-time message is about, appended to its text so a level designer knows
-/// which file to open: " (scene levels/level03.json)" for a scene, and for an object
-/// " (scene levels/level03.json, object \"Walls/Start\")", with " from prefabs/Player.json" when
-/// the object was built from a template. Empty for a scene of no file (the persistent one).
-std::string ContentOrigin(const Scene* scene);
-std::string ContentOrigin(const GameObject& object);
 
 struct LogLine {
   LogLevel level;

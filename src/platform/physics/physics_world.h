@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/physics/outline.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/scene.h"
 
 constexpr float kMaxSubstep = 1.0f / 60.0f;  // seconds
 constexpr int kMaxSubsteps = 20;             // 1/3 s, the longest frame, at 1/60 s

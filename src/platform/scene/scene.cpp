@@ -219,3 +219,23 @@ void SceneManager::Advance() {
 void SceneManager::CollectUnloaded() {
   std::erase_if(mUnloaded, [](const auto& s) { return s->rootCount() == 0; });
 }
+
+std::string ContentOrigin(const Scene* scene) {
+  if (!scene || scene->path().empty()) return {};
+  return " (scene " + scene->path() + ")";
+}
+
+std::string ContentOrigin(const GameObject& object) {
+  std::string path = object.name();
+  for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  const Scene* scene = object.scene();
+  std::string origin = scene && !scene->path().empty() ? "scene " + scene->path() + ", " : "";
+  origin += "object \"" + path + "\"";
+  // The template it was built from, when that is not the scene's own file.
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    if (!o->source()) continue;
+    if (!scene || o->source()->file != scene->path()) origin += " from " + o->source()->file;
+    break;
+  }
+  return " (" + origin + ")";
+}

@@ -48,6 +48,13 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> mRoots;
 };
 
+/// Which content a run-time message is about, appended to its text so a level designer knows
+/// which file to open: " (scene levels/level03.json)" for a scene, and for an object
+/// " (scene levels/level03.json, object \"Walls/Start\")", with " from prefabs/Player.json" when
+/// the object was built from a template. Empty for a scene of no file (the persistent one).
+std::string ContentOrigin(const Scene* scene);
+std::string ContentOrigin(const GameObject& object);
+
 /// A scene load or unload in progress. Loads stop at progress 0.9 until activation is allowed.
 class AsyncOperation {
  public:
