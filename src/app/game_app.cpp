@@ -51,25 +51,6 @@ std::filesystem::path DataDir(const Options& o) {
   return {};
 }
 
-// Everything left on a stream (stdin for "--input -"), up to `maxBytes`: a pipe from a
-// endless source (yes, /dev/zero) is refused once it passes the cap instead of filling memory.
-std::optional<std::string> ReadAll(FILE* in, std::string& error,
-                                   std::uintmax_t maxBytes = kMaxReadBytes) {
-  std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-    text.append(buffer, n);
-    if (text.size() > maxBytes) {
-      error = "is larger than " + std::to_string(maxBytes >> 20) + " MiB";
-      return std::nullopt;
-    }
-  }
-  if (!std::ferror(in)) return text;
-  error = "cannot be read";
-  return std::nullopt;
-}
-
 // Analytics to the event log and to sinks: with --events, one JSON line per event to `out` (FILE
 // or stdout, flushed per event so the file can be followed); in the browser also one console
 // line per event. Each sink shares what it writes to, so it stays valid for as long as the
@@ -349,7 +330,7 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
     std::optional<std::string> text =
-        o.input == "-" ? ReadAll(stdin, error) : ReadWholeFile(o.input, &error);
+        o.input == "-" ? ReadToEnd(0 /* standard input */, &error) : ReadWholeFile(o.input, &error);
     script = std::make_shared<InputScript>();
     if (!text || !script->Parse(*text, error)) {
       std::fprintf(stderr, "innerline: --input %s: %s\n", o.input.c_str(), error.c_str());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <tuple>
 
 #include "support/temp_dir.h"
 
@@ -76,6 +79,30 @@ TEST(ReadWholeFile, ReadsOnlyRegularFilesWithinTheCap) {
     } else {
       EXPECT_FALSE(text);
       EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST(ReadToEnd, ReadsAPipeUpToTheCap) {
+  for (const auto& [written, cap, expected, error] :
+       {std::tuple<std::string, std::uintmax_t, const char*, const char*>{"0123456789", 10,
+                                                                          "0123456789", ""},
+        {"0123456789", 9, nullptr, "is larger than 9 bytes"}}) {
+    SCOPED_TRACE(cap);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], written.data(), written.size()),
+              static_cast<ssize_t>(written.size()));
+    ::close(fds[1]);
+    std::string why;
+    const std::optional<std::string> text = ReadToEnd(fds[0], &why, cap);
+    ::close(fds[0]);
+    if (expected) {
+      ASSERT_TRUE(text) << why;
+      EXPECT_EQ(*text, expected);
+    } else {
+      EXPECT_FALSE(text);
+      EXPECT_EQ(why, error);
     }
   }
 }

@@ -18,6 +18,12 @@ std::string SizeText(std::uintmax_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// A failed read: no text, and why in `error` when the caller asked.
+std::optional<std::string> ReadFailed(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return std::nullopt;
+}
+
 // Closes the descriptor on every path out.
 struct FileDescriptor {
   int fd;
@@ -29,30 +35,31 @@ struct FileDescriptor {
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* error,
                                          std::uintmax_t maxBytes) {
-  auto fail = [error](std::string why) -> std::optional<std::string> {
-    if (error) *error = std::move(why);
-    return std::nullopt;
-  };
   // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer; the
   // type check below refuses it before any read.
   const FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (file.fd < 0) return fail("cannot be read");
+  if (file.fd < 0) return ReadFailed(error, "cannot be read");
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return fail("cannot be read");
-  if (!S_ISREG(info.st_mode)) return fail("is not a regular file");
+  if (::fstat(file.fd, &info) != 0) return ReadFailed(error, "cannot be read");
+  if (!S_ISREG(info.st_mode)) return ReadFailed(error, "is not a regular file");
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-    return fail("is larger than " + SizeText(maxBytes));
+    return ReadFailed(error, "is larger than " + SizeText(maxBytes));
   // Read to the end rather than trusting the size: the file may change while it is read.
+  return ReadToEnd(file.fd, error, maxBytes, static_cast<size_t>(info.st_size));
+}
+
+std::optional<std::string> ReadToEnd(int fd, std::string* error, std::uintmax_t maxBytes,
+                                     size_t expectedBytes) {
   std::string text;
-  text.reserve(static_cast<size_t>(info.st_size));
+  text.reserve(expectedBytes);
   char buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("cannot be read");
+    if (n < 0) return ReadFailed(error, "cannot be read");
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > maxBytes) return fail("is larger than " + SizeText(maxBytes));
+    if (text.size() > maxBytes) return ReadFailed(error, "is larger than " + SizeText(maxBytes));
   }
   return text;
 }

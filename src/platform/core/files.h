@@ -19,6 +19,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
                                          std::string* error = nullptr,
                                          std::uintmax_t maxBytes = kMaxReadBytes);
 
+/// Everything left to read from an open descriptor (a pipe too, such as the standard input), up
+/// to `maxBytes`: an endless source is refused once it passes the cap instead of filling the
+/// memory. On failure `error`, when given, says "cannot be read" or "is larger than 64 MiB".
+std::optional<std::string> ReadToEnd(int fd, std::string* error = nullptr,
+                                     std::uintmax_t maxBytes = kMaxReadBytes,
+                                     size_t expectedBytes = 0);
+
 /// Points at which a write can be cut short, for tests of crash safety.
 enum class WriteFault { None, AfterOpen, HalfWritten, BeforeRename };
 
