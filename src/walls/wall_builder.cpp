@@ -84,6 +84,10 @@ void WallBuilder::EmitStraight(float length) {
   mRightPoints.push_back(outerEnd.xy());
 }
 
+int WallBuilder::ChordsOfArc(int degrees) {
+  return static_cast<int>(std::ceil(std::fabs(static_cast<float>(degrees)) / degreesForPart));
+}
+
 void WallBuilder::EmitCurve(float radius, int degrees) {
   const Matrix4x4 t = GetLocalTransform();
   const float h = mHalfWidth;
@@ -114,8 +118,7 @@ void WallBuilder::EmitCurve(float radius, int degrees) {
   }
 
   // Outline: n chords per edge, none spanning more than degreesForPart.
-  const float absDegrees = std::fabs(static_cast<float>(degrees));
-  const int n = static_cast<int>(std::ceil(absDegrees / degreesForPart));
+  const int n = ChordsOfArc(degrees);
   for (int j = 1; j <= n; ++j) {
     const float theta = a * (static_cast<float>(j) / static_cast<float>(n));
     const float ct = std::cos(theta);

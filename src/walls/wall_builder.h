@@ -31,6 +31,8 @@ class WallBuilder {
  public:
   /// Largest angle between two outline points of an arc, degrees.
   static constexpr float degreesForPart = 15.0f;
+  /// Chords on each edge of an arc of `degrees`: one per started degreesForPart of turn.
+  static int ChordsOfArc(int degrees);
 
   /// halfWidth in mesh units; meshScale turns mesh units into wall-local units. The cursor
   /// starts at the origin heading along +y, and the outline starts with the two ends of the

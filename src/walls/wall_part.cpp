@@ -1,7 +1,5 @@
 #include "walls/wall_part.h"
 
-#include <cmath>
-
 #include "platform/scene/fields.h"
 #include "walls/wall.h"
 #include "walls/wall_builder.h"
@@ -24,9 +22,7 @@ void WallPart::Step() {
 
 int WallPart::OutlineEdges(const WallPart& part) {
   if (!part.curve) return 2;
-  // One chord per edge for each started degreesForPart of turn, as WallBuilder lays them.
-  const float turn = std::fabs(static_cast<float>(part.degrees));
-  return 2 * static_cast<int>(std::ceil(turn / WallBuilder::degreesForPart));
+  return 2 * WallBuilder::ChordsOfArc(part.degrees);  // the inner and the outer edge
 }
 
 void WallPart::DescribeFields(FieldTable<WallPart>& t) {
