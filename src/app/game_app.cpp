@@ -24,7 +24,6 @@
 #endif
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
-#include "platform/audio/system_audio.h"
 #include "platform/backends/web/web.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
@@ -32,6 +31,7 @@
 #include "platform/scene/loader.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
+#include "platform/system_audio.h"
 #include "platform/ui/ui_input.h"
 #include "walls/wall_dump.h"
 
@@ -151,7 +151,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   // the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
-  mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  mEngine->SetRenderCallback([this] { mBackend->Render(mEngine->drawContext()); });
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));

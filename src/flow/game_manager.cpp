@@ -253,7 +253,7 @@ void GameManager::SetCameraToStartPos(Level& level) {
     std::vector<LoadError> errors;
     const ObjectSource source{settings->playerPrefab()->document(),
                               &settings->playerPrefab()->data(), settings->playerPrefab()->file()};
-    mPlayerTemplate = SceneLoader(gameObject()->engine()).BuildObject(source, errors);
+    mPlayerTemplate = SceneLoader(gameObject()->host()).BuildObject(source, errors);
     if (!mPlayerTemplate) {
       Debug::LogError("LOAD: " + FormatErrors(errors));
       return;

@@ -5,6 +5,8 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/backends/web/web.h"
+#include "platform/engine_types.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/loader.h"
@@ -16,15 +18,18 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
+Engine::Engine(EngineConfig config) : ObjectHost(mLog, mTime), mConfig(std::move(config)) {
   assert(!gCurrent && "only one engine may run at a time");
   gCurrent = this;
+  Log::SetRunning(&mLog);
+  mShadersDir = mConfig.assetsDir / "shaders";
   mRegistry = std::make_unique<ComponentRegistry>();
   RegisterEngineTypes(*mRegistry);
   if (mConfig.registerTypes) mConfig.registerTypes(*mRegistry);
   mAssets = std::make_unique<Assets>(mConfig.assetsDir, mLog, *mRegistry);
   mStore = std::make_unique<Store>(
       mConfig.dataDir.empty() ? std::filesystem::path() : mConfig.dataDir / "store.json", mLog);
+  mStore->SetAfterSave(PersistDataFolder);  // in the browser the file is in memory till then
   mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
   // While the player is away the sound stops with the game: the output and its clock halt, and
   // go on from where they were (the music in step) when the player is back.
@@ -37,9 +42,18 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
   mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));
-  mPhysics = std::make_unique<PhysicsWorld>(*this);
-  mScenes = std::make_unique<SceneManager>(*this);
-  mUiInput = std::make_unique<UiInput>();
+  mPhysics = std::make_unique<PhysicsWorld>(host());
+  mScenes = std::make_unique<SceneManager>(host());
+  mUiInput = std::make_unique<UiInput>(*mScenes);
+  mAssets->SetHost(*this);
+  AddPart(*mRegistry);
+  AddPart(*mAssets);
+  AddPart(*mStore);
+  AddPart(*mAudio);
+  AddPart(*mServices);
+  AddPart(*mPhysics);
+  AddPart(*mScenes);
+  AddPart(*mUiInput);
   mInputRouter.Add(*mUiInput, UiInput::kOrder);
   std::vector<std::string> build;
   if (std::filesystem::exists(mConfig.assetsDir / "build.json") && mAssets->LoadBuildFile(build))
@@ -55,6 +69,7 @@ Engine::~Engine() {
   mScenes.reset();
   mPhysics.reset();
   mInputRouter.Remove(*mUiInput);
+  Log::SetRunning(nullptr);
   gCurrent = nullptr;
 }
 
@@ -85,7 +100,7 @@ void Engine::Frame(float realDt) {
 // ---- Object creation and destruction --------------------------------------------------------
 
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
-  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  auto obj = std::make_unique<GameObject>(host(), std::move(name));
   GameObject* raw = obj.get();
   if (parent) {
     raw->mParent = parent;
@@ -102,7 +117,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 GameObject* Engine::BuildPlaced(const ObjectSource& source, Scene* scene, GameObject* parent,
                                 const std::function<void(Transform&)>& place) {
   std::vector<LoadError> errors;
-  SceneLoader loader(*this);
+  SceneLoader loader(host());
   std::unique_ptr<GameObject> built = loader.BuildObject(source, errors);
   if (!built) {
     mLog.Error("LOAD: " + FormatErrors(errors));
@@ -140,7 +155,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 
 void Engine::Destroy(GameObject* object) {
   if (!object || object->mDestroyed) return;
-  ++mObjectsVersion;
+  CountObjectsChange();
   std::vector<GameObject*> stack{object};
   while (!stack.empty()) {
     GameObject* g = stack.back();
@@ -153,7 +168,7 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
   if (!component || component->mDestroyed) return;
-  ++mObjectsVersion;
+  CountObjectsChange();
   component->mDestroyed = true;
   mPendingComponents.push_back(component);
 }
@@ -164,6 +179,16 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
   Scene* from = object->mScene;
   if (!from || from == mScenes->persistentScene()) return;
   mScenes->persistentScene()->AdoptRoot(from->ReleaseRoot(object));
+}
+
+std::unique_ptr<GameObject> Engine::ReleaseRoot(GameObject& root) {
+  return root.mScene ? root.mScene->ReleaseRoot(&root) : nullptr;
+}
+
+void Engine::AdoptRoot(std::unique_ptr<GameObject> root, Scene* scene) {
+  if (!scene) scene = mScenes->GetActiveScene();
+  assert(scene && "no scene to hold a root object");
+  scene->AdoptRoot(std::move(root));
 }
 
 void Engine::DestroyComponentCallbacks(Component& c) {
@@ -186,7 +211,7 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
 }
 
 void Engine::Unregister(Component& c) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   mUpdaters.Remove(c, &Component::mUpdateSlot);
   mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
   mUnstarted.Remove(c, &Component::mStartSlot);
@@ -256,7 +281,7 @@ void Engine::OnComponentAttached(Component& c) {
 }
 
 void Engine::Register(Component& c) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
   mUpdaters.Add(c, &Component::mUpdateSlot);
@@ -288,7 +313,7 @@ void Engine::ActivateBuilt(GameObject& root) {
 }
 
 void Engine::RefreshComponent(Component& c) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   if (c.mDestroyed) return;
   GameObject& go = *c.mGameObject;
   const bool active = go.activeInHierarchy() && !go.mDestroyed;
@@ -308,7 +333,7 @@ void Engine::RefreshComponent(Component& c) {
 }
 
 void Engine::RefreshSubtree(GameObject& object) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   for (const GameObject* g = &object; g; g = g->mParent)
     if (g->mConstructing) return;
   // Indexes, not iterators: callbacks may add components or children.

@@ -15,9 +15,11 @@
 #include "platform/core/app_pause.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/object_host.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_router.h"
+#include "platform/render/draw_context.h"
 #include "platform/scene/scene.h"
 
 class Assets;
@@ -38,7 +40,7 @@ struct EngineConfig {
   std::function<void(ComponentRegistry&)> registerTypes;
 };
 
-class Engine {
+class Engine : private ObjectHost {
  public:
   explicit Engine(EngineConfig config = {});
   ~Engine();
@@ -72,6 +74,9 @@ class Engine {
   /// test replaces the local defaults before the first frame.
   Services& services() { return *mServices; }
 
+  /// What the backend's renderer reads to draw this frame.
+  DrawContext drawContext() { return {mShadersDir, mLog, mTime.time}; }
+
   /// Runs one frame of `realDt` seconds (game time clamps it to 1/3 s).
   void Frame(float realDt);
   /// Called in the render step; the backend draws here.
@@ -86,29 +91,29 @@ class Engine {
   /// Copies an object that was built from data (its authored state), placed where it is now.
   GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
   /// Marks the object and its subtree for removal at the end of the frame.
-  void Destroy(GameObject* object);
+  void Destroy(GameObject* object) override;
   void Destroy(Component* component);
   /// Moves a root object into the scene that survives scene changes.
-  void DontDestroyOnLoad(GameObject* object);
+  void DontDestroyOnLoad(GameObject* object) override;
 
-  /// Counts the changes of which components exist and are awake, active and enabled, and of
-  /// objects' parents: while it is unchanged, so is every answer of GetComponent and
-  /// isActiveAndEnabled.
-  uint64_t objectsVersion() const { return mObjectsVersion; }
-
-  /// Delivers a trigger contact to the behaviours of both objects (physics calls this).
-  void DeliverTriggerEnter(Collider2D& a, Collider2D& b);
-
-  // Lifecycle plumbing used by GameObject, Component and the loader.
-  void OnComponentAttached(Component& component);
-  void RefreshSubtree(GameObject& object);
-  void RefreshComponent(Component& component);
-  /// Registers a subtree built by the loader and runs its Awake/OnEnable.
-  void ActivateBuilt(GameObject& root);
-  void StartRoutine(Component& owner, Wait wait, std::function<void()> fn);
-  void StopRoutines(const Component& owner);
+  /// Delivers a trigger contact to the behaviours of both objects, as the physics step does
+  /// after it (tests use it to stage a contact).
+  void DeliverTriggerEnter(Collider2D& a, Collider2D& b) override;
 
  private:
+  // The lifecycle plumbing that GameObject, Component, the loader and the physics step reach
+  // through ObjectHost.
+  Engine& engine() override { return *this; }
+  ObjectHost& host() { return *this; }
+  void OnComponentAttached(Component& component) override;
+  void RefreshSubtree(GameObject& object) override;
+  void RefreshComponent(Component& component) override;
+  void ActivateBuilt(GameObject& root) override;
+  void StartRoutine(Component& owner, Wait wait, std::function<void()> fn) override;
+  void StopRoutines(const Component& owner) override;
+  std::unique_ptr<GameObject> ReleaseRoot(GameObject& root) override;
+  void AdoptRoot(std::unique_ptr<GameObject> root, Scene* scene) override;
+
   struct Routine {
     Component* owner;
     float resumeTime;
@@ -132,6 +137,7 @@ class Engine {
   void Unregister(Component& component);
 
   EngineConfig mConfig;
+  std::filesystem::path mShadersDir;  // assetsDir/shaders
   Log mLog;
   TimeState mTime;
   InputState mInput;
@@ -172,7 +178,6 @@ class Engine {
   ComponentList mLateUpdaters;
   ComponentList mUnstarted;        // those not started yet
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
-  uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;
   std::vector<Routine> mRoutines;

@@ -17,11 +17,11 @@
 #include "platform/binding/view_model_holder.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
-#include "platform/services/service_recorders.h"
 #include "platform/store/store.h"
 #include "platform/ui/canvas.h"
 #include "session/game_settings.h"
 #include "session/player_state.h"
+#include "support/service_recorders.h"
 #include "support/temp_dir.h"
 
 namespace {

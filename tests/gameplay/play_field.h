@@ -14,7 +14,7 @@
 #include "gameplay/player.h"
 #include "platform/engine.h"
 #include "platform/scene/loader.h"
-#include "platform/services/service_recorders.h"
+#include "support/service_recorders.h"
 #include "support/temp_dir.h"
 #include "walls/wall.h"
 

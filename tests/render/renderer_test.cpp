@@ -3,8 +3,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/render/gl/gl_program.h"
-#include "platform/render/gl/gl_renderer.h"
+#include "platform/backends/gl/gl_program.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/render/render_queue.h"
 #include "render/gl_fixture.h"
 #include "support/allocation_count.h"
@@ -215,12 +215,12 @@ TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
     ball->transform().SetPosition({0.2f * static_cast<float>(i), 0, 0});
     engine().Frame(1.0f / 60.0f);
   }
-  msBackend->Render(engine());  // uploads and first-use growth
-  msBackend->Render(engine());
+  msBackend->Render(engine().drawContext());  // uploads and first-use growth
+  msBackend->Render(engine().drawContext());
   int allocations = 0;
   {
     test::AllocationCounter counter;
-    msBackend->Render(engine());
+    msBackend->Render(engine().drawContext());
     allocations = counter.count();
   }
   EXPECT_EQ(allocations, 0);

@@ -11,9 +11,9 @@
 #include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "platform/binding/view_model_holder.h"
-#include "platform/services/service_recorders.h"
 #include "screens/ui_level_scroll_panel.h"
 #include "support/game_assets.h"
+#include "support/service_recorders.h"
 
 namespace {
 

@@ -115,7 +115,7 @@ class ScreenShots : public ::testing::TestWithParam<Phone> {
   /// button of the active screen.
   void Shoot(const std::string& name) {
     SCOPED_TRACE(name + " at " + GetParam().name);
-    backend->Render(*engine);
+    backend->Render(engine->drawContext());
     int w = 0, h = 0;
     ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
     ASSERT_EQ(w, GetParam().width);

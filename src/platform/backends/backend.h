@@ -7,9 +7,9 @@
 #include <string>
 
 class ApplicationPause;
+#include "platform/render/draw_context.h"
 #include "platform/services/services.h"
 
-class Engine;
 class InputState;
 class Log;
 
@@ -25,14 +25,15 @@ class Backend {
   /// Seconds since the previous frame.
   virtual float FrameTime() = 0;
   /// Draws the frame (the world, then the screen-space pass); called in the engine's render step.
-  virtual void Render(Engine& engine) = 0;
+  virtual void Render(const DrawContext& context) = 0;
   /// Shows the drawn frame.
   virtual void Present() {}
   /// Writes the last drawn frame as PNG; false (with a logged error) if there is no picture.
   virtual bool Screenshot(const std::string& path) = 0;
   /// Draws the world once more into a picture of `width` × `height` pixels (independent of the
   /// window) and writes it as PNG; false (with a logged error) if this backend draws nothing.
-  virtual bool RenderPicture(Engine& engine, int width, int height, const std::string& path) = 0;
+  virtual bool RenderPicture(const DrawContext& context, int width, int height,
+                             const std::string& path) = 0;
   /// The host system behind this backend's window (moving to the background, opening web
   /// addresses), logging to `log`; nullptr keeps the engine's headless host.
   virtual std::unique_ptr<HostSystem> CreateHost(Log& /*log*/) { return nullptr; }

@@ -31,6 +31,11 @@ class Log {
     mLoadErrors = 0;
   }
 
+  /// The running engine's log, for code that holds none of its own (a backend writing a
+  /// picture); null when no engine runs. The engine sets it for its lifetime.
+  static Log* Running() { return msRunning; }
+  static void SetRunning(Log* log) { msRunning = log; }
+
   /// Whether lines are echoed to stderr (info lines only when verbose).
   void SetEcho(bool errors, bool info) {
     mEchoErrors = errors;
@@ -38,6 +43,7 @@ class Log {
   }
 
  private:
+  static inline Log* msRunning = nullptr;  // not owned
   std::vector<LogLine> mLines;
   int mLoadErrors = 0;
   bool mEchoErrors = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/object_host.h"
 
 class Collider2D;
 class Transform;
@@ -240,12 +241,14 @@ class Transform {
 /// components by their object; everything is created and destroyed through the engine.
 class GameObject {
  public:
-  GameObject(Engine& engine, std::string name);
+  GameObject(ObjectHost& host, std::string name);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
 
-  Engine& engine() const { return mEngine; }
+  Engine& engine() const { return mHost.engine(); }
+  /// The engine as the engine's own folders below its front reach it.
+  ObjectHost& host() const { return mHost; }
   const std::string& name() const { return mName; }
   void SetName(std::string name) { mName = std::move(name); }
   int layer() const { return mLayer; }
@@ -320,7 +323,7 @@ class GameObject {
 
   void SetSceneOfSubtree(Scene* scene);
 
-  Engine& mEngine;
+  ObjectHost& mHost;
   std::string mName;
   int mLayer = 0;
   bool mActiveSelf = true;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/front_doors.h"
+#include "platform/core/time.h"
 #include "platform/scene/fields.h"
 
 Material* Renderer::material() {
@@ -74,7 +73,7 @@ void TrailRenderer::DescribeFields(FieldTable<TrailRenderer>& t) {
 }
 
 void TrailRenderer::LateUpdate() {
-  const float now = Time::time();
+  const float now = gameObject()->host().time().time;
   std::erase_if(mPoints, [&](const Point& p) { return now - p.birth > time; });
   const Vector3 pos = transform().position();
   if (mPoints.empty() || (pos - mPoints.back().position).Magnitude() >= minVertexDistance)

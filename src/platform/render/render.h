@@ -8,6 +8,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/draw_context.h"
 #include "platform/render/mesh.h"
 #include "platform/scene/assets.h"
 

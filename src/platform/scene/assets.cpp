@@ -4,7 +4,6 @@
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
-#include "platform/engine.h"
 #include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 

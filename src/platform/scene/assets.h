@@ -18,6 +18,7 @@
 class ComponentRegistry;
 class Log;
 class Object;
+class ObjectHost;
 
 /// An object template (assets/prefabs/NAME.json): one object description, instantiated through
 /// Engine::Instantiate.
@@ -79,6 +80,11 @@ class Assets {
   Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry);
   ~Assets();
 
+  /// The engine whose parts (its audio, for clips) fields read through these assets may use;
+  /// null when the assets are read without an engine (tools, fuzz targets).
+  ObjectHost* host() const { return mHost; }
+  void SetHost(ObjectHost& host) { mHost = &host; }
+
   const std::filesystem::path& root() const { return mRoot; }
   /// Reads assets/build.json: scene paths and layer names. Logs and returns false on error.
   bool LoadBuildFile(std::vector<std::string>& scenes);
@@ -121,4 +127,5 @@ class Assets {
   std::unordered_map<std::string, std::shared_ptr<Material>> mMaterials;
   std::unordered_map<std::string, std::shared_ptr<const Sprite>> mSprites;
   std::unordered_map<std::string, std::unique_ptr<Object>> mResources;
+  ObjectHost* mHost = nullptr;  // not owned
 };

@@ -305,6 +305,3 @@ class ComponentRegistry {
   std::unordered_map<std::string, TypeInfo> mTypes;
   std::unordered_map<std::type_index, std::string> mNames;
 };
-
-/// Registers the engine's own component types (renderers, colliders, camera, ...).
-void RegisterEngineTypes(ComponentRegistry& registry);

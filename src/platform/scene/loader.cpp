@@ -6,14 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/audio/audio_source.h"
-#include "platform/binding/view_model_holder.h"
 #include "platform/core/files.h"
-#include "platform/engine.h"
-#include "platform/physics/physics.h"
-#include "platform/render/render.h"
 #include "platform/scene/limits.h"
-#include "platform/ui/register.h"
 
 using nlohmann::json;
 
@@ -339,21 +333,6 @@ std::string ComponentRegistry::NameOf(std::type_index type) const {
   return it == mNames.end() ? std::string() : it->second;
 }
 
-void RegisterEngineTypes(ComponentRegistry& r) {
-  r.Register<MeshFilter>("MeshFilter");
-  r.Register<MeshRenderer>("MeshRenderer");
-  r.Register<SpriteRenderer>("SpriteRenderer");
-  r.Register<TrailRenderer>("TrailRenderer");
-  r.Register<Camera>("Camera");
-  r.Register<PolygonCollider2D>("PolygonCollider2D");
-  r.Register<CircleCollider2D>("CircleCollider2D");
-  r.Register<BoxCollider2D>("BoxCollider2D");
-  r.Register<Rigidbody2D>("Rigidbody2D");
-  r.Register<AudioSource>("AudioSource");
-  r.Register<ViewModelHolder>("ViewModelHolder");
-  RegisterUiTypes(r);
-}
-
 // ---- Building objects -----------------------------------------------------------------------
 
 // An object's transform: world units, degrees (ten turns either way), factors.
@@ -371,7 +350,7 @@ void SceneLoader::BeginBuild(ReadContext& ctx) {
 
 std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
                                                        std::vector<LoadError>& errors) {
-  Assets& assets = mEngine.assets();
+  Assets& assets = mEngine.Part<Assets>();
   std::string why;
   auto text = ReadWholeFile(assets.Resolve(path), &why, kMaxContentFileBytes);
   if (!text) {
@@ -385,7 +364,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
     return nullptr;
   }
   const json& j = *doc;
-  ReadContext ctx(path, assets, mEngine.registry());
+  ReadContext ctx(path, assets, mEngine.Part<ComponentRegistry>());
   BeginBuild(ctx);
   auto staged = std::make_unique<StagedObjects>();
   if (!j.is_object()) {
@@ -421,7 +400,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
 
 std::unique_ptr<GameObject> SceneLoader::BuildObject(const ObjectSource& source,
                                                      std::vector<LoadError>& errors) {
-  ReadContext ctx(source.file, mEngine.assets(), mEngine.registry());
+  ReadContext ctx(source.file, mEngine.Part<Assets>(), mEngine.Part<ComponentRegistry>());
   BeginBuild(ctx);
   auto obj = Build(*source.node, source, ctx);
   ctx.RunFixups();
@@ -525,7 +504,7 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
     } else if (key == "layer") {
       std::string layer;
       ReadValue(v, layer, ctx);
-      const int index = mEngine.assets().NameToLayer(layer);
+      const int index = mEngine.Part<Assets>().NameToLayer(layer);
       if (index < 0)
         ctx.Error("unknown layer \"" + layer + "\" (build.json lists the layers)");
       else

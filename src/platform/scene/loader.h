@@ -12,8 +12,6 @@
 #include "platform/scene/assets.h"
 #include "platform/scene/fields.h"
 
-class Engine;
-
 /// Objects built from one file, not yet part of any scene and not yet awake.
 struct StagedObjects {
   std::vector<std::unique_ptr<GameObject>> roots;
@@ -29,7 +27,7 @@ struct ObjectSource {
 
 class SceneLoader {
  public:
-  SceneLoader(Engine& engine) : mEngine(engine) {}
+  explicit SceneLoader(ObjectHost& engine) : mEngine(engine) {}
 
   /// Builds a scene file ({"name", "objects": [...]}). On failure returns nullptr and fills
   /// `errors`; nothing is left behind.
@@ -55,7 +53,7 @@ class SceneLoader {
   /// Starts the counts of one scene file or one copied object read through `ctx`.
   void BeginBuild(ReadContext& ctx);
 
-  Engine& mEngine;
+  ObjectHost& mEngine;    // the engine, as its objects see it
   int mIncludeDepth = 0;  // templates being built inside one another
   int mChildDepth = 0;    // levels of children below the root being built
   int mObjectCount = 0;   // objects built so far by this build, templates' objects included

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/core/log.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/fields.h"
 #include "platform/scene/loader.h"
 
 // ---- Scene ----------------------------------------------------------------------------------
@@ -36,7 +37,7 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* root) {
 
 // ---- SceneManager ---------------------------------------------------------------------------
 
-SceneManager::SceneManager(Engine& engine)
+SceneManager::SceneManager(ObjectHost& engine)
     : mEngine(engine), mPersistent(std::make_unique<Scene>("DontDestroyOnLoad", "", -1)) {
   mPersistent->mLoaded = true;
 }

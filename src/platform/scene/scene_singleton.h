@@ -2,14 +2,14 @@
 // component that exists once for the whole run (a session, the music, the advert provider).
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/core/object.h"
 
 /// Keeps the object through scene replacement. The engine keeps whole root objects alive, so an
 /// object placed under a parent keeps its root (and so its siblings) as well.
 inline void KeepAcrossScenes(GameObject& object) {
   GameObject* root = &object;
   while (root->parent()) root = root->parent();
-  root->engine().DontDestroyOnLoad(root);
+  root->host().DontDestroyOnLoad(root);
 }
 
 /// For T::Awake, with T's instance slot (a non-owning static): the first live T becomes the
@@ -19,7 +19,7 @@ inline void KeepAcrossScenes(GameObject& object) {
 template <class T>
 bool ClaimSceneSingleton(T*& instance, T& self) {
   if (instance && instance != &self && !instance->destroyed()) {
-    self.gameObject()->engine().Destroy(self.gameObject());
+    self.gameObject()->host().Destroy(self.gameObject());
     return false;
   }
   instance = &self;

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "platform/backends/web/web.h"
 #include "platform/core/log.h"
 
 Store::Store(std::filesystem::path file, Log& log) : mFile(std::move(file)), mLog(log) {
@@ -225,7 +224,7 @@ bool Store::Save(WriteFault fault) {
   }
   std::string error;
   if (WriteFileAtomically(mFile, j.dump(2) + "\n", fault, &error)) {
-    PersistDataFolder();  // in the browser the file is in memory until this copies it
+    if (mAfterSave) mAfterSave();
     return true;
   }
   mLog.Error("STORE: could not write " + mFile.string() + ": " + error);

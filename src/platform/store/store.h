@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -34,6 +35,9 @@ class Store {
   /// Reads the file again, replacing what is in memory.
   void Reload();
   const std::filesystem::path& file() const { return mFile; }
+  /// Runs after each write of the file: the web backend copies the data folder, which lives in
+  /// the browser's memory, to lasting storage there. None by default.
+  void SetAfterSave(std::function<void()> afterSave) { mAfterSave = std::move(afterSave); }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -51,4 +55,5 @@ class Store {
   std::filesystem::path mFile;
   Log& mLog;
   std::map<std::string, Value> mValues;
+  std::function<void()> mAfterSave;
 };

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/files.h"
-#include "platform/front_doors.h"
+#include "platform/core/log.h"
 #include "platform/ui/stb.h"
 
 #ifndef INNERLINE_FONT_FILE
@@ -117,17 +117,17 @@ std::unique_ptr<FontAtlas> FontAtlas::Build(const std::filesystem::path& path, s
   return atlas;
 }
 
-const FontAtlas* FontAtlas::Default() {
+const FontAtlas* FontAtlas::Default(Log* log) {
   static std::unique_ptr<FontAtlas> font;
   static bool tried = false;
   if (!tried) {
     tried = true;
     std::string error;
     font = Build(INNERLINE_FONT_FILE, error);
-    if (!font)
-      Debug::LogError("UI: the font " + error +
-                      " (it comes from the fonts-quicksand package; scripts/setup installs it); "
-                      "texts are not drawn");
+    if (!font && log)
+      log->Error("UI: the font " + error +
+                 " (it comes from the fonts-quicksand package; scripts/setup installs it); "
+                 "texts are not drawn");
   }
   return font.get();
 }

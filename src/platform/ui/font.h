@@ -26,6 +26,8 @@ enum class TextAnchor {
 };
 
 /// One glyph to draw: its box in the text's space and where it is in the atlas.
+class Log;
+
 struct GlyphQuad {
   Rect rect;
   Vector2 uvMin;  // atlas coordinates at the box's lower-left corner
@@ -50,8 +52,9 @@ class FontAtlas {
   /// Builds the atlas of the font file at `path`. On failure returns nullptr and sets `error`.
   static std::unique_ptr<FontAtlas> Build(const std::filesystem::path& path, std::string& error);
   /// The game's font (the Quicksand Bold face the build names), built on first use and kept
-  /// for the program's life; nullptr after one logged "UI:" error when it cannot be read.
-  static const FontAtlas* Default();
+  /// for the program's life; nullptr when it cannot be read, after one "UI:" error to `log`
+  /// (the first call's, when given).
+  static const FontAtlas* Default(Log* log = nullptr);
 
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;

@@ -21,9 +21,10 @@ class HeadlessBackend : public Backend {
 
   bool PollEvents(InputState& input, int frame) override;
   float FrameTime() override { return mDt; }
-  void Render(Engine& /*engine*/) override {}
+  void Render(const DrawContext& /*context*/) override {}
   bool Screenshot(const std::string& path) override;
-  bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
+  bool RenderPicture(const DrawContext& context, int width, int height,
+                     const std::string& path) override;
 
  private:
   float mDt;

@@ -5,15 +5,13 @@
 
 #include <array>
 
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/backends/web/web.h"
 #include "platform/core/app_pause.h"
 #include "platform/core/frame_clock.h"
 #include "platform/core/log.h"
-#include "platform/engine.h"
-#include "platform/front_doors.h"
 #include "platform/input/input.h"
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
@@ -382,8 +380,8 @@ float SdlBackend::FrameTime() {
   return mImpl->clock.Next(Impl::Now());
 }
 
-void SdlBackend::Render(Engine& engine) {
-  mImpl->renderer->Render(engine, mImpl->drawableWidth, mImpl->drawableHeight);
+void SdlBackend::Render(const DrawContext& context) {
+  mImpl->renderer->Render(context, mImpl->drawableWidth, mImpl->drawableHeight);
 }
 
 void SdlBackend::Present() {
@@ -403,12 +401,13 @@ bool SdlBackend::Screenshot(const std::string& path) {
     error = "no frame has been drawn yet";
   else if (WritePng(path, width, height, rgba, error))
     return true;
-  Debug::LogError("GL: no screenshot written to " + path + ": " + error);
+  if (Log* log = Log::Running()) log->Error("GL: no screenshot written to " + path + ": " + error);
   return false;
 }
 
-bool SdlBackend::RenderPicture(Engine& engine, int width, int height, const std::string& path) {
-  mImpl->renderer->Render(engine, width, height);
+bool SdlBackend::RenderPicture(const DrawContext& context, int width, int height,
+                               const std::string& path) {
+  mImpl->renderer->Render(context, width, height);
   return Screenshot(path);
 }
 

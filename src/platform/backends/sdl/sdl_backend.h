@@ -44,10 +44,11 @@ class SdlBackend : public Backend {
   bool PollEvents(InputState& input, int frame) override;
   /// The real time since the last frame (or the fixed step); one nominal frame after a pause.
   float FrameTime() override;
-  void Render(Engine& engine) override;
+  void Render(const DrawContext& context) override;
   void Present() override;
   bool Screenshot(const std::string& path) override;
-  bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
+  bool RenderPicture(const DrawContext& context, int width, int height,
+                     const std::string& path) override;
   /// On the desktop: moving to the background minimises the window, web addresses open in the
   /// system's browser. In the browser a page cannot hide itself, so that is only logged; web
   /// addresses open in a new tab.

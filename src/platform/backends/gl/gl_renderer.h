@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_program.h"
-#include "platform/render/gl/gl_ui_drawer.h"
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_program.h"
+#include "platform/backends/gl/gl_ui_drawer.h"
+#include "platform/render/draw_context.h"
 #include "platform/render/render_queue.h"
 #include "platform/ui/draw_list.h"
 
-class Engine;
 class Log;
 class Material;
 class Mesh;
@@ -41,7 +41,7 @@ class GlRenderer {
   /// Draws the engine's enabled renderers (world pass, then screen pass) into the picture of
   /// `width` × `height` pixels, cleared with the main camera's background colour (black without a
   /// camera). Loads the shaders from the engine's assets folder on first use.
-  void Render(Engine& engine, int width, int height);
+  void Render(const DrawContext& context, int width, int height);
   /// Copies the picture to the window's framebuffer (framebuffer 0), scaled to its size.
   void BlitToWindow(int windowWidth, int windowHeight) const;
   /// The last picture as RGBA bytes, rows from the top. False if nothing was drawn yet.

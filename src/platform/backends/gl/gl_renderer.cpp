@@ -1,4 +1,4 @@
-#include "platform/render/gl/gl_renderer.h"
+#include "platform/backends/gl/gl_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/core/files.h"
-#include "platform/engine.h"
+#include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
 #include "platform/ui/canvas.h"
@@ -155,9 +155,9 @@ void GlRenderer::EnsureTarget(int width, int height) {
 
 // ---- One frame ------------------------------------------------------------------------------
 
-void GlRenderer::Render(Engine& engine, int width, int height) {
-  if (!mShadersLoaded) LoadShaders(engine.config().assetsDir / "shaders", engine.log());
-  mLog = &engine.log();
+void GlRenderer::Render(const DrawContext& context, int width, int height) {
+  if (!mShadersLoaded) LoadShaders(context.shadersDir, context.log);
+  mLog = &context.log;
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureTarget(width, height);
@@ -169,7 +169,7 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   mBlend = -1;
   ++mFrame;
   mDrawCount = 0;
-  mTime = engine.time().time;
+  mTime = context.time;
 
   const Camera* camera = Camera::main();
   const Color clear = camera ? camera->backgroundColor : Color{0, 0, 0, 1};

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/render/gl/gl.h"
+#include "platform/backends/gl/gl.h"
 
 class Log;
 class Material;
