@@ -143,6 +143,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.assetsDir = mAssetsDir;
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
+  config.logEcho = mOptions.logLevel;
   mEngine = std::make_unique<Engine>(config);
   // The house advert stays on screen until the player taps or presses Space; that press is
   // the advert's, not the ball's.

@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
     "  --fullscreen            start in fullscreen\n"
     "  --size WxH              window size in pixels\n"
+    "  --log-level error|warn|info  which log lines go to stderr (default error)\n"
     "  --version               print the version and the source revision\n";
 
 bool Options::HoldAt(int frame) const {
@@ -146,6 +147,18 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(o.audioOut)) return std::nullopt;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+    } else if (arg == "--log-level") {
+      if (!value(v)) return std::nullopt;
+      if (v == "error") {
+        o.logLevel = LogLevel::Error;
+      } else if (v == "warn") {
+        o.logLevel = LogLevel::Warning;
+      } else if (v == "info") {
+        o.logLevel = LogLevel::Info;
+      } else {
+        error = "--log-level takes error, warn or info, got \"" + v + "\"";
+        return std::nullopt;
+      }
     } else if (arg == "--version") {
       o.version = true;
     } else if (arg == "--help" || arg == "-h") {

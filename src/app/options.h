@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/log.h"
+
 struct Options {
   bool headless = false;
   float dt = 1.0f / 60.0f;
@@ -26,6 +28,7 @@ struct Options {
   int width = 0;  // window size; 0 takes the default
   int height = 0;
   bool web = false;
+  LogLevel logLevel = LogLevel::Error;  // --log-level: the least severe lines shown on stderr
   bool version = false;  // --version: print the version and the source revision, then exit
 
   /// Whether Space is held in `frame` (1-based frame numbers).

@@ -115,7 +115,7 @@ void GameManager::InitCallback() {
     social.Activate();
     Debug::Log("GameManager: social SDK initialised");
   } else {
-    Debug::Log("GameManager: social SDK failed to initialise");
+    Debug::LogWarning("GameManager: social SDK failed to initialise");
   }
 }
 
@@ -309,17 +309,9 @@ void GameManager::StartPlay() {
   if (IsLoaded(engine.scenes(), mLoadedGameScene)) engine.scenes().SetActiveScene(mLoadedGameScene);
   mPaused = false;
   Level* level = Level::Active();
-  const Vector3 at =
-      level && level->startWall() ? level->startWall()->transform().position() : Vector3();
-  const GameSettings* settings = GameSettings::Instance();
-  if (!settings || !settings->playerPrefab()) {
-    Debug::LogError(
-        "GameManager: the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball");
-    return;
-  }
-  GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
-  if (level) level->Start(ball ? ball->GetComponent<Player>() : nullptr, true);
-  if (ball) mHighestBallY = ball->transform().position().y;
+  if (!level) return;
+  if (GameObject* ball = level->StartPlayer("GameManager"))
+    mHighestBallY = ball->transform().position().y;
 }
 
 // ---- The end of an attempt -------------------------------------------------------------------

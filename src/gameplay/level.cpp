@@ -62,19 +62,25 @@ void Level::StartOnItsOwn() {
           "m_CameraPrefab" +
           ContentOrigin(gameObject()->scene()));
   }
-  if (!settings->playerPrefab()) {
+  StartPlayer("Level");
+}
+
+GameObject* Level::StartPlayer(const std::string& who) {
+  const GameSettings* settings = GameSettings::Instance();
+  if (!settings || !settings->playerPrefab()) {
     Debug::LogError(
-        "Level: the settings (resources/Game.json) name no m_PlayerPrefab; the level has no ball" +
+        who + ": the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball" +
         ContentOrigin(gameObject()->scene()));
-  } else {
-    const Vector3 at = m_StartWall ? m_StartWall->transform().position() : Vector3();
-    GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
-    Player* player = ball ? ball->GetComponent<Player>() : nullptr;
-    if (player)
-      Start(player, true);
-    else if (ball)
-      Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
+    return nullptr;
   }
+  const Vector3 at = m_StartWall ? m_StartWall->transform().position() : Vector3();
+  GameObject* ball = gameObject()->engine().Instantiate(*settings->playerPrefab(), at, 0.0f);
+  Player* player = ball ? ball->GetComponent<Player>() : nullptr;
+  if (player)
+    Start(player, true);
+  else if (ball)
+    Debug::LogError(who + ": " + settings->playerPrefab()->file() + " has no Player component");
+  return ball;
 }
 
 void Level::PlaceStartModule() {

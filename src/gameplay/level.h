@@ -50,6 +50,11 @@ class Level : public Component, public WallsInPlay {
   /// Puts `player` on the start wall, one radius along it, trail cleared. Nothing when
   /// movePlayerToWall is false. Without a start wall the ball is left without a wall.
   void Start(Player* player, bool movePlayerToWall);
+  /// The start of play, the same for the game manager and for a level run on its own: the
+  /// settings' player template instantiated on the start wall and this level started with its
+  /// ball (the ball's own Start then resumes the music). Returns the ball's object, or nullptr
+  /// after logging why there is none; `who` begins that line ("GameManager", "Level").
+  GameObject* StartPlayer(const std::string& who);
   /// The ball placed by Start, or none.
   Player* player() const { return mPlayer; }
 

@@ -22,6 +22,7 @@ Engine::Engine(EngineConfig config) : ObjectHost(mLog, mTime), mConfig(std::move
   assert(!gCurrent && "only one engine may run at a time");
   gCurrent = this;
   Log::SetRunning(&mLog);
+  mLog.SetEchoFrom(mConfig.logEcho);
   mShadersDir = mConfig.assetsDir / "shaders";
   mRegistry = std::make_unique<ComponentRegistry>();
   RegisterEngineTypes(*mRegistry);

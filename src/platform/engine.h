@@ -38,6 +38,8 @@ struct EngineConfig {
   std::filesystem::path dataDir;
   /// Register the game's component types (the app and most tests pass the game's registrar).
   std::function<void(ComponentRegistry&)> registerTypes;
+  /// The least severe log lines echoed to stderr (all are kept in the log either way).
+  LogLevel logEcho = LogLevel::Error;
 };
 
 class Engine : private ObjectHost {

@@ -34,6 +34,10 @@ void Debug::Log(std::string_view text) {
   if (Engine* e = Engine::CurrentOrNull()) e->log().Info(text);
 }
 
+void Debug::LogWarning(std::string_view text) {
+  if (Engine* e = Engine::CurrentOrNull()) e->log().Warn(text);
+}
+
 void Debug::LogError(std::string_view text) {
   if (Engine* e = Engine::CurrentOrNull()) e->log().Error(text);
 }

@@ -16,6 +16,7 @@ class Object;
 class Debug {
  public:
   static void Log(std::string_view text);
+  static void LogWarning(std::string_view text);
   static void LogError(std::string_view text);
 };
 

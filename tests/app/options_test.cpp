@@ -60,6 +60,8 @@ TEST(CommandLine, RejectsBadValuesWithAReason) {
       {{"--size", "640x0"}, "--size takes WIDTHxHEIGHT"},
       {{"--level", "1", "--scene", "a.json"}, "exclude each other"},
       {{"--wat"}, "unknown option \"--wat\""},
+      {{"--log-level", "debug"}, "--log-level takes error, warn or info, got \"debug\""},
+      {{"--log-level"}, "--log-level needs a value"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,12 +1,13 @@
-// The engine log: information and error lines with a category prefix ("LOAD:", "GL:", ...).
-// Lines go to stderr and are kept in memory so tests can read what was reported.
+// The engine log: information, warning and error lines with a category prefix ("LOAD:", "GL:",
+// ...). Lines go to stderr and are kept in memory so tests can read what was reported.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-enum class LogLevel { Info, Error };
+/// From least to most severe.
+enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {
   LogLevel level;
@@ -16,6 +17,7 @@ struct LogLine {
 class Log {
  public:
   void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  void Warn(std::string_view text) { Write(LogLevel::Warning, text); }
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
   void Write(LogLevel level, std::string_view text);
 
@@ -36,10 +38,15 @@ class Log {
   static Log* Running() { return msRunning; }
   static void SetRunning(Log* log) { msRunning = log; }
 
-  /// Whether lines are echoed to stderr (info lines only when verbose).
-  void SetEcho(bool errors, bool info) {
+  /// Whether lines are echoed to stderr, by level (by default errors only).
+  void SetEcho(bool errors, bool info, bool warnings = false) {
     mEchoErrors = errors;
+    mEchoWarnings = warnings;
     mEchoInfo = info;
+  }
+  /// Echoes the lines of `lowest` and every more severe level, and no others.
+  void SetEchoFrom(LogLevel lowest) {
+    SetEcho(true, lowest == LogLevel::Info, lowest != LogLevel::Error);
   }
 
  private:
@@ -47,5 +54,6 @@ class Log {
   std::vector<LogLine> mLines;
   int mLoadErrors = 0;
   bool mEchoErrors = true;
+  bool mEchoWarnings = false;
   bool mEchoInfo = false;
 };
