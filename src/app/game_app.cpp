@@ -9,7 +9,6 @@
 
 #include "app/assets_location.h"
 #include "app/data_folder.h"
-#include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
 #include "app/input_script.h"
@@ -18,6 +17,7 @@
 #include "app/version.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
+#include "screens/game_ports.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #ifdef INNERLINE_HAVE_SDL

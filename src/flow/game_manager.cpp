@@ -90,10 +90,10 @@ void GameManager::Awake() {
     SetActive(o, false);
 
   // 4. The camera, the screens and the overlay survive level changes.
-  if (m_GameCamera) KeepAcrossScenes(*m_GameCamera->gameObject());
+  if (m_GameCamera) DontDestroyOnLoad(m_GameCamera->gameObject());
   for (GameObject* o : {m_MainMenu, m_LevelCompletedMenu, m_GameOverMenu, m_TutorialNoticeMenu,
                         m_PrivacyNoticeMenu, m_FadeToBlack, m_EndCardMenu})
-    if (o) KeepAcrossScenes(*o);
+    if (o) DontDestroyOnLoad(o);
 
   // 5. Finished level loads.
   mSceneLoadedToken = gameObject()->engine().scenes().AddSceneLoadedListener(
@@ -134,7 +134,7 @@ void GameManager::Start() {
 
   // 5. Consent first, when none is stored.
   const char* screenName = "main";
-  if (PlayerPrefs::GetInt(ksConsentAcceptedKey, 0) == 0) {
+  if (gameObject()->engine().store().GetInt(ksConsentAcceptedKey, 0) == 0) {
     mPrivacyNotice = std::make_shared<PrivacyNoticeDataContext>();
     mPrivacyNotice->OnContinue = [this] { OnConsentContinue(); };
     mPrivacyNotice->SetCancelBtnVisible(true);
@@ -156,10 +156,10 @@ void GameManager::OnConsentContinue() {
   SetActive(m_MainMenu, true);
   for (const char* key :
        {ksConsentAcceptedKey, ksConsentAgreedKey, ksConsentAgeKey, ksConsentDataKey})
-    PlayerPrefs::SetInt(key, 1);
-  PlayerPrefs::SetString(ksConsentTimeKey,
-                         FormatConsentTime(gameObject()->engine().services().host().UtcNow()));
-  PlayerPrefs::Save();
+    gameObject()->engine().store().SetInt(key, 1);
+  gameObject()->engine().store().SetString(
+      ksConsentTimeKey, FormatConsentTime(gameObject()->engine().services().host().UtcNow()));
+  gameObject()->engine().store().Save();
   SendScreenVisit("main");
 }
 
@@ -342,11 +342,11 @@ void GameManager::ShowHeights(GameOverDataContext& model) {
   const Level* level = Level::Active();
   const int reached = level ? HeightPercent(*level, mHighestBallY) : 0;
   const std::string key = ksBestHeightKeyPrefix + std::to_string(mSelectedLevelIdx + 1);
-  int best = PlayerPrefs::GetInt(key, 0);
+  int best = gameObject()->engine().store().GetInt(key, 0);
   if (reached > best) {
     best = reached;
-    PlayerPrefs::SetInt(key, best);
-    PlayerPrefs::Save();
+    gameObject()->engine().store().SetInt(key, best);
+    gameObject()->engine().store().Save();
   }
   model.SetHeightReached(reached);
   model.SetBestHeight(best);

@@ -176,7 +176,7 @@ void Engine::Destroy(Component* component) {
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
   if (!object) return;
-  assert(!object->parent() && "DontDestroyOnLoad works on root objects only");
+  while (object->parent()) object = object->parent();
   Scene* from = object->mScene;
   if (!from || from == mScenes->persistentScene()) return;
   mScenes->persistentScene()->AdoptRoot(from->ReleaseRoot(object));

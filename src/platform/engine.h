@@ -95,7 +95,8 @@ class Engine : private ObjectHost {
   /// Marks the object and its subtree for removal at the end of the frame.
   void Destroy(GameObject* object) override;
   void Destroy(Component* component);
-  /// Moves a root object into the scene that survives scene changes.
+  /// Keeps the object through scene replacement: its root object (and so the whole tree, the
+  /// object's siblings included) moves into the scene that survives scene changes.
   void DontDestroyOnLoad(GameObject* object) override;
 
   /// Delivers a trigger contact to the behaviours of both objects, as the physics step does

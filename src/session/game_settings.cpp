@@ -85,7 +85,7 @@ void GameSettings::SpawnSfxPlayer() {
   GameObject* sfx = engine.Instantiate(*m_SfxPlayerPrefab, {}, 0.0f);
   if (!sfx) return;
   sfx->SetName("SfxPlayer");
-  KeepAcrossScenes(*sfx);
+  DontDestroyOnLoad(sfx);
   mSfxPlayer = sfx->GetComponent<Component>();
   if (!mSfxPlayer.get()) {
     engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() + "\" (" +

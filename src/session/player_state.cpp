@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/assets.h"
 #include "platform/store/store.h"
@@ -20,12 +21,21 @@ PlayerState* PlayerState::Instance() {
   return msInstance;
 }
 
+namespace {
+// The running engine's store; none when progress is read without an engine (values default).
+Store* RunningStore() {
+  Engine* engine = Engine::CurrentOrNull();
+  return engine ? &engine->store() : nullptr;
+}
+}  // namespace
+
 void PlayerState::OnLoaded() {
   msInstance = this;
   // Only CompleteLevel writes the key, with a level number of the build; anything outside
   // 0 … N (a hand-edited store, another build's) is held to that range so the next level number
   // and the scene index made from it stay valid. The stored value is left as it is.
-  const int stored = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+  const Store* store = RunningStore();
+  const int stored = store ? store->GetInt(ksLevelProgressKey, 0) : 0;
   const GameSettings* settings = GameSettings::Instance();
   const int numLevels = settings ? std::max(settings->numLevels(), 0) : 0;
   m_LevelProgress = std::clamp(stored, 0, numLevels);
@@ -44,6 +54,8 @@ int PlayerState::numVisibleLevels() const {
 void PlayerState::CompleteLevel(int index) {
   if (m_LevelProgress >= index) return;
   m_LevelProgress = index;
-  PlayerPrefs::SetInt(ksLevelProgressKey, index);
-  PlayerPrefs::Save();
+  if (Store* store = RunningStore()) {
+    store->SetInt(ksLevelProgressKey, index);
+    store->Save();
+  }
 }

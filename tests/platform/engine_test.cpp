@@ -182,3 +182,25 @@ TEST(SceneLoading, AdditiveLoadHoldsActivationUntilAllowed) {
   EXPECT_EQ(sm.loadedScenes().size(), 1u);
   EXPECT_EQ(sm.GetActiveScene(), op->scene());
 }
+
+TEST(SceneLoading, KeepingAChildKeepsItsWholeTreeAcrossAReplacement) {
+  TempDir dir;
+  dir.Write("build.json", R"({"scenes": ["a.json", "b.json"]})");
+  dir.Write("a.json", R"({"name": "A", "objects": [
+      {"name": "root", "children": [{"name": "child"}, {"name": "sibling"}]}, {"name": "other"}]})");
+  dir.Write("b.json", R"({"name": "B", "objects": []})");
+  Engine engine{EngineConfig{dir.path(), {}, {}}};
+  SceneManager& sm = engine.scenes();
+  Scene* a = sm.LoadSceneImmediate(0, LoadSceneMode::Single);
+  ASSERT_NE(a, nullptr);
+  GameObject* root = a->GetRootGameObjects()[0];
+  GameObject* child = root->FindInChildren("child");
+  ASSERT_NE(child, nullptr);
+  engine.DontDestroyOnLoad(child);
+  sm.LoadSceneImmediate(1, LoadSceneMode::Single);
+  engine.Frame(0.1f);
+  EXPECT_EQ(root->scene(), sm.persistentScene());
+  EXPECT_EQ(child->parent(), root);
+  EXPECT_EQ(root->FindInChildren("sibling")->scene(), sm.persistentScene());
+  EXPECT_EQ(sm.persistentScene()->rootCount(), 1);  // "other" went with its scene
+}

@@ -58,7 +58,7 @@ class ObjectHost {
   virtual void DeliverTriggerEnter(Collider2D& a, Collider2D& b) = 0;
   /// Marks the object and its subtree for removal at the end of the frame.
   virtual void Destroy(GameObject* object) = 0;
-  /// Moves a root object into the scene that survives scene changes.
+  /// Moves the object's root object into the scene that survives scene changes.
   virtual void DontDestroyOnLoad(GameObject* object) = 0;
   /// Takes a root object out of its scene, handing over its ownership.
   virtual std::unique_ptr<GameObject> ReleaseRoot(GameObject& root) = 0;

@@ -1,16 +1,8 @@
-// Objects that outlive scene changes: KeepAcrossScenes for any object, and the helpers for a
-// component that exists once for the whole run (a session, the music, the advert provider).
+// The helpers for a component that exists once for the whole run and outlives scene changes
+// (a session, the music, the advert provider).
 #pragma once
 
 #include "platform/core/object.h"
-
-/// Keeps the object through scene replacement. The engine keeps whole root objects alive, so an
-/// object placed under a parent keeps its root (and so its siblings) as well.
-inline void KeepAcrossScenes(GameObject& object) {
-  GameObject* root = &object;
-  while (root->parent()) root = root->parent();
-  root->host().DontDestroyOnLoad(root);
-}
 
 /// For T::Awake, with T's instance slot (a non-owning static): the first live T becomes the
 /// instance and is kept across scenes, and true is returned. When another live instance exists
@@ -23,7 +15,7 @@ bool ClaimSceneSingleton(T*& instance, T& self) {
     return false;
   }
   instance = &self;
-  KeepAcrossScenes(*self.gameObject());
+  self.gameObject()->host().DontDestroyOnLoad(self.gameObject());
   return true;
 }
 
