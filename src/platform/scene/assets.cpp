@@ -381,29 +381,10 @@ Object* Assets::LoadResource(const std::string& name) {
   }
   auto doc = ReadJson(file);
   if (!doc) return nullptr;
-  const auto& j = *doc;
   ReadContext ctx(file, *this, mRegistry);
-  std::unique_ptr<Object> obj;
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-    ReadContext::Scope s(ctx, "type");
-    ctx.Error("expected the resource's type name");
-  } else if (const TypeInfo* type = mRegistry.Find(j["type"].get<std::string>());
-             !type || type->isComponent || type->isViewModel) {
-    ReadContext::Scope s(ctx, "type");
-    ctx.Error("unknown resource type \"" + j["type"].get<std::string>() + "\"");
-  } else {
-    obj = type->create();
-    ctx.SetContext("type " + type->name);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "type") continue;
-      ReadContext::Scope s(ctx, it.key());
-      if (const FieldInfo* f = type->FindField(it.key()))
-        f->Read(*obj, it.value(), ctx);
-      else
-        ctx.Error("unknown field");
-    }
-    ctx.RunFixups();
-  }
+  const TypeInfo* type = nullptr;
+  std::unique_ptr<Object> obj = ReadTypedObject(*doc, ObjectKind::Resource, ctx, type);
+  if (obj) ctx.RunFixups();
   if (!ctx.ok()) {
     mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
     return nullptr;

@@ -305,3 +305,14 @@ class ComponentRegistry {
   std::unordered_map<std::string, TypeInfo> mTypes;
   std::unordered_map<std::type_index, std::string> mNames;
 };
+
+/// What a typed object read from a file is: a component of a scene object, or a resource asset.
+enum class ObjectKind { Component, Resource };
+
+/// The one reader of typed objects, {"type": "Name", field: value, ...}, for components and
+/// resources alike: the registered type of that kind is made and each field read through its
+/// table, with the type added to the errors' context. Errors go to `ctx`: not such an object,
+/// an unknown type, an unknown field, a field's own error. Returns nullptr (after an error)
+/// when there is no type to make; `type` is the type made.
+std::unique_ptr<Object> ReadTypedObject(const nlohmann::json& j, ObjectKind kind, ReadContext& ctx,
+                                        const TypeInfo*& type);

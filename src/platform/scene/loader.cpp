@@ -333,6 +333,42 @@ std::string ComponentRegistry::NameOf(std::type_index type) const {
   return it == mNames.end() ? std::string() : it->second;
 }
 
+// ---- Typed objects --------------------------------------------------------------------------
+
+std::unique_ptr<Object> ReadTypedObject(const json& j, ObjectKind kind, ReadContext& ctx,
+                                        const TypeInfo*& type) {
+  const char* what = kind == ObjectKind::Component ? "component" : "resource";
+  type = nullptr;
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+    ctx.Expected(std::string("a ") + what + " {\"type\": \"Name\", ...}", j);
+    return nullptr;
+  }
+  const std::string typeName = j["type"].get<std::string>();
+  const TypeInfo* found = ctx.registry().Find(typeName);
+  const bool fits =
+      found && (kind == ObjectKind::Component ? found->isComponent
+                                              : !found->isComponent && !found->isViewModel);
+  if (!fits) {
+    ReadContext::Scope s(ctx, "type");
+    ctx.Error(std::string("unknown ") + what + " type \"" + typeName + "\"");
+    return nullptr;
+  }
+  type = found;
+  const std::string savedContext = ctx.context();
+  ctx.SetContext((savedContext.empty() ? "" : savedContext + ", ") + "type " + typeName);
+  std::unique_ptr<Object> obj = type->create();
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it.key() == "type") continue;
+    ReadContext::Scope s(ctx, it.key());
+    if (const FieldInfo* f = type->FindField(it.key()))
+      f->Read(*obj, it.value(), ctx);
+    else
+      ctx.Error("unknown field of " + typeName);
+  }
+  ctx.SetContext(savedContext);
+  return obj;
+}
+
 // ---- Building objects -----------------------------------------------------------------------
 
 // An object's transform: world units, degrees (ten turns either way), factors.
@@ -568,35 +604,20 @@ void SceneLoader::ApplyKeys(GameObject& target, const json& j, const ObjectSourc
 }
 
 void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx) {
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-    ctx.Expected("a component {\"type\": \"Name\", ...}", j);
-    return;
-  }
-  const std::string typeName = j["type"].get<std::string>();
-  const TypeInfo* type = ctx.registry().Find(typeName);
-  if (!type || !type->isComponent) {
-    ReadContext::Scope s(ctx, "type");
-    ctx.Error("unknown component type \"" + typeName + "\"");
-    return;
-  }
-  const std::string savedContext = ctx.context();
-  ctx.SetContext(savedContext + ", type " + typeName);
-  std::unique_ptr<Object> obj = type->create();
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (it.key() == "type") continue;
-    ReadContext::Scope s(ctx, it.key());
-    if (const FieldInfo* f = type->FindField(it.key()))
-      f->Read(*obj, it.value(), ctx);
-    else
-      ctx.Error("unknown field of " + typeName);
-  }
-  // Reported once, like the object count, in the file the build started from.
+  const TypeInfo* type = nullptr;
+  std::unique_ptr<Object> obj = ReadTypedObject(j, ObjectKind::Component, ctx, type);
+  if (!obj) return;
+  // Reported once, like the object count, in the file the build started from (naming the
+  // component's type when that is this file).
   if (type->shapes && mShapeCount <= kMaxShapesPerScene) {
     mShapeCount += std::max(0, type->shapes(*obj));
-    if (mShapeCount > kMaxShapesPerScene)
+    if (mShapeCount > kMaxShapesPerScene) {
+      const std::string savedContext = ctx.context();
+      ctx.SetContext(savedContext + ", type " + type->name);
       mBuildContext->Error("more than " + std::to_string(kMaxShapesPerScene) +
                            " collision shapes in one scene (docs/content.md says how they count)");
+      ctx.SetContext(savedContext);
+    }
   }
-  ctx.SetContext(savedContext);
   go.AttachComponent(std::unique_ptr<Component>(static_cast<Component*>(obj.release())));
 }
