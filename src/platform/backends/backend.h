@@ -1,6 +1,7 @@
 // What a backend provides to the frame loop: input events, the frame's time, presenting and
 // reading back the picture. The headless backend drives tests and tools; the SDL backend
-// drives the window on the desktop and the canvas in the browser.
+// drives the window on the desktop and the canvas in the browser. A new backend starts from
+// backend_template.h; each opens with a block: what it is, its limits, its dependencies.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,9 @@
 // The headless backend: no window and no audio device, a fixed time step, and Space held in
 // scripted frames. Every test and tool runs on it.
+//   Limits: draws nothing (Screenshot and RenderPicture fail with a "GL:" error: pictures of a
+//           headless run come from the SDL backend's offscreen driver); no host system (the
+//           engine's local one logs what it would do).
+//   Depends on: nothing outside the engine.
 #pragma once
 
 #include <functional>

@@ -4,6 +4,9 @@
 // A window of any shape shows the main camera's view in a column of the shapes it is designed
 // for (Camera::ViewColumn): the game, its UI and its pointers live in that column, and the
 // camera's backdrop fills the rest of the window.
+//   Limits: one window, one GL context, the first game controller only; in the browser the
+//           page's hooks come from web/ (frame loop, pause overlay, new tabs).
+//   Depends on: SDL2 (video, events, game controller), OpenGL ES 3.0 / WebGL2 through gl/.
 #pragma once
 
 #include <functional>
