@@ -111,6 +111,7 @@ class Engine : private ObjectHost {
   void OnComponentAttached(Component& component) override;
   void RefreshSubtree(GameObject& object) override;
   void RefreshComponent(Component& component) override;
+  void ResumeUpdates(Component& component) override;
   void ActivateBuilt(GameObject& root) override;
   void StartRoutine(Component& owner, Wait wait, std::function<void()> fn) override;
   void StopRoutines(const Component& owner) override;
@@ -133,6 +134,8 @@ class Engine : private ObjectHost {
   void RegisterSubtree(GameObject& object);
   void RunStarts();
   void RunUpdates(bool late);
+  /// Puts the resumed components back into mUpdaters in registration order.
+  void MergeResumed();
   void RunRoutines();
   void FlushDestroyed();
   void DestroySubtreeCallbacks(GameObject& object);
@@ -179,7 +182,10 @@ class Engine : private ObjectHost {
   // Those components whose Update or LateUpdate may be more than the base version.
   ComponentList mUpdaters;
   ComponentList mLateUpdaters;
-  ComponentList mUnstarted;        // those not started yet
+  ComponentList mUnstarted;  // those not started yet
+  // Components whose updates were paused and are resumed: they go back into mUpdaters, in
+  // registration order, before the next frame's updates.
+  std::vector<Component*> mResumed;
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;

@@ -18,6 +18,10 @@ void Component::SetEnabled(bool value) {
   if (mGameObject) mGameObject->host().RefreshComponent(*this);
 }
 
+void Component::ResumeUpdates() {
+  if (mGameObject) mGameObject->host().ResumeUpdates(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
   return mEnabled && mGameObject && mGameObject->activeInHierarchy() && !mDestroyed;
 }

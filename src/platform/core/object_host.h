@@ -50,6 +50,8 @@ class ObjectHost {
   virtual void RefreshSubtree(GameObject& object) = 0;
   /// A component's enabled state changed: its callbacks run now.
   virtual void RefreshComponent(Component& component) = 0;
+  /// Component::ResumeUpdates: Update is called again from the next frame's updates on.
+  virtual void ResumeUpdates(Component& component) = 0;
   /// Registers a subtree built by the loader and runs its Awake/OnEnable.
   virtual void ActivateBuilt(GameObject& root) = 0;
   virtual void StartRoutine(Component& owner, Wait wait, std::function<void()> fn) = 0;
