@@ -4,10 +4,13 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "platform/backends/web/web.h"
 #include "platform/core/app_pause.h"
 #include "platform/core/frame_clock.h"
+#include "platform/core/frame_pacer.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -38,6 +41,9 @@ struct SdlBackend::Impl {
   int windowWidth = 1, windowHeight = 1;
   PixelRect column;  // the main camera's column of the drawable: what the game sees as Screen
   FrameClock clock{0.0f, 0.0};
+  FramePacer pacer{true, 0.0};
+  bool paced = false;                 // frames are capped at the display's refresh rate
+  double refreshPeriod = 1.0 / 60.0;  // seconds per refresh of the window's display
   ApplicationPause* pause = nullptr;  // non-owning; the engine's
   bool watching = false;              // WatchLifecycle is installed
   bool mouseDown = false;
@@ -50,6 +56,7 @@ struct SdlBackend::Impl {
   void ReleaseInput(InputState& input);
   void UpdateSize();
   void UpdateColumn();
+  void UpdateRefreshPeriod();
   Vector2 WindowToScreen(float x, float y) const;
   int FingerSlot(SDL_FingerID id, bool claim);
   void OpenFirstController();
@@ -133,6 +140,14 @@ void SdlBackend::Impl::UpdateColumn() {
   column = camera ? camera->ViewColumn(drawableWidth, drawableHeight)
                   : PixelRect{0, 0, drawableWidth, drawableHeight};
   Screen::SetSize(column.width, column.height);
+}
+
+void SdlBackend::Impl::UpdateRefreshPeriod() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const bool known =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+  refreshPeriod = 1.0 / (known ? mode.refresh_rate : 60);
 }
 
 // Window coordinates (points, origin top left) to the game's screen pixels: the column's, with
@@ -284,6 +299,8 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
         ReleaseInput(input);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         UpdateSize();
+      } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        UpdateRefreshPeriod();
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -343,7 +360,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
     return nullptr;
   }
   SDL_GL_MakeCurrent(impl->window, impl->context);
-  SDL_GL_SetSwapInterval(config.vsync && config.fixedDt <= 0.0f ? 1 : 0);
+  // A repeatable run (--dt) and the offscreen driver draw as fast as they can; a player's window
+  // shows one frame per refresh: by vsync when the driver keeps to it, else by sleeping. The
+  // browser paces its own frames.
+  const bool realTime = config.fixedDt <= 0.0f && !config.offscreen;
+  const bool vsync = config.vsync && realTime && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
+#ifndef __EMSCRIPTEN__
+  impl->paced = realTime;
+#endif
+  impl->pacer = FramePacer(vsync, Impl::Now());
+  impl->UpdateRefreshPeriod();
   impl->renderer = std::make_unique<GlRenderer>();
   impl->UpdateSize();
   impl->OpenFirstController();
@@ -393,7 +420,10 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
 }
 
 float SdlBackend::FrameTime() {
-  if (mPause && mPause->TakeResumed()) mImpl->clock.Resume();
+  if (mPause && mPause->TakeResumed()) {
+    mImpl->clock.Resume();
+    mImpl->pacer.Restart(Impl::Now());
+  }
   return mImpl->clock.Next(Impl::Now());
 }
 
@@ -404,6 +434,9 @@ void SdlBackend::Render(Engine& engine) {
 void SdlBackend::Present() {
   mImpl->renderer->BlitToWindow(mImpl->drawableWidth, mImpl->drawableHeight);
   SDL_GL_SwapWindow(mImpl->window);
+  if (!mImpl->paced) return;
+  const double sleep = mImpl->pacer.AfterPresent(Impl::Now(), mImpl->refreshPeriod);
+  if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 bool SdlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
