@@ -186,36 +186,86 @@ void SdlBackend::Impl::OpenFirstController() {
   }
 }
 
-void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, InputState& input) {
-  if (key.repeat) return;
-  KeyCode code = KeyCode::None;
-  switch (key.keysym.sym) {
+namespace {
+
+KeyCode KeyOf(SDL_Keycode sym) {
+  switch (sym) {
     case SDLK_SPACE:
-      code = KeyCode::Space;
-      break;
+      return KeyCode::Space;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      code = KeyCode::Escape;
-      break;  // the phone's back key
+    case SDLK_AC_BACK:  // the phone's back key
+      return KeyCode::Escape;
     case SDLK_RETURN:
-      code = KeyCode::Return;
-      break;
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
     case SDLK_BACKSPACE:
-      code = KeyCode::Backspace;
-      break;
-    case SDLK_F11:
-      if (key.type == SDL_KEYDOWN) {
-        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      }
-      return;
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
     default:
-      return;
+      return KeyCode::None;
   }
-  if (key.type == SDL_KEYDOWN)
+}
+
+// The game controller's buttons as the game's keys: A presses, B is the back key, the D-pad
+// moves like the arrow keys, the shoulders browse.
+KeyCode ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::JoystickButton0;
+    case SDL_CONTROLLER_BUTTON_B:
+      return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return KeyCode::UpArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return KeyCode::DownArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return KeyCode::LeftArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return KeyCode::RightArrow;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return KeyCode::JoystickButton4;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return KeyCode::JoystickButton5;
+    default:
+      return KeyCode::None;
+  }
+}
+
+}  // namespace
+
+void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, InputState& input) {
+  if (key.keysym.sym == SDLK_F11) {
+    if (key.type == SDL_KEYDOWN && !key.repeat) {
+      const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return;
+  }
+  const KeyCode code = KeyOf(key.keysym.sym);
+  // A held key repeats only as a move of the focus; everything else takes one press per press.
+  const bool moves = code == KeyCode::UpArrow || code == KeyCode::DownArrow ||
+                     code == KeyCode::LeftArrow || code == KeyCode::RightArrow ||
+                     code == KeyCode::Tab;
+  if (code == KeyCode::None || (key.repeat && !(moves && key.type == SDL_KEYDOWN))) return;
+  if (key.type == SDL_KEYDOWN) {
+    if (key.repeat) input.KeyUp(code);  // a repeat is one more press
     input.KeyDown(code);
-  else
+  } else {
     input.KeyUp(code);
+  }
 }
 
 // The one place SDL events become the game's input; a long switch by nature.
@@ -235,7 +285,9 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
                                                    static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      input.PointerMoved();
+      if (!mouseDown) break;
       if (e.motion.xrel == 0 && e.motion.yrel == 0) break;  // a held mouse stays stationary
       input.TouchMove(kMouseFinger, WindowToScreen(static_cast<float>(e.motion.x),
                                                    static_cast<float>(e.motion.y)));
@@ -278,20 +330,21 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       if (controller && e.cdevice.which == controllerId) {
         SDL_GameControllerClose(controller);
         controller = nullptr;
-        input.KeyUp(KeyCode::JoystickButton0);
+        for (Uint8 b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+          if (const KeyCode code = ButtonOf(b); code != KeyCode::None) input.KeyUp(code);
         OpenFirstController();
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      if (!controller || e.cbutton.which != controllerId ||
-          e.cbutton.button != SDL_CONTROLLER_BUTTON_A)
-        break;
+    case SDL_CONTROLLERBUTTONUP: {
+      const KeyCode code = ButtonOf(e.cbutton.button);
+      if (!controller || e.cbutton.which != controllerId || code == KeyCode::None) break;
       if (e.type == SDL_CONTROLLERBUTTONDOWN)
-        input.KeyDown(KeyCode::JoystickButton0);
+        input.KeyDown(code);
       else
-        input.KeyUp(KeyCode::JoystickButton0);
+        input.KeyUp(code);
       break;
+    }
 
     // Losing focus lets go of everything, so no key or touch stays held while away.
     case SDL_WINDOWEVENT:
