@@ -47,6 +47,8 @@ struct SdlBackend::Impl {
   ApplicationPause* pause = nullptr;  // non-owning; the engine's
   bool watching = false;              // WatchLifecycle is installed
   bool mouseDown = false;
+  bool placed = false;     // the window has been placed and shown (or needs no placing)
+  DesktopRect normalRect;  // its last size and place while neither fullscreen nor maximised
   std::array<SDL_FingerID, kMaxFingers> fingers{};  // SDL finger of each game finger slot
   std::array<bool, kMaxFingers> fingerUsed{};
 
@@ -57,6 +59,8 @@ struct SdlBackend::Impl {
   void UpdateSize();
   void UpdateColumn();
   void UpdateRefreshPeriod();
+  void FollowNormalRect();
+  WindowFrame Frame() const;
   Vector2 WindowToScreen(float x, float y) const;
   int FingerSlot(SDL_FingerID id, bool claim);
   void OpenFirstController();
@@ -148,6 +152,22 @@ void SdlBackend::Impl::UpdateRefreshPeriod() {
   const bool known =
       display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
   refreshPeriod = 1.0 / (known ? mode.refresh_rate : 60);
+}
+
+// Remembers the window's own size and place; a fullscreen or maximised window keeps the last.
+void SdlBackend::Impl::FollowNormalRect() {
+  const Uint32 flags = SDL_GetWindowFlags(window);
+  if (flags &
+      (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
+    return;
+  SDL_GetWindowPosition(window, &normalRect.x, &normalRect.y);
+  SDL_GetWindowSize(window, &normalRect.width, &normalRect.height);
+}
+
+WindowFrame SdlBackend::Impl::Frame() const {
+  WindowFrame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) f = {};
+  return f;
 }
 
 // Window coordinates (points, origin top left) to the game's screen pixels: the column's, with
@@ -355,6 +375,8 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         UpdateRefreshPeriod();
       }
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        FollowNormalRect();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       ReleaseInput(input);
@@ -400,6 +422,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const bool placing = config.placeWindow && !config.offscreen;
+  if (placing) flags |= SDL_WINDOW_HIDDEN;
   impl->window =
       SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        std::max(1, config.width), std::max(1, config.height), flags);
@@ -430,6 +454,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   impl->clock = FrameClock(config.fixedDt, Impl::Now());
   SDL_AddEventWatch(&Impl::WatchLifecycle, impl.get());
   impl->watching = true;
+  impl->placed = !placing;
+  impl->FollowNormalRect();
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -442,6 +468,7 @@ void SdlBackend::AttachApplicationPause(ApplicationPause& pause) {
 }
 
 bool SdlBackend::PollEvents(InputState& input, int frame) {
+  if (!mImpl->placed) PlaceWindow(std::nullopt);
   bool keepGoing = true;
   SDL_Event e;
   const bool scripted = static_cast<bool>(mImpl->config.scriptedHold);
@@ -524,6 +551,60 @@ int SdlBackend::drawableWidth() const {
 }
 int SdlBackend::drawableHeight() const {
   return mImpl->drawableHeight;
+}
+
+// ---- Window placement -----------------------------------------------------------------------
+
+void SdlBackend::PlaceWindow(const std::optional<WindowPlacement>& saved) {
+  Impl& impl = *mImpl;
+  if (impl.placed) return;
+  impl.placed = true;
+#ifndef __EMSCRIPTEN__
+  SDL_Window* window = impl.window;
+  std::vector<DesktopRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+      displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  // The frame is known once the window manager has framed the window; until then a guess of
+  // none, corrected below once it is shown.
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  const DesktopRect usable = static_cast<size_t>(display) < displays.size()
+                                 ? displays[static_cast<size_t>(display)]
+                                 : DesktopRect{0, 0, impl.config.width, impl.config.height};
+  WindowPlacement place{LargestPortraitWindow(usable, impl.Frame()), false};
+  bool restored = false;
+  if (saved) {
+    if (const auto kept = RestoredPlacement(*saved, displays, impl.Frame())) {
+      place = *kept;
+      restored = true;
+    }
+  }
+  SDL_SetWindowSize(window, place.rect.width, place.rect.height);
+  SDL_SetWindowPosition(window, place.rect.x, place.rect.y);
+  SDL_ShowWindow(window);
+  // Framed now: a window opened at the display's size is made to fit with its frame.
+  const WindowFrame frame = impl.Frame();
+  if (!restored && (frame.top > 0 || frame.bottom > 0)) {
+    const DesktopRect fit = LargestPortraitWindow(usable, frame);
+    SDL_SetWindowSize(window, fit.width, fit.height);
+    SDL_SetWindowPosition(window, fit.x, fit.y);
+  }
+  impl.FollowNormalRect();
+  if (place.fullscreen || impl.config.fullscreen)
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  impl.UpdateSize();
+  impl.UpdateRefreshPeriod();
+#else
+  (void)saved;
+#endif
+}
+
+std::optional<WindowPlacement> SdlBackend::CurrentPlacement() const {
+  if (!mImpl->config.placeWindow || mImpl->config.offscreen || !mImpl->placed) return std::nullopt;
+  const bool full = SDL_GetWindowFlags(mImpl->window) & SDL_WINDOW_FULLSCREEN;
+  return WindowPlacement{mImpl->normalRect, full};
 }
 
 // ---- Host ----------------------------------------------------------------------------------
