@@ -233,6 +233,8 @@ namespace {
 // The gamepad through SDL's own controller path: a virtual game controller is attached, its
 // buttons go down and up, and the backend's pump turns them into the game's keys.
 TEST_F(SdlInput, AGameControllersButtonsBecomeTheGamesKeys) {
+  // The offscreen window never has focus, and SDL holds controller events back without it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   const int index = SDL_JoystickAttachVirtual(
       SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(index, 0) << SDL_GetError();
