@@ -173,8 +173,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
   // The house advert stays on screen until the player taps or presses a key that presses
-  // buttons (or the back key); that press is
-  // the advert's, not the ball's.
+  // buttons (or the back key); that press is the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
