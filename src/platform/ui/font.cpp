@@ -14,7 +14,7 @@ extern const size_t kBakedUiFontSize;
 namespace {
 
 constexpr uint32_t kMagic = 0x41464C49;  // "ILFA"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 /// Little-endian fields of the baked atlas, read in order; false once past the end.
 class Reader {
@@ -114,7 +114,16 @@ std::unique_ptr<FontAtlas> FontAtlas::FromBaked(const uint8_t* data, size_t size
   }
   atlas->mWidth = static_cast<int>(width);
   atlas->mHeight = static_cast<int>(height);
+  // Rows are stored as differences from the pixel to the left.
   atlas->mPixels.assign(r.here(), r.here() + pixels);
+  for (size_t row = 0; row < height; ++row) {
+    uint8_t left = 0;
+    for (size_t x = 0; x < width; ++x) {
+      uint8_t& p = atlas->mPixels[row * width + x];
+      p = static_cast<uint8_t>(p + left);
+      left = p;
+    }
+  }
   const auto fallback = std::find_if(atlas->mGlyphs.begin(), atlas->mGlyphs.end(),
                                      [](const Glyph& g) { return g.codepoint == '?'; });
   atlas->mFallback =
