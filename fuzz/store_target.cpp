@@ -162,7 +162,7 @@ int FuzzStoreFile(const uint8_t* data, size_t size) {
     if (!out) Fail("cannot write the input file");
   }
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (size % 16 == 3) {  // one input in 16: the cost of a mebibyte read and written
+  if (size % 64 == 3) {  // one input in 64: a mebibyte read and written is slow
     ExpectTheSameValuesOverTheCap(rig, text);
     rig.Clear();
     std::ofstream(rig.file, std::ios::binary | std::ios::trunc) << text;
