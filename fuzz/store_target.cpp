@@ -183,7 +183,8 @@ int FuzzStoreFile(const uint8_t* data, size_t size) {
     at = text.find('"', end + 1);
   }
   Bytes bytes{data, size, size};
-  for (int change = 0; change < 8 && !bytes.empty(); ++change) {
+  bool atTheCap = false;  // the last change: saving and reading a mebibyte again is slow
+  for (int change = 0; change < 8 && !bytes.empty() && !atTheCap; ++change) {
     Held expected(store);
     const uint8_t op = bytes.Next();
     const std::string& key = keys[bytes.Next() % keys.size()];
@@ -214,6 +215,7 @@ int FuzzStoreFile(const uint8_t* data, size_t size) {
           const size_t base = store.Text().size();
           const size_t room = base < Store::kMaxBytes ? Store::kMaxBytes - base : 0;
           v.assign(room - std::min<size_t>(room, 8) + bytes.Next() % 17, 'x');
+          atTheCap = true;
         } else {
           for (int i = 0; i < length % 16; ++i) v += static_cast<char>(bytes.Next());
         }
