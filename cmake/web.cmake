@@ -90,6 +90,7 @@ function(innerline_web_game target)
   )
   file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
   set(_depends "${_shell}" "${_storage}" "${_audio}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
+               "${CMAKE_SOURCE_DIR}/VERSION"
                "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
   # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
   if(EXISTS "${INNERLINE_FONT_FILE}")

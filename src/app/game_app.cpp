@@ -147,6 +147,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  mEngine->log().Info("ASSETS: reading " + mAssetsDir.string());
   // The house advert stays on screen until the player taps or presses Space; that press is
   // the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
