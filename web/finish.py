@@ -101,7 +101,9 @@ def main():
 
     # The page learns the hash and the sizes; the worker caches what an offline visit needs
     # (the 512 px icon only matters when installing, which needs the network anyway).
-    version_file = args.web.parent / "VERSION"
+    # VERSION sits at the top of the repository this script belongs to (the tests run it on a
+    # copy of web/ elsewhere).
+    version_file = Path(__file__).resolve().parent.parent / "VERSION"
     if not version_file.is_file():
         fail(f"no {version_file}")
     info = {"hash": build_hash, "version": version_file.read_text().split()[0],
