@@ -36,7 +36,7 @@ struct SdlBackend::Impl {
   std::unique_ptr<GlRenderer> renderer;
   int drawableWidth = 1, drawableHeight = 1;
   int windowWidth = 1, windowHeight = 1;
-  FrameClock clock{0.0f, 0.0};
+  FrameClock clock{0.0, 0.0};
   ApplicationPause* pause = nullptr;  // non-owning; the engine's
   bool watching = false;              // WatchLifecycle is installed
   bool mouseDown = false;
@@ -329,7 +329,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
     return nullptr;
   }
   SDL_GL_MakeCurrent(impl->window, impl->context);
-  SDL_GL_SetSwapInterval(config.vsync && config.fixedDt <= 0.0f ? 1 : 0);
+  SDL_GL_SetSwapInterval(config.vsync && config.fixedDt <= 0.0 ? 1 : 0);
   impl->renderer = std::make_unique<GlRenderer>();
   impl->UpdateSize();
   impl->OpenFirstController();
@@ -377,7 +377,11 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
   return keepGoing;
 }
 
-float SdlBackend::FrameTime() {
+Backend::Timing SdlBackend::timing() const {
+  return mImpl->clock.real() ? Timing::Real : Timing::Fixed;
+}
+
+double SdlBackend::FrameTime() {
   if (mPause && mPause->TakeResumed()) mImpl->clock.Resume();
   return mImpl->clock.Next(Impl::Now());
 }
