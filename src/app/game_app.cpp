@@ -153,6 +153,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  mEngine->SetRecordsDrawnMotion(mBackend->Draws());
   mEngine->SetAfterStepCallback([this] {
     if (mTrace) WriteTrace();
     RecordBallPath();

@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/loader.h"
 #include "platform/services/services.h"
@@ -76,7 +77,7 @@ int Engine::Frame(double realDt) {
     Step(static_cast<float>(mRealSinceStep));
     mRealSinceStep = 0.0;
   }
-  mTime.interpolation = static_cast<float>(mStepClock.interpolation());
+  mTime.aheadOfStep = static_cast<float>(mStepClock.interpolation());
   if (mRender) mRender();
   mAudio->EndFrame(realDt);
   return steps;
@@ -95,7 +96,14 @@ void Engine::Step(float realSinceLastStep) {
   mScenes->CollectUnloaded();
   // What the backend reports from here on is the next step's input.
   mInput.BeginFrame();
+  if (mRecordsDrawnMotion) RecordDrawnMotion();
   if (mAfterStep) mAfterStep();
+}
+
+void Engine::RecordDrawnMotion() {
+  for (Renderer* r : Renderer::enabledRenderers())
+    if (r->space == RenderSpace::World) r->RecordStep(mTime.frameCount);
+  if (Camera* camera = Camera::main()) camera->RecordStep(mTime.frameCount);
 }
 
 void Engine::SetSimulationStep(float seconds) {

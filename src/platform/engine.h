@@ -82,6 +82,9 @@ class Engine {
   /// The accumulator of display time; its bound on steps per frame is 0 (every due step) until
   /// the app sets one for a real clock.
   StepClock& stepClock() { return mStepClock; }
+  /// Whether each step records where the world's renderers and the camera are, so a frame
+  /// between steps draws them carried on (a backend that draws turns it on).
+  void SetRecordsDrawnMotion(bool on) { mRecordsDrawnMotion = on; }
   /// Called after every simulation step (the app's --trace).
   void SetAfterStepCallback(std::function<void()> afterStep) { mAfterStep = std::move(afterStep); }
   /// Called in the render step; the backend draws here.
@@ -135,6 +138,7 @@ class Engine {
   void RegisterSubtree(GameObject& object);
   /// One simulation step (the order at the top of this file).
   void Step(float realSinceLastStep);
+  void RecordDrawnMotion();
   void RunStarts();
   void RunUpdates(bool late);
   void RunRoutines();
@@ -161,6 +165,7 @@ class Engine {
   std::function<void()> mAfterStep;
   StepClock mStepClock;
   double mRealSinceStep = 0.0;  // real seconds since the last step
+  bool mRecordsDrawnMotion = false;
 
   /// Components in registration order (null: removed, until compacted), each remembering its
   /// slot through `slot`.

@@ -32,6 +32,8 @@ class Backend {
     Real,      // the time measured between frames
   };
   virtual Timing timing() const { return Timing::Fixed; }
+  /// Whether Render draws anything (the headless backend does not).
+  virtual bool Draws() const { return true; }
   /// Draws the frame (the world, then the screen-space pass); called in the engine's render step.
   virtual void Render(Engine& engine) = 0;
   /// Shows the drawn frame.

@@ -11,9 +11,9 @@ struct TimeState {
   float realtimeSinceStartup = 0.0f;
   int frameCount = 0;         // simulation steps run so far
   int displayFrameCount = 0;  // display frames run so far (Engine::Frame calls)
-  /// How far the display is past the last step, in steps (0 to 1): the drawing interpolates
-  /// between the last two steps by it.
-  float interpolation = 0.0f;
+  /// How far the display frame is past the last step, in steps (0 to 1): the world is drawn
+  /// carried on that far along its last step's motion (platform/render/step_motion.h).
+  float aheadOfStep = 0.0f;
 
   /// One simulation step, `realSinceLastStep` real seconds after the previous one.
   void AdvanceStep(float realSinceLastStep) {

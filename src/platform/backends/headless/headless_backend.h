@@ -51,6 +51,7 @@ class HeadlessBackend : public Backend {
   bool PollEvents(InputState& input, int frame) override;
   double FrameTime() override { return mJittered ? mJitter.Next() : mDt; }
   Timing timing() const override { return mJittered ? Timing::Scripted : Timing::Fixed; }
+  bool Draws() const override { return false; }
   void Render(Engine& /*engine*/) override {}
   bool Screenshot(const std::string& path) override;
   bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
