@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/backends/headless/headless_backend.h"
 
 namespace {
 
@@ -82,4 +86,27 @@ TEST(StepClock, InterpolationIsThePartOfAStepGathered) {
   EXPECT_NEAR(clock.interpolation(), 0.75, 1e-9);
   clock.Frame(kStep / 2);
   EXPECT_NEAR(clock.interpolation(), 0.25, 1e-9);
+}
+
+TEST(StepClock, JitteredFramesStayInTheirRangeAndNeverRunTwoSteps) {
+  for (uint64_t seed : {0u, 1u, 12345u}) {
+    FrameJitter jitter(seed);
+    FrameJitter again(seed);
+    StepClock clock(1.0f / 60.0f);
+    double shortest = 1.0, longest = 0.0, total = 0.0;
+    int steps = 0;
+    for (int i = 0; i < 20000; ++i) {
+      const double t = jitter.Next();
+      ASSERT_EQ(t, again.Next()) << "the same seed, the same frames";
+      shortest = std::min(shortest, t);
+      longest = std::max(longest, t);
+      total += t;
+      const int n = clock.Frame(t);
+      ASSERT_LE(n, 1) << "frame " << i;
+      steps += n;
+    }
+    EXPECT_GE(shortest, 0.004);
+    EXPECT_LE(longest, 0.0166);
+    EXPECT_EQ(steps, static_cast<int>(total / (1.0f / 60.0f) + 1e-9));
+  }
 }
