@@ -44,6 +44,9 @@ Recorder* MakeRecorded(Engine& e, const std::string& name, GameObject* parent = 
   return go->AddComponent<Recorder>();
 }
 
+// A display frame of one simulation step.
+constexpr double kOneStep = 1.0 / 60.0;
+
 class EngineFrames : public ::testing::Test {
  protected:
   void SetUp() override { gLog.clear(); }
@@ -131,25 +134,25 @@ TEST_F(EngineFrames, PausedUpdatesCostNothingAndResumeInRegistrationOrder) {
     gLog.clear();
     return out;
   };
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"A:Update", "B:Update", "C:Update"}));
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update"})) << "paused: not called";
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update"})) << "resumed from the next frame";
   a->onUpdate = nullptr;
   c->onUpdate = nullptr;
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"A:Update", "B:Update", "C:Update"}))
       << "back in their places, once each";
 
   // A component resumed and then destroyed is simply gone.
   a->PauseUpdates();
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   updates();
   a->ResumeUpdates();
   engine.Destroy(a->gameObject());
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update", "C:Update"}));
 }
 
