@@ -176,6 +176,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  mEngine->log().SetEcho(/*errors=*/true, /*info=*/mOptions.logInfo);
   mEngine->log().Info("ASSETS: reading " + mAssetsDir.string());
   // The house advert stays on screen until the player taps or presses a key that presses
   // buttons (or the back key); that press is the advert's, not the ball's.

@@ -23,6 +23,7 @@ const char* const kUsage =
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
     "  --fullscreen            start in fullscreen\n"
     "  --size WxH              window size in pixels\n"
+    "  --log-level error|warn|info  which log lines go to stderr (default error)\n"
     "  --version               print the version and the source revision\n";
 
 bool Options::HoldAt(int frame) const {
@@ -109,6 +110,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             "--dt takes a number of seconds above 0 and at most 1, like 0.02, got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (arg == "--log-level") {
+      if (!value(v)) return std::nullopt;
+      if (v != "error" && v != "warn" && v != "info") {
+        error = "--log-level takes error, warn or info, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.logInfo = v == "info";
     } else if (arg == "--dt-jitter") {
       if (!value(v)) return std::nullopt;
       uint64_t seed = 0;

@@ -29,6 +29,10 @@ struct Options {
   int height = 0;
   bool web = false;
   bool version = false;  // --version: print the version and the source revision, then exit
+  /// --log-level: which log lines go to stderr. Errors always; "info" adds the information
+  /// lines ("ASSETS: reading ...", "Would move to background now"). "warn" is the same as
+  /// "error" while the log has no warning lines of its own.
+  bool logInfo = false;
 
   /// Whether Space is held in `frame` (1-based frame numbers).
   bool HoldAt(int frame) const;

@@ -30,6 +30,15 @@ TEST(CommandLine, ReadsEveryFlag) {
   EXPECT_FALSE(o->HoldAt(231));
   EXPECT_TRUE(o->HoldAt(415));
   EXPECT_FALSE(o->dtJitter);
+  EXPECT_FALSE(o->logInfo) << "errors only unless asked";
+  for (const char* level : {"error", "warn"}) {
+    auto quiet = Parse({"--log-level", level}, error);
+    ASSERT_TRUE(quiet) << error;
+    EXPECT_FALSE(quiet->logInfo) << level;
+  }
+  auto verbose = Parse({"--log-level", "info"}, error);
+  ASSERT_TRUE(verbose) << error;
+  EXPECT_TRUE(verbose->logInfo);
   auto jittered = Parse({"--headless", "--dt-jitter", "18446744073709551615"}, error);
   ASSERT_TRUE(jittered) << error;
   EXPECT_EQ(jittered->dtJitter, 18446744073709551615u);
@@ -68,6 +77,8 @@ TEST(CommandLine, RejectsBadValuesWithAReason) {
       {{"--dt-jitter", "7"}, "--dt-jitter runs headless only"},
       {{"--headless", "--dt-jitter", "7", "--screenshot", "a.png"}, "headless only"},
       {{"--headless", "--dt-jitter", "7", "--dt", "0.01"}, "exclude each other"},
+      {{"--log-level", "debug"}, "--log-level takes error, warn or info, got \"debug\""},
+      {{"--log-level", "INFO"}, "--log-level takes error, warn or info"},
       {{"--wat"}, "unknown option \"--wat\""},
   };
   for (const auto& c : cases) {
