@@ -38,13 +38,14 @@ bool ReadFrame(const json& j, int& frame, std::string& error) {
 
 bool ReadFraction(const json& j, const char* key, float& out, std::string& error) {
   if (!j.contains(key) || !j[key].is_number()) {
-    error = std::string("a touch needs \"") + key + "\", a fraction of the window from 0 to 1";
+    error = std::string("a touch needs \"") + key + "\", a fraction of the window";
     return false;
   }
+  // A finger may slide past the window's edges; further than one window away is no touch.
   const double v = j[key].get<double>();
-  if (!(v >= 0.0 && v <= 1.0)) {
+  if (!(v >= -1.0 && v <= 2.0)) {
     error = std::string("\"") + key + "\" " + j[key].dump() +
-            " is out of range (a fraction of the window from 0 to 1)";
+            " is out of range (a fraction of the window from -1 to 2)";
     return false;
   }
   out = static_cast<float>(v);

@@ -37,13 +37,13 @@ TEST(InputScript, ParseErrorsNameTheLine) {
       {"{\"frame\": 18446744073709551615, \"tap\": \"A\"}", "18446744073709551615 is out of range"},
       {"{\"frame\": -4294967295, \"tap\": \"A\"}", "-4294967295 is out of range"},
       {"{\"frame\": 1.5, \"tap\": \"A\"}", "\"frame\" must be a frame number from 1"},
-      // Touches are fractions of the window, finite and inside it.
+      // Touches are fractions of the window, finite and at most one window past its edges.
       {"{\"frame\": 1, \"touch\": \"down\", \"x\": 1e308, \"y\": 0}",
        "\"x\" 1e+308 is out of range"},
-      {"{\"frame\": 1, \"touch\": \"down\", \"x\": 0.5, \"y\": -0.01}",
-       "\"y\" -0.01 is out of range"},
-      {"{\"frame\": 1, \"touch\": \"move\", \"x\": 1.0001, \"y\": 0.5}",
-       "\"x\" 1.0001 is out of range"},
+      {"{\"frame\": 1, \"touch\": \"down\", \"x\": 0.5, \"y\": -1.01}",
+       "\"y\" -1.01 is out of range"},
+      {"{\"frame\": 1, \"touch\": \"move\", \"x\": 2.0001, \"y\": 0.5}",
+       "\"x\" 2.0001 is out of range"},
   };
   for (const auto& c : cases) {
     InputScript script;
@@ -70,7 +70,7 @@ TEST(InputScript, TheLastFramesAreUsableToTheEnd) {
   std::string error;
   ASSERT_TRUE(script.Parse(R"({"frame": 2147483646, "tap": "A"}
 {"frame": 2000000000, "key": "Space", "down": true}
-{"frame": 1, "touch": "down", "x": 0, "y": 1})",
+{"frame": 1, "touch": "down", "x": -1, "y": 2})",
                            error))
       << error;
   // A Space never let go stays held to the last frame, however late it went down.
