@@ -56,8 +56,8 @@ void MusicController::Start() {
 
 void MusicController::ScheduleMusic() {
   if (!m_LoopAudioSource || !m_LoopAudioSource->clip()) {
-    Debug::LogError("MusicController: m_LoopAudioSource has no player or no clip; no music" +
-                    ContentOrigin(*gameObject()));
+    Debug::LogContentError("MusicController: m_LoopAudioSource has no player or no clip; no music" +
+                           ContentOrigin(*gameObject()));
     return;
   }
   Audio& audio = gameObject()->engine().audio();
@@ -68,8 +68,9 @@ void MusicController::ScheduleMusic() {
     return;
   }
   if (!m_IntroAudioSource || !m_IntroAudioSource->clip()) {
-    Debug::LogError("MusicController: m_IntroAudioSource has no player or no clip; no music" +
-                    ContentOrigin(*gameObject()));
+    Debug::LogContentError(
+        "MusicController: m_IntroAudioSource has no player or no clip; no music" +
+        ContentOrigin(*gameObject()));
     return;
   }
   const AudioClip& intro = *m_IntroAudioSource->clip();
