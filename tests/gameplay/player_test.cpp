@@ -17,6 +17,13 @@ using test::PlayField;
 
 namespace {
 
+/// Makes `seconds` the engine's simulation step where it steps the game in fixed steps of its
+/// own, so that a frame of `seconds` is one update of the ball; elsewhere every frame is one.
+template <class E>
+void OneUpdatePerFrameOf(E& engine, float seconds) {
+  if constexpr (requires { engine.SetSimulationStep(seconds); }) engine.SetSimulationStep(seconds);
+}
+
 /// Steps until the ball has left its wall or died.
 bool StepUntilFlying(PlayField& f) {
   return f.StepUntil([&] { return !f.ball()->wall || f.ball()->dead(); });
@@ -60,6 +67,7 @@ TEST(PlayerStart, TheUpdateThatReachesTheDelayExactlyIsTheFirstThatMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE("steps of " + std::to_string(c.dt) + " s, delay " + std::to_string(c.delay));
     PlayField f(Corridor(), {{"startDelay", c.delay}});
+    OneUpdatePerFrameOf(f.engine(), c.dt);
     for (int i = 0; i < c.stillUpdates; ++i) {
       f.Step(1, c.dt);
       ASSERT_FLOAT_EQ(f.ball()->wallPosition, 0.1f) << "moved on update " << i + 1;
