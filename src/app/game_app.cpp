@@ -11,9 +11,11 @@
 #include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/headless_run.h"
 #include "app/input_script.h"
 #include "app/output_file.h"
 #include "app/overview.h"
+#include "app/shared_level.h"
 #include "app/version.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
@@ -147,6 +149,10 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  if (mOptions.quiet) mEngine->log().SetEcho(false, false);
+  // A level from a link is held in memory under its scene name, so a retry loads it again.
+  if (!mOptions.sceneText.empty())
+    mEngine->assets().SetMemoryFile(mOptions.scene, mOptions.sceneText);
   // The house advert stays on screen until the player taps or presses Space; that press is
   // the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
@@ -327,6 +333,24 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     std::fprintf(stderr, "innerline: %s\n", error.c_str());
     return 1;
   }
+  if (!o.share.empty()) return ShareLevelFile(o, *assets);
+  Options opened = o;
+  if (!o.open.empty()) {
+    if (std::optional<int> code = OpenLevelLink(opened, *assets)) return *code;
+  }
+  if (o.solve) {
+    const SolveReport report = SolveLevel(opened, *assets);
+    std::printf("%s\n", report.ToJson().c_str());
+    if (!report.error.empty()) std::fprintf(stderr, "innerline: %s\n", report.error.c_str());
+    if (!report.won) std::fprintf(stderr, "innerline: %s\n", report.Summary().c_str());
+    if (std::fflush(stdout) != 0) return 1;
+    return report.won ? 0 : 1;
+  }
+  return RunLevelOrGame(opened, *assets);
+}
+
+int RunLevelOrGame(const Options& o, const std::filesystem::path& assetsDir) {
+  std::string error;
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
     std::optional<std::string> text =
@@ -340,7 +364,7 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   std::unique_ptr<Backend> backend = MakeBackend(o, script);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
-  auto app = std::make_shared<GameApp>(o, *assets);
+  auto app = std::make_shared<GameApp>(o, assetsDir);
   app->SetInputScript(script);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).

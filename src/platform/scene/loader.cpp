@@ -373,7 +373,9 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
                                                        std::vector<LoadError>& errors) {
   Assets& assets = mEngine.assets();
   std::string why;
-  auto text = ReadWholeFile(assets.Resolve(path), &why, kMaxContentFileBytes);
+  const std::string* held = assets.MemoryFile(path);
+  auto text = held ? std::optional<std::string>(*held)
+                   : ReadWholeFile(assets.Resolve(path), &why, kMaxContentFileBytes);
   if (!text) {
     errors.push_back({path, "", "", why});
     return nullptr;
