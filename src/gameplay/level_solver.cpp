@@ -442,10 +442,11 @@ SolverTask<bool> LevelSolver::SameSpotWins(const std::vector<int>& presses, int 
   // Taking off at frame f for jump i still wins when every later jump leaves its wall at the
   // same spot as on the route, the next one within a frame of it (on a loop a frame turns the
   // jump by a few degrees; a player corrects that).
-  std::optional<std::vector<int>> schedule =
-      co_await SameSpotSchedule(Replaced(presses, static_cast<size_t>(i), f), i, spots);
+  const std::vector<int> trial = Replaced(presses, static_cast<size_t>(i), f);
+  std::optional<std::vector<int>> schedule = co_await SameSpotSchedule(trial, i, spots);
   if (!schedule) co_return false;
-  if (co_await Wins(*schedule)) co_return true;
+  const bool wins = co_await Wins(*schedule);
+  if (wins) co_return true;
   for (int shift : {-1, 1}) {
     if (static_cast<size_t>(i) + 1 < schedule->size()) {
       std::vector<int> moved(schedule->begin(), schedule->begin() + i + 1);
@@ -453,7 +454,9 @@ SolverTask<bool> LevelSolver::SameSpotWins(const std::vector<int>& presses, int 
       moved.insert(moved.end(), presses.begin() + std::min<size_t>(presses.size(), static_cast<size_t>(i) + 2),
                    presses.end());
       std::optional<std::vector<int>> retimed = co_await SameSpotSchedule(moved, i + 1, spots);
-      if (retimed && co_await Wins(*retimed)) co_return true;
+      if (!retimed) continue;
+      const bool retimedWins = co_await Wins(*retimed);
+      if (retimedWins) co_return true;
     }
   }
   co_return false;
@@ -462,8 +465,12 @@ SolverTask<bool> LevelSolver::SameSpotWins(const std::vector<int>& presses, int 
 SolverTask<bool> LevelSolver::WinsWith(const std::vector<int>& presses, int i, int f,
                                        const std::vector<Spot>& spots) {
   const std::vector<int> trial = Replaced(presses, static_cast<size_t>(i), f);
-  if (Increasing(trial) && co_await Wins(trial)) co_return true;
-  co_return co_await SameSpotWins(presses, i, f, spots);
+  if (Increasing(trial)) {
+    const bool wins = co_await Wins(trial);
+    if (wins) co_return true;
+  }
+  const bool sameSpot = co_await SameSpotWins(presses, i, f, spots);
+  co_return sameSpot;
 }
 
 SolverTask<bool> LevelSolver::Measure(std::vector<int>& presses, std::vector<SolvedJump>& route) {
@@ -476,19 +483,31 @@ SolverTask<bool> LevelSolver::Measure(std::vector<int>& presses, std::vector<Sol
       int lo = at, hi = at;
       const int side = FramesFor(kWindowSideSeconds);
       const int ii = static_cast<int>(i);
-      while (lo > at - side && (i == 0 || lo - 1 > presses[i - 1]) &&
-             co_await WinsWith(presses, ii, lo - 1, spots))
+      // (Each co_await is a statement of its own: GCC mishandles one inside a condition.)
+      while (lo > at - side && (i == 0 || lo - 1 > presses[i - 1])) {
+        const bool wider = co_await WinsWith(presses, ii, lo - 1, spots);
+        if (!wider) break;
         --lo;
-      while (hi < at + side && co_await WinsWith(presses, ii, hi + 1, spots)) ++hi;
+      }
+      while (hi < at + side) {
+        const bool wider = co_await WinsWith(presses, ii, hi + 1, spots);
+        if (!wider) break;
+        ++hi;
+      }
       if (Failed()) co_return false;
       const int centre = (lo + hi) / 2;
       if (centre != at) {
-        std::optional<std::vector<int>> moved = Replaced(presses, i, centre);
-        if (!(Increasing(*moved) && co_await Wins(*moved))) {
-          std::optional<std::vector<int>> retimed = co_await SameSpotSchedule(*moved, ii, spots);
-          moved = retimed && co_await Wins(*retimed) ? retimed : std::nullopt;
+        const std::vector<int> moved = Replaced(presses, i, centre);
+        bool movedWins = false;
+        if (Increasing(moved)) movedWins = co_await Wins(moved);
+        if (movedWins) {
+          presses = moved;
+        } else {
+          std::optional<std::vector<int>> retimed = co_await SameSpotSchedule(moved, ii, spots);
+          bool retimedWins = false;
+          if (retimed) retimedWins = co_await Wins(*retimed);
+          if (retimedWins) presses = *retimed;
         }
-        if (moved) presses = *moved;
       }
       route.push_back({presses[i], spots[i].wall, hi - lo + 1});
     }
@@ -498,14 +517,16 @@ SolverTask<bool> LevelSolver::Measure(std::vector<int>& presses, std::vector<Sol
 }
 
 SolverTask<bool> LevelSolver::Main() {
-  auto start = co_await Run({}, 2);
+  const std::vector<int> none;
+  auto start = co_await Run(none, 2);
   if (Failed()) co_return false;
   const std::string wall = start->wall(1);
   if (wall.empty()) {
     mReport.note = "the ball does not start on a wall";
     co_return false;
   }
-  std::optional<Found> found = co_await Search({}, 1, wall, start->at(1).wallPosition, {});
+  const std::vector<std::string> noPath;
+  std::optional<Found> found = co_await Search(none, 1, wall, start->at(1).wallPosition, noPath);
   if (Failed()) co_return false;
   if (!found) {
     mReport.path = mBestPath;
@@ -513,7 +534,8 @@ SolverTask<bool> LevelSolver::Main() {
   }
   std::vector<int> presses;
   for (int o : found->jumps) presses.push_back(1 + o);
-  if (!co_await Wins(presses)) {
+  const bool replays = co_await Wins(presses);
+  if (!replays) {
     mReport.note = "the found route does not replay";
     mReport.path = mBestPath;
     co_return false;
