@@ -21,7 +21,8 @@ HeadlessRun::HeadlessRun(const LevelTarget& target, std::vector<std::pair<int, i
   o.hold = std::move(hold);
   o.frames = maxFrames;
   mApp = std::make_unique<GameApp>(o, assetsDir);
-  auto backend = std::make_unique<HeadlessBackend>(o.dt, [o](int frame) { return o.HoldAt(frame); });
+  auto backend =
+      std::make_unique<HeadlessBackend>(o.dt, [o](int frame) { return o.HoldAt(frame); });
   if (mApp->Start(std::move(backend)) != 0) {
     for (const std::string& line : mApp->engine().log().Errors()) mError += line + "\n";
     if (mError.empty()) mError = "the level could not be loaded\n";
@@ -60,8 +61,7 @@ bool HeadlessRun::Advance(int& budget) {
 }
 
 RunRecord PlayHeadless(const LevelTarget& target, std::vector<std::pair<int, int>> hold,
-                       int maxFrames, std::string& error,
-                       const std::filesystem::path& assetsDir) {
+                       int maxFrames, std::string& error, const std::filesystem::path& assetsDir) {
   HeadlessRun run(target, std::move(hold), maxFrames, assetsDir);
   int budget = std::numeric_limits<int>::max();
   run.Advance(budget);

@@ -11,11 +11,11 @@ struct Options {
   float dt = 1.0f / 60.0f;
   bool dtGiven = false;  // --dt on the command line: a window also steps by dt, not real time
   std::optional<int> frames;
-  std::optional<int> level;               // 1-based level number
-  std::string scene;                      // a scene file run on its own
-  std::string open;                       // --open: a level link, played like --scene
-  std::string share;                      // --share: a level file whose link is printed
-  bool solve = false;                     // --solve: search the level's easiest winning route
+  std::optional<int> level;  // 1-based level number
+  std::string scene;         // a scene file run on its own
+  std::string open;          // --open: a level link, played like --scene
+  std::string share;         // --share: a level file whose link is printed
+  bool solve = false;        // --solve: search the level's easiest winning route
   // Not on the command line: the text of `scene` when it comes from memory (a level link),
   // and whether the log stays quiet (the solver's many runs of one level).
   std::string sceneText;

@@ -118,7 +118,8 @@ std::optional<int> OpenLevelLink(Options& o, const std::filesystem::path& assets
     return 1;
   }
   std::string why = "the link carries no winning schedule";
-  const bool proven = !shared->schedule.empty() && ScheduleWins(o, shared->schedule, assetsDir, why);
+  const bool proven =
+      !shared->schedule.empty() && ScheduleWins(o, shared->schedule, assetsDir, why);
   std::fprintf(stderr, "innerline: the shared level is %s (%s)\n",
                proven ? "proven winnable" : "unproven", why.c_str());
   return std::nullopt;

@@ -114,8 +114,9 @@ std::string SolveReport::Summary() const {
                   winRate * 100.0);
     return text;
   }
-  std::snprintf(text, sizeof text, "no route found; the best try reached height %.1f after %d jump%s",
-                bestHeight, bestJumps, bestJumps == 1 ? "" : "s");
+  std::snprintf(text, sizeof text,
+                "no route found; the best try reached height %.1f after %d jump%s", bestHeight,
+                bestJumps, bestJumps == 1 ? "" : "s");
   return note.empty() ? text : std::string(text) + " (" + note + ")";
 }
 
@@ -146,8 +147,9 @@ std::string SolveReport::ToJson() const {
 
 LevelSolver::LevelSolver(LevelSimulator& simulator, SolverConfig config)
     : mSimulator(simulator), mConfig(config) {
-  mStride = mConfig.stride > 0 ? mConfig.stride
-                               : std::max(1, static_cast<int>(std::lround(1.0 / 60.0 / mConfig.dt)));
+  mStride = mConfig.stride > 0
+                ? mConfig.stride
+                : std::max(1, static_cast<int>(std::lround(1.0 / 60.0 / mConfig.dt)));
 }
 
 LevelSolver::~LevelSolver() {
@@ -268,7 +270,8 @@ SolverTask<std::optional<LevelSolver::Candidate>> LevelSolver::Classify(std::vec
   const std::optional<Landing> landing = LandingAfter(*r, f);
   if (r->outcome == "win" && (!landing || r->outcomeFrame <= landing->frame))
     co_return Candidate{true, "", 0, 0.0f, 0.0f};
-  if (!landing || (r->outcome == "dead" && r->outcomeFrame <= landing->frame)) co_return std::nullopt;
+  if (!landing || (r->outcome == "dead" && r->outcomeFrame <= landing->frame))
+    co_return std::nullopt;
   co_return Candidate{false, landing->wall, landing->frame, landing->position,
                       r->at(landing->frame).y};
 }
@@ -296,9 +299,8 @@ SolverTask<std::optional<LevelSolver::Found>> LevelSolver::Search(std::vector<in
     const float start = base->at(land).wallPosition;
     float prev = start;
     bool wrapped = false;
-    for (int g = land + 1; base->wall(g) == wall &&
-                           !(base->outcome != "running" && g >= base->outcomeFrame);
-         ++g) {
+    for (int g = land + 1;
+         base->wall(g) == wall && !(base->outcome != "running" && g >= base->outcomeFrame); ++g) {
       const float pos = base->at(g).wallPosition;
       wrapped = wrapped || pos < prev;
       if (wrapped && pos >= start) break;
@@ -328,10 +330,13 @@ SolverTask<std::optional<LevelSolver::Found>> LevelSolver::Search(std::vector<in
     if (Failed()) co_return std::nullopt;
     std::optional<std::string> k;
     if (c) k = c->win ? std::string() : c->wall;
-    if (!intervals.empty() && intervals.back().leadsTo == k && (c ? c->win : false) == intervals.back().win &&
+    if (!intervals.empty() && intervals.back().leadsTo == k &&
+        (c ? c->win : false) == intervals.back().win &&
         f - intervals.back().members.back().first == mStride) {
-      if (c) intervals.back().members.emplace_back(f, *c);
-      else intervals.back().members.emplace_back(f, Candidate{});
+      if (c)
+        intervals.back().members.emplace_back(f, *c);
+      else
+        intervals.back().members.emplace_back(f, Candidate{});
     } else {
       intervals.push_back({k, c && c->win, {{f, c.value_or(Candidate{})}}});
     }
@@ -451,7 +456,8 @@ SolverTask<bool> LevelSolver::SameSpotWins(const std::vector<int>& presses, int 
     if (static_cast<size_t>(i) + 1 < schedule->size()) {
       std::vector<int> moved(schedule->begin(), schedule->begin() + i + 1);
       moved.push_back((*schedule)[static_cast<size_t>(i) + 1] + shift);
-      moved.insert(moved.end(), presses.begin() + std::min<size_t>(presses.size(), static_cast<size_t>(i) + 2),
+      moved.insert(moved.end(),
+                   presses.begin() + std::min<size_t>(presses.size(), static_cast<size_t>(i) + 2),
                    presses.end());
       std::optional<std::vector<int>> retimed = co_await SameSpotSchedule(moved, i + 1, spots);
       if (!retimed) continue;

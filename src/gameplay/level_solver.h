@@ -89,11 +89,11 @@ struct SolveReport {
   bool won = false;
   std::string schedule;  // --hold ranges of the centred route, "96,171,238"
   std::vector<SolvedJump> route;
-  int narrowest = 0;      // the narrowest window, frames
-  double winRate = 0.0;   // estimated wins per attempt of a player with the configured timing
-  int runs = 0;           // simulations played (replays served from memory not counted)
-  std::string note;       // why no route came out ("the found route does not replay", ...)
-  std::string error;      // the level could not be played (the loader's messages)
+  int narrowest = 0;     // the narrowest window, frames
+  double winRate = 0.0;  // estimated wins per attempt of a player with the configured timing
+  int runs = 0;          // simulations played (replays served from memory not counted)
+  std::string note;      // why no route came out ("the found route does not replay", ...)
+  std::string error;     // the level could not be played (the loader's messages)
   /// Where the ball went on the winning route, per frame; on a failure, on the try that got
   /// highest. For drawing over the level.
   std::vector<Vector2> path;

@@ -50,8 +50,8 @@ std::optional<SharedLevel> DecodeLevelLink(std::string_view link, std::string& e
     return std::nullopt;
   }
   if (link.size() > kMaxLevelLinkChars) {
-    error = "the level link is too long: " + std::to_string(link.size()) +
-            " characters (at most " + std::to_string(kMaxLevelLinkChars) + ")";
+    error = "the level link is too long: " + std::to_string(link.size()) + " characters (at most " +
+            std::to_string(kMaxLevelLinkChars) + ")";
     return std::nullopt;
   }
   std::string why;

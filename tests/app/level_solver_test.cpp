@@ -29,8 +29,9 @@ TEST(ShippedLevelSolver, FindsTheRouteTheBuildReplays) {
     const SolveReport report = SolveLevel(target, kAssets);
     ASSERT_TRUE(report.won) << "level " << level << ": " << report.Summary();
     EXPECT_EQ(report.schedule, Replay(level)) << "level " << level;
-    EXPECT_EQ(report.route.size(), static_cast<size_t>(std::count(
-                                       report.schedule.begin(), report.schedule.end(), ',') + 1));
+    EXPECT_EQ(
+        report.route.size(),
+        static_cast<size_t>(std::count(report.schedule.begin(), report.schedule.end(), ',') + 1));
     EXPECT_GT(report.winRate, 0.0);
     EXPECT_LE(report.winRate, 1.0);
   }

@@ -27,9 +27,9 @@ struct ToyLevel {
     RunRecord r;
     std::string wall = "Start";
     float pos = 0.0f, y = 0.0f;
-    int waitUntil = 11;       // Start does not move before this frame
-    int flightEnds = 0;       // the frame a flight ends
-    std::string flightTo;     // "Top", "win" or "dead"
+    int waitUntil = 11;    // Start does not move before this frame
+    int flightEnds = 0;    // the frame a flight ends
+    std::string flightTo;  // "Top", "win" or "dead"
     float flightPos = 0.0f;
     for (int frame = 1; frame <= maxFrames; ++frame) {
       if (wall.empty()) {
@@ -142,7 +142,8 @@ TEST(LevelSolver, TakesTheWidestRouteAndCentresEachJumpInItsWindow) {
 TEST(LevelSolver, NarrowWindowsGiveALowerWinRate) {
   ToySimulator wide(ToyLevel{});
   // A 2-frame window on Top, and no straight shot that would be easier.
-  ToySimulator narrow(ToyLevel{.topLow = 30, .topHigh = 31, .directLow = 1, .directHigh = 0, .loadError = ""});
+  ToySimulator narrow(
+      ToyLevel{.topLow = 30, .topHigh = 31, .directLow = 1, .directHigh = 0, .loadError = ""});
   const SolveReport a = SolveAtOnce(wide);
   const SolveReport b = SolveAtOnce(narrow);
   ASSERT_TRUE(a.won && b.won);
@@ -181,8 +182,7 @@ TEST(LevelSolver, SaysHowFarTheBestTryGotWhenNoRouteWins) {
   EXPECT_GE(report.bestHeight, 10.0f);  // it reached Top
   EXPECT_GE(report.bestJumps, 1);
   EXPECT_FALSE(report.path.empty());
-  EXPECT_NE(report.Summary().find("no route found; the best try reached height"),
-            std::string::npos)
+  EXPECT_NE(report.Summary().find("no route found; the best try reached height"), std::string::npos)
       << report.Summary();
 }
 

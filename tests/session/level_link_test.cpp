@@ -45,9 +45,8 @@ TEST(LevelLink, EveryShippedLevelComesBackByteForByte) {
 TEST(LevelLink, ReadsAWholeAddressAFragmentOrTheDataAlone) {
   const SharedLevel level{Canonical(R"({"name": "L", "objects": []})"), ""};
   const std::string data = EncodeLevelLink(level);
-  for (const std::string& link :
-       {"https://example.org/play/innerline.html#level=" + data, "#level=" + data,
-        "level=" + data, data}) {
+  for (const std::string& link : {"https://example.org/play/innerline.html#level=" + data,
+                                  "#level=" + data, "level=" + data, data}) {
     std::string error;
     std::optional<SharedLevel> back = DecodeLevelLink(link, error);
     ASSERT_TRUE(back) << link << ": " << error;
@@ -59,7 +58,8 @@ TEST(LevelLink, ReadsAWholeAddressAFragmentOrTheDataAlone) {
 TEST(LevelLink, RefusesHostileLinksWithTheirReason) {
   const std::string good = EncodeLevelLink({Canonical(R"({"name":"L","objects":[]})"), "90"});
   // Deep nesting and huge numbers are the loader's JSON limits.
-  std::string deep = R"({"name":"L","objects":)" + std::string(200, '[') + std::string(200, ']') + "}";
+  std::string deep =
+      R"({"name":"L","objects":)" + std::string(200, '[') + std::string(200, ']') + "}";
   struct Bad {
     const char* name;
     std::string link;
