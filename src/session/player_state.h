@@ -26,7 +26,8 @@ class PlayerState : public Object {
   static constexpr const char* ksLevelProgressKey = "LevelProgress";
 
  protected:
-  /// Reads "LevelProgress" from the store (0 when absent); progress is read only here.
+  /// Reads "LevelProgress" from the store (0 when absent, held to 0 … the number of levels
+  /// with a logged error naming the key); progress is read only here.
   void OnLoaded() override;
 
  private:
