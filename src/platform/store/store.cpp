@@ -47,7 +47,7 @@ namespace {
 constexpr std::chrono::minutes kAbandonedTempAge{10};
 
 // A store holds a few dozen short values; a file far larger is not one of ours.
-constexpr std::uintmax_t kMaxStoreBytes = std::uintmax_t{1} << 20;
+constexpr std::uintmax_t kMaxStoreBytes = Store::kMaxFileBytes;
 
 // Why the entry at `file` cannot hold a store, or empty when it is a plain file (or a link to
 // one) or absent (`absent` then set).
@@ -210,8 +210,7 @@ void Store::CopyAside(const BadKeys& bad) {
                  : ", the file as it was is kept as " + aside.string()));
 }
 
-bool Store::Save(WriteFault fault) {
-  if (mFile.empty()) return true;
+std::string Store::Serialized() const {
   nlohmann::json j = {{"ints", nlohmann::json::object()},
                       {"floats", nlohmann::json::object()},
                       {"strings", nlohmann::json::object()}};
@@ -223,8 +222,13 @@ bool Store::Save(WriteFault fault) {
     else
       j["strings"][key] = std::get<std::string>(value);
   }
+  return j.dump(2) + "\n";
+}
+
+bool Store::Save(WriteFault fault) {
+  if (mFile.empty()) return true;
   std::string error;
-  if (WriteFileAtomically(mFile, j.dump(2) + "\n", fault, &error)) {
+  if (WriteFileAtomically(mFile, Serialized(), fault, &error)) {
     PersistDataFolder();  // in the browser the file is in memory until this copies it
     return true;
   }

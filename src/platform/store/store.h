@@ -29,6 +29,10 @@ class Store {
   void DeleteKey(const std::string& key) { mValues.erase(key); }
   void DeleteAll() { mValues.clear(); }
 
+  /// The largest store file a load accepts, bytes.
+  static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 20;
+  /// The bytes Save would write now: a caller keeps a save within kMaxFileBytes by this.
+  size_t SavedBytes() const { return Serialized().size(); }
   /// Writes the file; logs and returns false if it could not (the old file then stays).
   bool Save(WriteFault fault = WriteFault::None);
   /// Reads the file again, replacing what is in memory.
@@ -43,6 +47,8 @@ class Store {
   };
 
   void Load();
+  /// The file's text as Save writes it.
+  std::string Serialized() const;
   /// Parses the file's text into mValues; returns why the whole file is unusable, or empty.
   std::string ReadValues(const std::string& text, BadKeys& bad);
   void MoveAside(const std::string& problem);
