@@ -18,6 +18,7 @@
 #include "app/overview.h"
 #include "app/shared_level.h"
 #include "app/version.h"
+#include "gameplay/level.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
 #include "session/level_numbering.h"
@@ -148,6 +149,8 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mEngine = std::make_unique<Engine>(config);
   if (mOptions.quiet) mEngine->log().SetEcho(false, false);
   // A level from a link is held in memory under its scene name, so a retry loads it again.
+  // It plays itself again after a death or a win.
+  Level::SetReplayedScene(mOptions.sceneText.empty() ? std::string() : mOptions.scene);
   if (!mOptions.sceneText.empty())
     mEngine->assets().SetMemoryFile(mOptions.scene, mOptions.sceneText);
   // The house advert stays on screen until the player taps or presses Space; that press is

@@ -113,8 +113,12 @@ std::optional<int> OpenLevelLink(Options& o, const std::filesystem::path& assets
   int budget = 1;
   check.Advance(budget);
   if (!check.error().empty()) {
-    std::fprintf(stderr, "innerline: --open: the level link's level cannot be played:\n%s\n",
-                 check.error().c_str());
+    // One line, so the page can show it whole.
+    std::string reasons = check.error();
+    for (size_t at = reasons.find('\n'); at != std::string::npos; at = reasons.find('\n', at))
+      reasons.replace(at, 1, "; ");
+    std::fprintf(stderr, "innerline: --open: the level link's level cannot be played: %s\n",
+                 reasons.c_str());
     return 1;
   }
   std::string why = "the link carries no winning schedule";

@@ -107,7 +107,26 @@ void Level::Start(Player* player, bool movePlayerToWall) {
 }
 
 void Level::LateUpdate() {
-  if (!Input::GetKeyDown(KeyCode::Escape) || GameManagerLink::Exists()) return;
+  if (GameManagerLink::Exists()) return;
+  if (Input::GetKeyDown(KeyCode::Escape)) {
+    Reload();
+    return;
+  }
+  // A level that plays itself again: a new press after the ball died starts it over.
+  if (!replaysItself() || !mPlayer || !mPlayer->dead() || mPlayer->won()) return;
+  bool press = Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::JoystickButton0);
+  for (int i = 0; i < Input::touchCount(); ++i)
+    press = press || Input::GetTouch(i).phase == TouchPhase::Began;
+  if (press) Reload();
+}
+
+bool Level::replaysItself() const {
+  const Scene* scene = gameObject()->scene();
+  return !msReplayedScene.empty() && scene && scene->buildIndex() < 0 &&
+         scene->path() == msReplayedScene;
+}
+
+void Level::Reload() {
   SceneManager& scenes = gameObject()->engine().scenes();
   const Scene* scene = gameObject()->scene();
   if (!scene) return;

@@ -42,6 +42,18 @@ TEST(LevelLink, EveryShippedLevelComesBackByteForByte) {
   EXPECT_GT(levels, 0) << "no levels under " << kLevels;
 }
 
+TEST(LevelLink, ATwentyWallLevelFitsInAShortLink) {
+  // Twenty different walls (straights, arcs, loops, bouncing walls) with obstacles and a goal.
+  const std::string file =
+      ReadWholeFile(std::filesystem::path(INNERLINE_ASSETS_DIR) / "../tests/data/links/twenty_walls.json")
+          .value_or("");
+  const std::string link = LevelLinkAddress({Canonical(file), ""});
+  EXPECT_LT(link.size(), 1500u);
+  std::string error;
+  ASSERT_TRUE(DecodeLevelLink(link, error)) << error;
+  EXPECT_EQ(LevelFileText(DecodeLevelLink(link, error)->level), file);
+}
+
 TEST(LevelLink, ReadsAWholeAddressAFragmentOrTheDataAlone) {
   const SharedLevel level{Canonical(R"({"name": "L", "objects": []})"), ""};
   const std::string data = EncodeLevelLink(level);
