@@ -53,6 +53,12 @@ bool MyLevels::Save(MyLevel level, std::string& error) {
     error = who + "its name is longer than " + std::to_string(kMaxNameChars) + " characters";
     return false;
   }
+  try {
+    (void)nlohmann::json(level.name).dump();  // the store keeps UTF-8 text only
+  } catch (const nlohmann::json::exception&) {
+    error = "a level cannot be saved under a name that is not UTF-8 text";
+    return false;
+  }
   std::string why;
   std::optional<std::string> canonical = CanonicalLevelText(level.level, why);
   if (!canonical) {
@@ -95,11 +101,11 @@ bool MyLevels::Save(MyLevel level, std::string& error) {
     else
       mStore.DeleteKey(kNamesKey);
   };
-  const size_t bytes = mStore.SavedBytes();
-  if (bytes > Store::kMaxFileBytes) {
+  const size_t bytes = mStore.Text().size();
+  if (bytes > Store::kMaxBytes) {
     undo();
     error = who + "the store would grow to " + std::to_string(bytes) +
-            " bytes, past its limit of " + std::to_string(Store::kMaxFileBytes) +
+            " bytes, past its limit of " + std::to_string(Store::kMaxBytes) +
             "; remove a level of My levels first";
     return false;
   }

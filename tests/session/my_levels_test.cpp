@@ -107,6 +107,6 @@ TEST_F(MyLevelsFixture, RefusedSavesNameTheLevelAndLoseNothing) {
     EXPECT_EQ(levels.Find("Kept")->schedule, "90") << r.why;
   }
   // Within its limit the store still saves and loads whole.
-  EXPECT_LE(store.SavedBytes(), Store::kMaxFileBytes);
+  EXPECT_LE(store.Text().size(), Store::kMaxBytes);
 }
 }  // namespace
