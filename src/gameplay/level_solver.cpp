@@ -50,20 +50,27 @@ std::optional<Landing> LandingAfter(const RunRecord& r, int frame) {
 
 // ---- The coroutine type ----------------------------------------------------------------------
 
+// The coroutines never resume one another directly (WebAssembly without tail calls cannot
+// transfer between them in constant stack): a coroutine that awaits a task, or a task that
+// returns, leaves the next coroutine to run in the driving solver's slot, and Step resumes it.
+namespace {
+thread_local coro::coroutine_handle<>* tReady = nullptr;  // the slot of the solver in Step
+}  // namespace
+
 template <class T>
 class SolverTask {
  public:
   struct promise_type {
     std::optional<T> value;
-    std::coroutine_handle<> continuation = std::noop_coroutine();
+    coro::coroutine_handle<> continuation;  // the awaiting coroutine; none for the main task
     SolverTask get_return_object() {
-      return SolverTask(std::coroutine_handle<promise_type>::from_promise(*this));
+      return SolverTask(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     struct Final {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-        return h.promise().continuation;
+      void await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+        *tReady = h.promise().continuation;
       }
       void await_resume() noexcept {}
     };
@@ -75,7 +82,7 @@ class SolverTask {
     void unhandled_exception() { std::terminate(); }
   };
 
-  explicit SolverTask(std::coroutine_handle<promise_type> h) : mHandle(h) {}
+  explicit SolverTask(coro::coroutine_handle<promise_type> h) : mHandle(h) {}
   SolverTask(SolverTask&& o) noexcept : mHandle(std::exchange(o.mHandle, {})) {}
   SolverTask(const SolverTask&) = delete;
   SolverTask& operator=(const SolverTask&) = delete;
@@ -85,16 +92,16 @@ class SolverTask {
 
   // Awaiting a task starts it and resumes the awaiting coroutine when it returns.
   bool await_ready() const noexcept { return false; }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
+  void await_suspend(coro::coroutine_handle<> parent) noexcept {
     mHandle.promise().continuation = parent;
-    return mHandle;
+    *tReady = mHandle;
   }
   T await_resume() { return std::move(*mHandle.promise().value); }
 
-  std::coroutine_handle<promise_type> handle() const { return mHandle; }
+  coro::coroutine_handle<promise_type> handle() const { return mHandle; }
 
  private:
-  std::coroutine_handle<promise_type> mHandle;
+  coro::coroutine_handle<promise_type> mHandle;
 };
 
 // ---- Records and reports ---------------------------------------------------------------------
@@ -182,7 +189,7 @@ bool LevelSolver::RunAwaiter::await_ready() {
   return true;
 }
 
-void LevelSolver::RunAwaiter::await_suspend(std::coroutine_handle<> h) {
+void LevelSolver::RunAwaiter::await_suspend(coro::coroutine_handle<> h) {
   solver.mWaiting = h;
   solver.mRequestPresses = presses;
   solver.mRequestFrames = frames;
@@ -202,6 +209,13 @@ bool LevelSolver::Step(int budget) {
     mMain = std::make_unique<SolverTask<bool>>(Main());
     mWaiting = mMain->handle();
   }
+  coro::coroutine_handle<>* const outer = std::exchange(tReady, &mReady);
+  const bool done = Drive(budget);
+  tReady = outer;
+  return done;
+}
+
+bool LevelSolver::Drive(int budget) {
   while (!mDone) {
     if (mRun) {
       const int before = budget;
@@ -219,8 +233,9 @@ bool LevelSolver::Step(int budget) {
       mResult = std::move(record);
     }
     if (!mWaiting) break;
-    std::coroutine_handle<> resume = std::exchange(mWaiting, {});
-    resume.resume();
+    // Run the coroutines until the chain waits for a run or the main task is over.
+    mReady = std::exchange(mWaiting, {});
+    while (mReady) std::exchange(mReady, {}).resume();
     if (mMain->handle().done()) {
       mDone = true;
       break;

@@ -14,7 +14,6 @@
 // LevelSimulator, which runs the real game (app/ gives one that runs it headless).
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +23,17 @@
 #include <vector>
 
 #include "platform/core/math.h"
+
+// C++20 coroutines; the page's toolchain (Emscripten 3.1 with its libc++) has them only under
+// <experimental/coroutine>, which its clang accepts with a deprecation warning.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace coro = std;
+#else
+#include <experimental/coroutine>
+namespace coro = std::experimental;
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
+#endif
 
 /// The ball at the end of one frame.
 struct RunFrame {
@@ -136,7 +146,7 @@ class LevelSolver {
     int frames;
     std::shared_ptr<const RunRecord> result;
     bool await_ready();
-    void await_suspend(std::coroutine_handle<> h);
+    void await_suspend(coro::coroutine_handle<> h);
     std::shared_ptr<const RunRecord> await_resume();
   };
 
@@ -179,6 +189,8 @@ class LevelSolver {
   SolverTask<bool> Measure(std::vector<int>& presses, std::vector<SolvedJump>& route);
   SolverTask<bool> Main();
   void NoteTry(const RunRecord& run, int presses);
+  /// Step's work, with this solver's slot for the next coroutine in place.
+  bool Drive(int budget);
   bool Failed() const { return !mReport.error.empty(); }
 
   LevelSimulator& mSimulator;
@@ -195,7 +207,8 @@ class LevelSolver {
 
   // The coroutine machinery: the main task, the coroutine waiting for a run, and that run.
   std::unique_ptr<SolverTask<bool>> mMain;
-  std::coroutine_handle<> mWaiting;
+  coro::coroutine_handle<> mWaiting;  // the coroutine that waits for the run
+  coro::coroutine_handle<> mReady;    // the coroutine to resume next
   std::vector<int> mRequestPresses;
   int mRequestFrames = 0;
   std::unique_ptr<LevelRunInProgress> mRun;
