@@ -166,7 +166,8 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
-  InstallEventSinks(*mEngine, mEvents);
+  // A quiet run (a proof or a solver's replay) reports no events: they are not the player's.
+  if (!mOptions.quiet) InstallEventSinks(*mEngine, mEvents);
   if (!InstallAudio(*mEngine, mOptions, mAudioOut)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.

@@ -17,7 +17,8 @@ struct Options {
   std::string share;         // --share: a level file whose link is printed
   bool solve = false;        // --solve: search the level's easiest winning route
   // Not on the command line: the text of `scene` when it comes from memory (a level link),
-  // and whether the log stays quiet (the solver's many runs of one level).
+  // and whether the run stays quiet: no log on the terminal, no analytics sinks (a proof replay,
+  // the solver's many runs of one level).
   std::string sceneText;
   bool quiet = false;
   std::vector<std::pair<int, int>> hold;  // inclusive frame ranges with Space held
