@@ -147,12 +147,6 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
-  if (mOptions.quiet) mEngine->log().SetEcho(false, false);
-  // A level from a link is held in memory under its scene name, so a retry loads it again.
-  // It plays itself again after a death or a win.
-  Level::SetReplayedScene(mOptions.sceneText.empty() ? std::string() : mOptions.scene);
-  if (!mOptions.sceneText.empty())
-    mEngine->assets().SetMemoryFile(mOptions.scene, mOptions.sceneText);
   // The house advert stays on screen until the player taps or presses Space; that press is
   // the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
@@ -161,6 +155,12 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
+  if (mOptions.quiet) mEngine->log().SetEcho(false, false);
+  // A level from a link is held in memory under its scene name, so a retry loads it again.
+  // It plays itself again after a death or a win.
+  Level::SetReplayedScene(mOptions.sceneText.empty() ? std::string() : mOptions.scene);
+  if (!mOptions.sceneText.empty())
+    mEngine->assets().SetMemoryFile(mOptions.scene, mOptions.sceneText);
   std::string error;
   if (!mOptions.events.empty() && !(mEvents = OutputFile::Open(mOptions.events, "events", error))) {
     std::fprintf(stderr, "error: %s\n", error.c_str());

@@ -51,6 +51,8 @@ class Level : public Component, public WallsInPlay {
   bool replaysItself() const;
   /// Loads this level's scene again (what Escape does for a level on its own).
   void Reload();
+  /// For a level that plays itself again: a press after the ball died reloads it.
+  void Update() override;
 
   /// Gathers every Wall of the root objects and their descendants (inactive ones included, in
   /// hierarchy order, root by root), then the goal. Links at most once: later calls do nothing.
@@ -108,6 +110,7 @@ class Level : public Component, public WallsInPlay {
 
   static inline Level* msActive = nullptr;  // non-owning
   static inline std::string msReplayedScene;
+  bool mSawDeath = false;  // the ball was dead at an earlier update
 
   Player* mPlayer = nullptr;                 // non-owning
   std::optional<std::vector<Wall*>> mWalls;  // non-owning; none until linked
