@@ -22,18 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/coroutine.h"
 #include "platform/core/math.h"
-
-// C++20 coroutines; the page's toolchain (Emscripten 3.1 with its libc++) has them only under
-// <experimental/coroutine>, which its clang accepts with a deprecation warning.
-#if __has_include(<coroutine>)
-#include <coroutine>
-namespace coro = std;
-#else
-#include <experimental/coroutine>
-namespace coro = std::experimental;
-#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
-#endif
 
 /// The ball at the end of one frame.
 struct RunFrame {
