@@ -97,6 +97,7 @@ function(innerline_web_game target)
   )
   file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
   set(_depends "${_shell}" "${_storage}" "${_audio}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
+               "${CMAKE_SOURCE_DIR}/VERSION"
                "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
   # The UI font is baked into the program (src/platform/ui/CMakeLists.txt): no font file.
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")

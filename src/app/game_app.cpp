@@ -175,6 +175,7 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
+  mEngine->log().Info("ASSETS: reading " + mAssetsDir.string());
   // The house advert stays on screen until the player taps or presses a key that presses
   // buttons (or the back key); that press is the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
@@ -242,8 +243,11 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
 }
 
 bool GameApp::ContentFailed() const {
-  const int errors = mEngine->log().loadErrors();
-  return PlaysOneLevel() ? errors > 0 : errors > mEngine->scenes().failedLoads();
+  const Log& log = mEngine->log();
+  // One level on its own has nothing to fall back on: any broken content ends it. The whole
+  // game returns to its menu from a level that fails, so only the rest counts there.
+  if (PlaysOneLevel()) return log.loadErrors() + log.contentErrors() > 0;
+  return log.loadErrors() > mEngine->scenes().failedLoads();
 }
 
 bool GameApp::Tick() {

@@ -236,8 +236,9 @@ void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
   for (GameObject* root : roots)
     if ((level = root->GetComponent<Level>())) break;
   if (!level) {
-    Debug::LogError("GameManager: the level scene " + scene.path() + " (build index " +
-                    std::to_string(scene.buildIndex()) + ") has no Level object; it is not played");
+    Debug::LogContentError("GameManager: the level scene " + scene.path() + " (build index " +
+                           std::to_string(scene.buildIndex()) +
+                           ") has no Level object; it is not played");
     mLoadedSceneHasNoLevel = true;
     return;
   }
@@ -313,7 +314,7 @@ void GameManager::StartPlay() {
       level && level->startWall() ? level->startWall()->transform().position() : Vector3();
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->playerPrefab()) {
-    Debug::LogError(
+    Debug::LogContentError(
         "GameManager: the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball");
     return;
   }

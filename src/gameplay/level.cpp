@@ -65,13 +65,13 @@ void Level::StartOnItsOwn() {
     if (settings->cameraPrefab())
       engine.Instantiate(*settings->cameraPrefab(), Vector3(), 0.0f);
     else
-      Debug::LogError(
+      Debug::LogContentError(
           "Level: the scene has no camera and the settings (resources/Game.json) name no "
           "m_CameraPrefab" +
           ContentOrigin(gameObject()->scene()));
   }
   if (!settings->playerPrefab()) {
-    Debug::LogError(
+    Debug::LogContentError(
         "Level: the settings (resources/Game.json) name no m_PlayerPrefab; the level has no ball" +
         ContentOrigin(gameObject()->scene()));
   } else {
@@ -81,7 +81,8 @@ void Level::StartOnItsOwn() {
     if (player)
       Start(player, true);
     else if (ball)
-      Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
+      Debug::LogContentError("Level: " + settings->playerPrefab()->file() +
+                             " has no Player component");
   }
 }
 
@@ -89,8 +90,9 @@ void Level::PlaceStartModule() {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->startModulePrefab() || m_IsDummy) return;
   if (!m_StartWall) {
-    Debug::LogError("Level \"" + gameObject()->name() +
-                    "\": m_StartWall is not set; no start module" + ContentOrigin(*gameObject()));
+    Debug::LogContentError("Level \"" + gameObject()->name() +
+                           "\": m_StartWall is not set; no start module" +
+                           ContentOrigin(*gameObject()));
     return;
   }
   Vector3 p;
@@ -172,9 +174,9 @@ void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {
   if (goals.size() == 1) {
     mGoal = goals.front();
   } else if (goals.empty()) {
-    Debug::LogError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
+    Debug::LogContentError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
   } else {
-    Debug::LogError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
+    Debug::LogContentError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
   }
 }
 

@@ -68,7 +68,13 @@ void Player::DescribeFields(FieldTable<Player>& t) {
       .Range(0, 3600)
       .Add("yOffsetCamera", &Player::yOffsetCamera)
       .Range(-1e5, 1e5)
-      .Add("canBounceBorders", &Player::canBounceBorders);
+      .Add("canBounceBorders", &Player::canBounceBorders)
+      // A death scatters one piece per packed circle.
+      .Spawns([](const Player& p, std::vector<Spawn>& out) {
+        if (p.dieParticlePrefab)
+          out.push_back(
+              {p.dieParticlePrefab.get(), nullptr, static_cast<int>(ksPackedCircles.size())});
+      });
 }
 
 void Player::Awake() {
@@ -282,8 +288,8 @@ void Player::SpawnDeathPieces() {
       const float s = radius * ksPackedCircleRadius / collider->radius * 1.25f;
       piece->transform().SetLocalScale({s, s, s});
     } else {
-      Debug::LogError("Player: " + dieParticlePrefab->file() +
-                      ": dieParticlePrefab needs a CircleCollider2D with a positive radius");
+      Debug::LogContentError("Player: " + dieParticlePrefab->file() +
+                             ": dieParticlePrefab needs a CircleCollider2D with a positive radius");
     }
     if (auto* body = piece->GetComponent<Rigidbody2D>())
       body->SetVelocity(mVelocity + offset.Normalized() * ksDieExtraSpeed);
@@ -328,7 +334,7 @@ void Player::LoadNextScene() {
   SceneManager& scenes = gameObject()->engine().scenes();
   const int count = scenes.sceneCountInBuildSettings();
   if (count <= 0) {
-    Debug::LogError("Player: the build lists no scenes; there is no next level to load");
+    Debug::LogContentError("Player: the build lists no scenes; there is no next level to load");
     return;
   }
   const Scene* active = scenes.GetActiveScene();

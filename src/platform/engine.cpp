@@ -7,6 +7,7 @@
 #include "platform/audio/sound_bank.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
@@ -14,7 +15,20 @@
 
 namespace {
 Engine* gCurrent = nullptr;
+
+/// Collision shapes the live objects of `scene` were loaded with.
+int LoadedShapesIn(const Scene& scene) {
+  int total = 0;
+  std::vector<GameObject*> stack = scene.GetRootGameObjects();
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    total += g->loadedShapes();
+    for (int i = 0; i < g->childCount(); ++i) stack.push_back(g->GetChild(i));
+  }
+  return total;
 }
+}  // namespace
 
 Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   assert(!gCurrent && "only one engine may run at a time");
@@ -112,6 +126,18 @@ GameObject* Engine::BuildPlaced(const ObjectSource& source, Scene* scene, GameOb
   GameObject* raw = built.get();
   if (!scene) scene = mScenes->GetActiveScene();
   if (!scene) scene = mScenes->persistentScene();
+  // The scene's shapes stay within the limit at run time too: a copy that would pass it is
+  // refused, named by its file.
+  if (const int adds = loader.shapeCount(); adds > 0) {
+    const int held = LoadedShapesIn(*scene);
+    if (held + adds > kMaxShapesPerScene) {
+      mLog.Error("LOAD: " + source.file + ": not instantiated: its " + std::to_string(adds) +
+                 " collision shapes (with what it instantiates) would take scene \"" +
+                 scene->name() + "\" past " + std::to_string(kMaxShapesPerScene) + " (it holds " +
+                 std::to_string(held) + "; docs/content.md says how they count)");
+      return nullptr;
+    }
+  }
   scene->AdoptRoot(std::move(built));
   place(raw->transform());
   if (parent) raw->SetParent(parent, true);

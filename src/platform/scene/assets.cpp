@@ -248,6 +248,12 @@ bool Assets::LoadBuildFile(std::vector<std::string>& scenes) {
       mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: expected a string");
       return false;
     }
+    // The build's scenes are files of the assets folder, named as templates are.
+    if (!IsNameInsideAssets(j["scenes"][i].get<std::string>())) {
+      mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: \"" +
+                 j["scenes"][i].get<std::string>() + "\" names a file outside the assets folder");
+      return false;
+    }
     scenes.push_back(j["scenes"][i].get<std::string>());
   }
   if (j.contains("layers")) {

@@ -103,8 +103,9 @@ class Assets {
   /// Parses JSON text; on failure returns nullptr and sets `error` to "line L, column C: ...".
   static std::shared_ptr<const nlohmann::json> ParseJson(const std::string& text,
                                                          std::string& error);
-  /// A path as given on the command line or in the build list: absolute, under the assets
-  /// folder, or relative to the working directory.
+  /// A path as given on the command line: absolute, under the assets folder, or relative to
+  /// the working directory. Content's own references never go through it (they name files
+  /// under the assets folder only: IsNameInsideAssets, then root() / name).
   std::filesystem::path Resolve(const std::string& path) const;
 
   /// Holds a scene file's text under `name` (a level opened from a link or built in the

@@ -479,6 +479,11 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
     else if (!scripted)
       mImpl->HandleEvent(e, input);
   }
+  // Each back gesture of the page is a press of the back key, down and up within the frame.
+  for (int n = TakePageBackGestures(); n > 0; --n) {
+    input.KeyDown(KeyCode::Escape);
+    input.KeyUp(KeyCode::Escape);
+  }
   if (scripted) {
     if (mImpl->config.scriptedHold(frame))
       input.KeyDown(KeyCode::Space);
@@ -621,7 +626,14 @@ class SdlHost : public HostSystem {
 
   void MoveTaskToBack() override {
 #ifdef __EMSCRIPTEN__
-    mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
+    // A page cannot hide itself; where its back gesture asked for this, it is left instead, as
+    // the gesture would have left it without the game.
+    if (BackGestureThisFrame()) {
+      mLog.Info("HOST: moving to background: the page's back gesture leaves the page");
+      LeavePage();
+    } else {
+      mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
+    }
 #else
     if (mWindow) SDL_MinimizeWindow(mWindow);
 #endif
