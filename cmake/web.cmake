@@ -35,6 +35,13 @@ innerline_web_find_package(box2d)
 # Only the SDL backend links SDL2 (as SDL2::SDL2, which SDL2Config also defines for the static
 # library); finding it here makes sure a later find_package(SDL2) gets the cached build.
 innerline_web_find_package(SDL2)
+# zlib (level links): FindZLIB, which must find the web prefix's build, not the host's.
+find_package(ZLIB REQUIRED)
+cmake_path(IS_PREFIX INNERLINE_WEB_DEPS "${ZLIB_INCLUDE_DIR}" NORMALIZE _innerline_in_prefix)
+if(NOT _innerline_in_prefix)
+  message(FATAL_ERROR "zlib was found in ${ZLIB_INCLUDE_DIR}, outside ${INNERLINE_WEB_DEPS}: "
+                      "run scripts/setup-web")
+endif()
 
 # Assets are preloaded into the virtual file system at /assets (see innerline_web_game).
 set(INNERLINE_ASSETS_DIR "/assets")

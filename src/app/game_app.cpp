@@ -12,10 +12,13 @@
 #include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/headless_run.h"
 #include "app/input_script.h"
 #include "app/output_file.h"
 #include "app/overview.h"
+#include "app/shared_level.h"
 #include "app/version.h"
+#include "gameplay/level.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
 #include "session/level_numbering.h"
@@ -194,12 +197,19 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend->PlaceWindow(SavedPlacement(mEngine->store()));
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
+  if (mOptions.quiet) mEngine->log().SetEcho(false, false);
+  // A level from a link is held in memory under its scene name, so a retry loads it again.
+  // It plays itself again after a death or a win.
+  Level::SetReplayedScene(mOptions.sceneText.empty() ? std::string() : mOptions.scene);
+  if (!mOptions.sceneText.empty())
+    mEngine->assets().SetMemoryFile(mOptions.scene, mOptions.sceneText);
   std::string error;
   if (!mOptions.events.empty() && !(mEvents = OutputFile::Open(mOptions.events, "events", error))) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
-  InstallEventSinks(*mEngine, mEvents);
+  // A quiet run (a proof or a solver's replay) reports no events: they are not the player's.
+  if (!mOptions.quiet) InstallEventSinks(*mEngine, mEvents);
   if (!InstallAudio(*mEngine, mOptions, mAudioOut)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.
@@ -380,6 +390,24 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     std::fprintf(stderr, "innerline: %s\n", error.c_str());
     return 1;
   }
+  if (!o.share.empty()) return ShareLevelFile(o, *assets);
+  Options opened = o;
+  if (!o.open.empty()) {
+    if (std::optional<int> code = OpenLevelLink(opened, *assets)) return *code;
+  }
+  if (o.solve) {
+    const SolveReport report = SolveLevel(opened, *assets);
+    std::printf("%s\n", report.ToJson().c_str());
+    if (!report.error.empty()) std::fprintf(stderr, "innerline: %s\n", report.error.c_str());
+    if (!report.won) std::fprintf(stderr, "innerline: %s\n", report.Summary().c_str());
+    if (std::fflush(stdout) != 0) return 1;
+    return report.won ? 0 : 1;
+  }
+  return RunLevelOrGame(opened, *assets);
+}
+
+int RunLevelOrGame(const Options& o, const std::filesystem::path& assetsDir) {
+  std::string error;
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
     std::optional<std::string> text =
@@ -393,7 +421,7 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   std::unique_ptr<Backend> backend = MakeBackend(o, script);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
-  auto app = std::make_shared<GameApp>(o, *assets);
+  auto app = std::make_shared<GameApp>(o, assetsDir);
   app->SetInputScript(script);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).

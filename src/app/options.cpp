@@ -21,6 +21,9 @@ const char* const kUsage =
     "  --audio-out FILE.wav    the mixed audio output of the run (headless: offline)\n"
     "  --data-dir DIR          where progress and settings are stored\n"
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
+    "  --open LINK             play a shared level link (with the run flags, like --scene)\n"
+    "  --share FILE            print the link of a level file (with --hold or --solve: proven)\n"
+    "  --solve                 find the level's easiest winning schedule; print it as JSON\n"
     "  --fullscreen            start in fullscreen\n"
     "  --size WxH              window size in pixels\n"
     "  --log-level error|warn|info  which log lines go to stderr (default error)\n"
@@ -152,6 +155,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       }
     } else if (arg == "--scene") {
       if (!value(o.scene)) return std::nullopt;
+    } else if (arg == "--open") {
+      if (!value(o.open)) return std::nullopt;
+    } else if (arg == "--share") {
+      if (!value(o.share)) return std::nullopt;
+    } else if (arg == "--solve") {
+      o.solve = true;
     } else if (arg == "--input") {
       if (!value(o.input)) return std::nullopt;
     } else if (arg == "--events") {
@@ -176,8 +185,14 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       return std::nullopt;
     }
   }
-  if (o.level && !o.scene.empty()) {
-    error = "--level and --scene exclude each other";
+  if ((o.level ? 1 : 0) + !o.scene.empty() + !o.open.empty() + !o.share.empty() > 1) {
+    error = o.open.empty() && o.share.empty()
+                ? "--level and --scene exclude each other"
+                : "--level, --scene, --open and --share exclude each other";
+    return std::nullopt;
+  }
+  if (o.solve && !o.level && o.scene.empty() && o.open.empty() && o.share.empty()) {
+    error = "--solve needs a level: --level N, --scene F, --open LINK or --share FILE";
     return std::nullopt;
   }
   if (o.dtJitter && (!o.headless || !o.screenshot.empty() || !o.overview.empty())) {

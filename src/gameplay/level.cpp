@@ -129,6 +129,39 @@ void Level::LateUpdate() {
     scenes.LoadSceneFileAsync(scene->path(), LoadSceneMode::Single);
 }
 
+void Level::Update() {
+  // A level that plays itself again: a new press after the ball died starts it over.
+  if (!replaysItself() || !mPlayer || GameManagerLink::Exists()) return;
+  if (!mPlayer->dead() || mPlayer->won()) {
+    mSawDeath = false;
+    return;
+  }
+  if (!mSawDeath) {
+    mSawDeath = true;  // the press must come after the frame the ball died in
+    return;
+  }
+  bool press = Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::JoystickButton0);
+  for (int i = 0; i < Input::touchCount(); ++i)
+    press = press || Input::GetTouch(i).phase == TouchPhase::Began;
+  if (press) Reload();
+}
+
+bool Level::replaysItself() const {
+  const Scene* scene = gameObject()->scene();
+  return !msReplayedScene.empty() && scene && scene->buildIndex() < 0 &&
+         scene->path() == msReplayedScene;
+}
+
+void Level::Reload() {
+  SceneManager& scenes = gameObject()->engine().scenes();
+  const Scene* scene = gameObject()->scene();
+  if (!scene) return;
+  if (scene->buildIndex() >= 0)
+    scenes.LoadSceneAsync(scene->buildIndex(), LoadSceneMode::Single);
+  else
+    scenes.LoadSceneFileAsync(scene->path(), LoadSceneMode::Single);
+}
+
 void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {
   if (mWalls) return;
   mWalls.emplace();

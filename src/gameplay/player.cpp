@@ -329,6 +329,10 @@ void Player::SendOutcome(const char* eventName, bool withPosition) const {
 }
 
 void Player::LoadNextScene() {
+  if (Level* level = Level::Active(); level && level->replaysItself()) {
+    level->Reload();
+    return;
+  }
   SceneManager& scenes = gameObject()->engine().scenes();
   const int count = scenes.sceneCountInBuildSettings();
   if (count <= 0) {

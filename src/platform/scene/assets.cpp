@@ -50,6 +50,15 @@ Assets::Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry
 
 Assets::~Assets() = default;
 
+void Assets::SetMemoryFile(const std::string& name, std::string text) {
+  mMemoryFiles[name] = std::move(text);
+}
+
+const std::string* Assets::MemoryFile(const std::string& name) const {
+  auto it = mMemoryFiles.find(name);
+  return it == mMemoryFiles.end() ? nullptr : &it->second;
+}
+
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
   std::string why;
   auto text = ReadWholeFile(mRoot / relativePath, &why, kMaxContentFileBytes);

@@ -108,6 +108,13 @@ class Assets {
   /// under the assets folder only: IsNameInsideAssets, then root() / name).
   std::filesystem::path Resolve(const std::string& path) const;
 
+  /// Holds a scene file's text under `name` (a level opened from a link or built in the
+  /// editor): loading the scene file `name` reads this text instead of the disk, so a retry
+  /// loads it again. Replaces an earlier text of that name.
+  void SetMemoryFile(const std::string& name, std::string text);
+  /// The text held under `name`, or null.
+  const std::string* MemoryFile(const std::string& name) const;
+
  private:
   /// Reads a JSON object whose keys `readField` handles (false: unknown key); logs the errors.
   bool ReadFieldsFile(const std::string& file, const char* knownFields,
@@ -122,4 +129,5 @@ class Assets {
   std::unordered_map<std::string, std::shared_ptr<Material>> mMaterials;
   std::unordered_map<std::string, std::shared_ptr<const Sprite>> mSprites;
   std::unordered_map<std::string, std::unique_ptr<Object>> mResources;
+  std::unordered_map<std::string, std::string> mMemoryFiles;
 };

@@ -455,8 +455,10 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
                                                        bool inAssets) {
   Assets& assets = mEngine.assets();
   std::string why;
-  auto text = ReadWholeFile(inAssets ? assets.root() / path : assets.Resolve(path), &why,
-                            kMaxContentFileBytes);
+  const std::string* held = assets.MemoryFile(path);
+  auto text = held ? std::optional<std::string>(*held)
+                   : ReadWholeFile(inAssets ? assets.root() / path : assets.Resolve(path), &why,
+                                   kMaxContentFileBytes);
   if (!text) {
     errors.push_back({path, "", "", why});
     return nullptr;
