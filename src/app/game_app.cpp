@@ -61,8 +61,9 @@ void KeepPlacement(Store& store, const WindowPlacement& p) {
   store.SetInt(kWindowFullscreen, p.fullscreen ? 1 : 0);
 }
 
-// A headless run without --frames stops here if the level is still undecided.
-constexpr int kHeadlessFrameCap = 60 * 60 * 10;
+// A headless run without --frames stops after this many simulation steps (ten minutes of game
+// time) if the level is still undecided.
+constexpr int kHeadlessStepCap = 60 * 60 * 10;
 
 /// --data-dir when given; a player's own data folder for windowed play; none (memory only) for
 /// headless runs, so tests and tools never touch a player's progress.
@@ -126,8 +127,11 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
   auto hold = [o, script](int frame) {
     return o.HoldAt(frame) || (script && script->SpaceHeld(frame));
   };
-  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls)
-    return std::make_unique<HeadlessBackend>(o.dt, hold);
+  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls) {
+    auto headless = std::make_unique<HeadlessBackend>(o.dt, hold);
+    if (o.dtJitter) headless->SetJitter(FrameJitter(*o.dtJitter));
+    return headless;
+  }
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
   if (o.width > 0 && o.height > 0) {
@@ -178,6 +182,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  mEngine->SetRecordsDrawnMotion(mBackend->Draws());
+  mEngine->SetAfterStepCallback([this] {
+    if (mTrace) WriteTrace();
+    RecordBallPath();
+  });
+  if (mBackend->timing() == Backend::Timing::Real)
+    mEngine->stepClock().SetMaxStepsPerFrame(StepClock::kMaxStepsPerRealFrame);
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   mBackend->PlaceWindow(SavedPlacement(mEngine->store()));
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
@@ -241,12 +252,16 @@ bool GameApp::ContentFailed() const {
 }
 
 bool GameApp::Tick() {
+  // The input gathers from one simulation step to the next, over frames that run none.
   InputState& input = mEngine->input();
-  input.BeginFrame();
   bool keepGoing = mBackend->PollEvents(input, mFrame + 1);
   // Away from the player (hidden, minimised, in the background): no game frame, so no game
-  // time passes and nothing moves or is drawn; the frame after it advances one nominal frame.
-  if (mEngine->applicationPause().paused()) return keepGoing;
+  // time passes and nothing moves or is drawn; what came in meanwhile is dropped; the frame
+  // after it advances one nominal frame.
+  if (mEngine->applicationPause().paused()) {
+    input.BeginFrame();
+    return keepGoing;
+  }
   ++mFrame;
   if (mScript) {
     std::string error;
@@ -257,10 +272,11 @@ bool GameApp::Tick() {
       return false;
     }
   }
-  mEngine->Frame(mBackend->FrameTime());
+  double dt = mBackend->FrameTime();
+  if (mBackend->timing() == Backend::Timing::Fixed)
+    dt = SnapToStepRatio(dt, static_cast<double>(mEngine->time().step));
+  mEngine->Frame(dt);
   mBackend->Present();
-  if (mTrace) WriteTrace();
-  RecordBallPath();
   if (OutputFailed()) return false;
   // A template or settings file that failed to load leaves the game without a ball or a level
   // to play: the run ends here, with the error already printed.
@@ -275,18 +291,20 @@ bool GameApp::Tick() {
   if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
   // A level on its own ends when its attempt is decided; the whole game goes on after one.
   if (mOptions.headless)
-    return (!PlaysOneLevel() || QueryBall().result == "running") && mFrame < kHeadlessFrameCap;
+    return (!PlaysOneLevel() || QueryBall().result == "running") &&
+           mEngine->time().frameCount < kHeadlessStepCap;
   return true;
 }
 
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
+  const int step = mEngine->time().frameCount;
   if (!b.exists) {
-    mTrace->WriteLine("{\"frame\":" + std::to_string(mFrame) +
+    mTrace->WriteLine("{\"frame\":" + std::to_string(step) +
                       ",\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}");
     return;
   }
-  nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
+  nlohmann::ordered_json line = {{"frame", step}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
   mTrace->WriteLine(line.dump());

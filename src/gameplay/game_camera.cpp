@@ -45,6 +45,8 @@ void GameCamera::Awake() {
                            "\": the object has no Camera" + ContentOrigin(*gameObject()));
   mBackgroundSizeY = mCamera ? 2.0f * mCamera->orthographicSize : 0.0f;
   mLowerBoundId = Shader::PropertyToID("_LowerBound");
+  // The gradient follows the camera in every frame, between steps too.
+  if (m_Renderer) m_Renderer->CarryOnFloat(mLowerBoundId);
   Engine& engine = gameObject()->engine();
   if (m_FrontLayer) m_BackgroundLayerFront2 = engine.Instantiate(*m_FrontLayer, gameObject());
   if (m_BackLayer) m_BackgroundLayerBack2 = engine.Instantiate(*m_BackLayer, gameObject());

@@ -222,7 +222,9 @@ bool Player::WallStep(float dt, bool started) {
 }
 
 bool Player::JumpHeld() {
-  if (Input::GetKey(KeyCode::Space) || Input::GetKey(KeyCode::JoystickButton0)) return true;
+  // A key that went down and up again since the last step counts as held for this one step.
+  for (KeyCode key : {KeyCode::Space, KeyCode::JoystickButton0})
+    if (Input::GetKey(key) || Input::GetKeyDown(key)) return true;
   bool held = false;
   const int n = Input::touchCount();
   for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
@@ -82,19 +83,48 @@ Engine& Engine::Current() {
   return *gCurrent;
 }
 
-void Engine::Frame(float realDt) {
+int Engine::Frame(double realDt) {
+  ++mTime.displayFrameCount;
+  mTime.realtimeSinceStartup += static_cast<float>(realDt);
+  mRealSinceStep += realDt;
+  const int steps = mStepClock.Frame(realDt);
+  for (int i = 0; i < steps; ++i) {
+    Step(static_cast<float>(mRealSinceStep));
+    mRealSinceStep = 0.0;
+  }
+  mTime.aheadOfStep = static_cast<float>(mStepClock.interpolation());
+  if (mRender) mRender();
+  mAudio->EndFrame(realDt);
+  return steps;
+}
+
+void Engine::Step(float realSinceLastStep) {
   mInputRouter.Route(mInput);
-  mTime.Advance(realDt);
+  mTime.AdvanceStep(realSinceLastStep);
   RunStarts();
   mPhysics->Step(mTime.deltaTime);
   RunUpdates(false);
   RunRoutines();
   mScenes->Advance();
   RunUpdates(true);
-  if (mRender) mRender();
   FlushDestroyed();
   mScenes->CollectUnloaded();
-  mAudio->EndFrame(realDt);
+  // What the backend reports from here on is the next step's input.
+  mInput.BeginFrame();
+  if (mRecordsDrawnMotion) RecordDrawnMotion();
+  if (mAfterStep) mAfterStep();
+}
+
+void Engine::RecordDrawnMotion() {
+  for (Renderer* r : Renderer::enabledRenderers())
+    if (r->space == RenderSpace::World) r->RecordStep(mTime.frameCount);
+  if (Camera* camera = Camera::main()) camera->RecordStep(mTime.frameCount);
+}
+
+void Engine::SetSimulationStep(float seconds) {
+  assert(seconds > 0.0f && "a simulation step takes some time");
+  mTime.step = seconds;
+  mStepClock.SetStep(seconds);
 }
 
 // ---- Object creation and destruction --------------------------------------------------------

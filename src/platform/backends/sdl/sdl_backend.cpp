@@ -40,7 +40,7 @@ struct SdlBackend::Impl {
   int drawableWidth = 1, drawableHeight = 1;
   int windowWidth = 1, windowHeight = 1;
   PixelRect column;  // the main camera's column of the drawable: what the game sees as Screen
-  FrameClock clock{0.0f, 0.0};
+  FrameClock clock{0.0, 0.0};
   FramePacer pacer{true, 0.0};
   bool paced = false;                 // frames are capped at the display's refresh rate
   double refreshPeriod = 1.0 / 60.0;  // seconds per refresh of the window's display
@@ -440,7 +440,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   // A repeatable run (--dt) and the offscreen driver draw as fast as they can; a player's window
   // shows one frame per refresh: by vsync when the driver keeps to it, else by sleeping. The
   // browser paces its own frames.
-  const bool realTime = config.fixedDt <= 0.0f && !config.offscreen;
+  const bool realTime = config.fixedDt <= 0.0 && !config.offscreen;
   const bool vsync = config.vsync && realTime && SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
 #ifndef __EMSCRIPTEN__
@@ -504,7 +504,11 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
   return keepGoing;
 }
 
-float SdlBackend::FrameTime() {
+Backend::Timing SdlBackend::timing() const {
+  return mImpl->clock.real() ? Timing::Real : Timing::Fixed;
+}
+
+double SdlBackend::FrameTime() {
   if (mPause && mPause->TakeResumed()) {
     mImpl->clock.Resume();
     mImpl->pacer.Restart(Impl::Now());
