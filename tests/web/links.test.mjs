@@ -81,7 +81,8 @@ test('a link without a schedule plays unproven', { skip: missing }, async () => 
 test('a broken link shows why on the page and plays nothing', { skip: missing }, async () => {
   const cases = [
     ['AAAA', 'the level link is version 0; this game reads version 1'],
-    [linkData(readFileSync(kLevelFile, 'utf8'), '').slice(0, 101), 'the level link is cut short'],
+    [linkData(readFileSync(kLevelFile, 'utf8'), '').slice(0, 100), 'the level link is cut short'],
+    [linkData(readFileSync(kLevelFile, 'utf8'), '').slice(0, 101), 'a length that is not base64'],
     [linkData('{"name":"L","objects":[{"name":"W","components":[{"type":"WallPart","curve":true,"degrees":1000000}]}]}', ''), 'out of range: 1000000'],
   ];
   for (const [data, reason] of cases) {
