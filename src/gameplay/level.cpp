@@ -119,14 +119,7 @@ void Level::Start(Player* player, bool movePlayerToWall) {
 void Level::LateUpdate() {
   // After every update of the frame: the walls whose reveal the ball has now reached.
   Wall::WakeWallsInReach();
-  if (!Input::GetKeyDown(KeyCode::Escape) || GameManagerLink::Exists()) return;
-  SceneManager& scenes = gameObject()->engine().scenes();
-  const Scene* scene = gameObject()->scene();
-  if (!scene) return;
-  if (scene->buildIndex() >= 0)
-    scenes.LoadSceneAsync(scene->buildIndex(), LoadSceneMode::Single);
-  else
-    scenes.LoadSceneFileAsync(scene->path(), LoadSceneMode::Single);
+  if (Input::GetKeyDown(KeyCode::Escape) && !GameManagerLink::Exists()) Reload();
 }
 
 void Level::Update() {
