@@ -8,7 +8,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { eventsIn, kDir, kDt, kPage, kReadyOrExited, startPhone, waitUntil as waitUntilIn } from './lib/game_page.mjs';
+import { eventsIn, kDir, kDt, kPage, kReadyOrExited, startPhone, uiPointOf, waitUntil as waitUntilIn } from './lib/game_page.mjs';
 
 // Hang guards for software WebGL on a busy machine, not performance checks.
 const kLimitMs = 180_000;
@@ -32,18 +32,7 @@ async function frames(n) {
   await waitUntil(`${n} frames`, async () => (await frame()) >= from + n);
 }
 
-// The centre of the named UI object in the page's CSS pixels, or null when it is not showing.
-async function pointOf(path) {
-  return page.evaluate((p) => {
-    const text = Module.ccall('innerline_debug_ui_point', 'string', ['string'], [p]);
-    if (!text) return null;
-    const [x, y] = text.split(' ').map(Number);
-    const canvas = document.getElementById('canvas');
-    const box = canvas.getBoundingClientRect();
-    const k = canvas.width / canvas.clientWidth;
-    return { x: box.left + x / k, y: box.top + y / k };
-  }, path);
-}
+const pointOf = (path) => uiPointOf(page, path);
 
 async function tap(path) {
   const point = await pointOf(path);
