@@ -236,8 +236,9 @@ void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
   for (GameObject* root : roots)
     if ((level = root->GetComponent<Level>())) break;
   if (!level) {
-    Debug::LogError("GameManager: the level scene " + scene.path() + " (build index " +
-                    std::to_string(scene.buildIndex()) + ") has no Level object; it is not played");
+    Debug::LogContentError("GameManager: the level scene " + scene.path() + " (build index " +
+                           std::to_string(scene.buildIndex()) +
+                           ") has no Level object; it is not played");
     mLoadedSceneHasNoLevel = true;
     return;
   }

@@ -65,7 +65,7 @@ void Level::StartOnItsOwn() {
     if (settings->cameraPrefab())
       engine.Instantiate(*settings->cameraPrefab(), Vector3(), 0.0f);
     else
-      Debug::LogError(
+      Debug::LogContentError(
           "Level: the scene has no camera and the settings (resources/Game.json) name no "
           "m_CameraPrefab" +
           ContentOrigin(gameObject()->scene()));
@@ -76,7 +76,7 @@ void Level::StartOnItsOwn() {
 GameObject* Level::StartPlayer(const std::string& who) {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->playerPrefab()) {
-    Debug::LogError(
+    Debug::LogContentError(
         who + ": the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball" +
         ContentOrigin(gameObject()->scene()));
     return nullptr;
@@ -87,7 +87,7 @@ GameObject* Level::StartPlayer(const std::string& who) {
   if (player)
     Start(player, true);
   else if (ball)
-    Debug::LogError(who + ": " + settings->playerPrefab()->file() + " has no Player component");
+    Debug::LogContentError(who + ": " + settings->playerPrefab()->file() + " has no Player component");
   return ball;
 }
 
@@ -95,8 +95,9 @@ void Level::PlaceStartModule() {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->startModulePrefab() || m_IsDummy) return;
   if (!m_StartWall) {
-    Debug::LogError("Level \"" + gameObject()->name() +
-                    "\": m_StartWall is not set; no start module" + ContentOrigin(*gameObject()));
+    Debug::LogContentError("Level \"" + gameObject()->name() +
+                           "\": m_StartWall is not set; no start module" +
+                           ContentOrigin(*gameObject()));
     return;
   }
   Vector3 p;
@@ -123,7 +124,33 @@ void Level::Start(Player* player, bool movePlayerToWall) {
 void Level::LateUpdate() {
   // After every update of the frame: the walls whose reveal the ball has now reached.
   Wall::WakeWallsInReach();
-  if (!Input::GetKeyDown(KeyCode::Escape) || GameManagerLink::Exists()) return;
+  if (Input::GetKeyDown(KeyCode::Escape) && !GameManagerLink::Exists()) Reload();
+}
+
+void Level::Update() {
+  // A level that plays itself again: a new press after the ball died starts it over.
+  if (!replaysItself() || !mPlayer || GameManagerLink::Exists()) return;
+  if (!mPlayer->dead() || mPlayer->won()) {
+    mSawDeath = false;
+    return;
+  }
+  if (!mSawDeath) {
+    mSawDeath = true;  // the press must come after the frame the ball died in
+    return;
+  }
+  bool press = Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::JoystickButton0);
+  for (int i = 0; i < Input::touchCount(); ++i)
+    press = press || Input::GetTouch(i).phase == TouchPhase::Began;
+  if (press) Reload();
+}
+
+bool Level::replaysItself() const {
+  const Scene* scene = gameObject()->scene();
+  return !msReplayedScene.empty() && scene && scene->buildIndex() < 0 &&
+         scene->path() == msReplayedScene;
+}
+
+void Level::Reload() {
   SceneManager& scenes = gameObject()->engine().scenes();
   const Scene* scene = gameObject()->scene();
   if (!scene) return;
@@ -145,9 +172,9 @@ void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {
   if (goals.size() == 1) {
     mGoal = goals.front();
   } else if (goals.empty()) {
-    Debug::LogError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
+    Debug::LogContentError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
   } else {
-    Debug::LogError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
+    Debug::LogContentError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
   }
 }
 

@@ -8,7 +8,9 @@
 #include "platform/backends/web/web.h"
 #include "platform/engine_types.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
@@ -16,7 +18,20 @@
 
 namespace {
 Engine* gCurrent = nullptr;
+
+/// Collision shapes the live objects of `scene` were loaded with.
+int LoadedShapesIn(const Scene& scene) {
+  int total = 0;
+  std::vector<GameObject*> stack = scene.GetRootGameObjects();
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    total += g->loadedShapes();
+    for (int i = 0; i < g->childCount(); ++i) stack.push_back(g->GetChild(i));
+  }
+  return total;
 }
+}  // namespace
 
 Engine::Engine(EngineConfig config) : ObjectHost(mLog, mTime), mConfig(std::move(config)) {
   assert(!gCurrent && "only one engine may run at a time");
@@ -84,19 +99,48 @@ Engine& Engine::Current() {
   return *gCurrent;
 }
 
-void Engine::Frame(float realDt) {
+int Engine::Frame(double realDt) {
+  ++mTime.displayFrameCount;
+  mTime.realtimeSinceStartup += static_cast<float>(realDt);
+  mRealSinceStep += realDt;
+  const int steps = mStepClock.Frame(realDt);
+  for (int i = 0; i < steps; ++i) {
+    Step(static_cast<float>(mRealSinceStep));
+    mRealSinceStep = 0.0;
+  }
+  mTime.aheadOfStep = static_cast<float>(mStepClock.interpolation());
+  if (mRender) mRender();
+  mAudio->EndFrame(realDt);
+  return steps;
+}
+
+void Engine::Step(float realSinceLastStep) {
   mInputRouter.Route(mInput);
-  mTime.Advance(realDt);
+  mTime.AdvanceStep(realSinceLastStep);
   RunStarts();
   mPhysics->Step(mTime.deltaTime);
   RunUpdates(false);
   RunRoutines();
   mScenes->Advance();
   RunUpdates(true);
-  if (mRender) mRender();
   FlushDestroyed();
   mScenes->CollectUnloaded();
-  mAudio->EndFrame(realDt);
+  // What the backend reports from here on is the next step's input.
+  mInput.BeginFrame();
+  if (mRecordsDrawnMotion) RecordDrawnMotion();
+  if (mAfterStep) mAfterStep();
+}
+
+void Engine::RecordDrawnMotion() {
+  for (Renderer* r : Renderer::enabledRenderers())
+    if (r->space == RenderSpace::World) r->RecordStep(mTime.frameCount);
+  if (Camera* camera = Camera::main()) camera->RecordStep(mTime.frameCount);
+}
+
+void Engine::SetSimulationStep(float seconds) {
+  assert(seconds > 0.0f && "a simulation step takes some time");
+  mTime.step = seconds;
+  mStepClock.SetStep(seconds);
 }
 
 // ---- Object creation and destruction --------------------------------------------------------
@@ -128,6 +172,18 @@ GameObject* Engine::BuildPlaced(const ObjectSource& source, Scene* scene, GameOb
   GameObject* raw = built.get();
   if (!scene) scene = mScenes->GetActiveScene();
   if (!scene) scene = mScenes->persistentScene();
+  // The scene's shapes stay within the limit at run time too: a copy that would pass it is
+  // refused, named by its file.
+  if (const int adds = loader.shapeCount(); adds > 0) {
+    const int held = LoadedShapesIn(*scene);
+    if (held + adds > kMaxShapesPerScene) {
+      mLog.Error("LOAD: " + source.file + ": not instantiated: its " + std::to_string(adds) +
+                 " collision shapes (with what it instantiates) would take scene \"" +
+                 scene->name() + "\" past " + std::to_string(kMaxShapesPerScene) + " (it holds " +
+                 std::to_string(held) + "; docs/content.md says how they count)");
+      return nullptr;
+    }
+  }
   scene->AdoptRoot(std::move(built));
   place(raw->transform());
   if (parent) raw->SetParent(parent, true);

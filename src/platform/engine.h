@@ -1,9 +1,10 @@
-// The engine: owns scenes, objects, time, input, the log, the store, assets and physics, and
-// runs one frame in a fixed order:
-//   1. input (sampled by the backend before Frame, then routed: handlers claim what they take), 2.
-//   Start of new components, 3. physics step and trigger contacts, 4. Update, 5. delayed
-//   routines, 6. scene loads and unloads,
-//   7. LateUpdate, 8. render, 9. removal of objects destroyed during the frame.
+// The engine: owns scenes, objects, time, input, the log, the store, assets and physics. A
+// display frame runs the simulation steps that are due (fixed steps from an accumulator), then
+// draws. One step, in this order:
+//   1. input (gathered by the backend since the last step, then routed: handlers claim what they
+//   take), 2. Start of new components, 3. physics step and trigger contacts, 4. Update,
+//   5. delayed routines, 6. scene loads and unloads, 7. LateUpdate, 8. removal of objects
+//   destroyed during the step.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/object_host.h"
+#include "platform/core/step_clock.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_router.h"
@@ -60,7 +62,7 @@ class Engine : private ObjectHost {
   /// Whether the application is away from its player; the backend reports it, the app skips
   /// frames while it holds, and the audio output is suspended.
   ApplicationPause& applicationPause() { return mApplicationPause; }
-  /// The input step's handlers (UI, overlays); they run at the start of Frame.
+  /// The input step's handlers (UI, overlays); they run at the start of every step.
   InputRouter& inputRouter() { return mInputRouter; }
   /// The UI's pointer and gamepad input: a handler of the input step (below overlays).
   UiInput& uiInput() { return *mUiInput; }
@@ -77,10 +79,21 @@ class Engine : private ObjectHost {
   Services& services() { return *mServices; }
 
   /// What the backend's renderer reads to draw this frame.
-  DrawContext drawContext() { return {mShadersDir, mLog, mTime.time}; }
+  DrawContext drawContext() { return {mShadersDir, mLog, mTime}; }
 
-  /// Runs one frame of `realDt` seconds (game time clamps it to 1/3 s).
-  void Frame(float realDt);
+  /// Runs one display frame of `realDt` seconds: every simulation step due in it (at most the
+  /// step clock's bound), then the render step. Returns the number of steps run.
+  int Frame(double realDt);
+  /// The simulation step, game seconds (> 0); 1/60 s until set.
+  void SetSimulationStep(float seconds);
+  /// The accumulator of display time; its bound on steps per frame is 0 (every due step) until
+  /// the app sets one for a real clock.
+  StepClock& stepClock() { return mStepClock; }
+  /// Whether each step records where the world's renderers and the camera are, so a frame
+  /// between steps draws them carried on (a backend that draws turns it on).
+  void SetRecordsDrawnMotion(bool on) { mRecordsDrawnMotion = on; }
+  /// Called after every simulation step (the app's --trace).
+  void SetAfterStepCallback(std::function<void()> afterStep) { mAfterStep = std::move(afterStep); }
   /// Called in the render step; the backend draws here.
   void SetRenderCallback(std::function<void()> render) { mRender = std::move(render); }
 
@@ -103,11 +116,13 @@ class Engine : private ObjectHost {
   /// after it (tests use it to stage a contact).
   void DeliverTriggerEnter(Collider2D& a, Collider2D& b) override;
 
+  /// The engine as its objects see it (what the loader builds with).
+  ObjectHost& host() { return *this; }
+
  private:
   // The lifecycle plumbing that GameObject, Component, the loader and the physics step reach
   // through ObjectHost.
   Engine& engine() override { return *this; }
-  ObjectHost& host() { return *this; }
   void OnComponentAttached(Component& component) override;
   void RefreshSubtree(GameObject& object) override;
   void RefreshComponent(Component& component) override;
@@ -132,6 +147,9 @@ class Engine : private ObjectHost {
   GameObject* BuildPlaced(const ObjectSource& source, Scene* scene, GameObject* parent,
                           const std::function<void(Transform&)>& place);
   void RegisterSubtree(GameObject& object);
+  /// One simulation step (the order at the top of this file).
+  void Step(float realSinceLastStep);
+  void RecordDrawnMotion();
   void RunStarts();
   void RunUpdates(bool late);
   /// Puts the resumed components back into mUpdaters in registration order.
@@ -158,6 +176,10 @@ class Engine : private ObjectHost {
   std::unique_ptr<PhysicsWorld> mPhysics;
   std::unique_ptr<SceneManager> mScenes;
   std::function<void()> mRender;
+  std::function<void()> mAfterStep;
+  StepClock mStepClock;
+  double mRealSinceStep = 0.0;  // real seconds since the last step
+  bool mRecordsDrawnMotion = false;
 
   /// Components in registration order (null: removed, until compacted), each remembering its
   /// slot through `slot`.

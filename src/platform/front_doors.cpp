@@ -36,6 +36,10 @@ void Debug::LogError(std::string_view text) {
   if (Engine* e = Engine::CurrentOrNull()) e->log().Error(text);
 }
 
+void Debug::LogContentError(std::string_view text) {
+  if (Engine* e = Engine::CurrentOrNull()) e->log().ContentError(text);
+}
+
 // ---- Time -----------------------------------------------------------------------------------
 
 float Time::deltaTime() {

@@ -18,6 +18,8 @@ class Debug {
   static void Log(std::string_view text);
   static void LogWarning(std::string_view text);
   static void LogError(std::string_view text);
+  /// An error in content found in play (Log::ContentError): a run of one level stops on it.
+  static void LogContentError(std::string_view text);
 };
 
 /// Zero when no engine runs.

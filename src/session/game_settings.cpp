@@ -37,6 +37,8 @@ void GameSettings::DescribeFields(FieldTable<GameSettings>& t) {
       .Range(0, 1024)
       .Add("m_LevelWidth", &GameSettings::m_LevelWidth)
       .Range(0.01, 1e5)
+      .Add("m_SimulationStep", &GameSettings::m_SimulationStep)
+      .Range(0.001, 0.1)
       .Add("m_PlayerPrefab", &GameSettings::m_PlayerPrefab)
       .Add("m_CameraPrefab", &GameSettings::m_CameraPrefab)
       .Add("m_StartModulePrefab", &GameSettings::m_StartModulePrefab)
@@ -55,6 +57,8 @@ GameSettings* GameSettings::Instance() {
 
 void GameSettings::OnLoaded() {
   msInstance = this;
+  // The game steps by the settings' step from here on.
+  if (Engine* engine = Engine::CurrentOrNull()) engine->SetSimulationStep(m_SimulationStep);
 }
 
 int GameSettings::numLevels() const {

@@ -26,8 +26,18 @@ class Backend {
   /// Where the backend reports that the application is away (the engine's); not owned, and
   /// it must outlive the backend. A backend without one never pauses.
   virtual void AttachApplicationPause(ApplicationPause& pause) { mPause = &pause; }
-  /// Seconds since the previous frame.
-  virtual float FrameTime() = 0;
+  /// Seconds since the previous display frame.
+  virtual double FrameTime() = 0;
+  /// What FrameTime measures. A fixed or scripted time runs every step due, so a run repeats
+  /// exactly; a real clock's frame runs a bounded number of steps.
+  enum class Timing {
+    Fixed,     // the same time every frame (--dt): a display rate given in a few decimals
+    Scripted,  // seeded random times (--dt-jitter), taken as they are
+    Real,      // the time measured between frames
+  };
+  virtual Timing timing() const { return Timing::Fixed; }
+  /// Whether Render draws anything (the headless backend does not).
+  virtual bool Draws() const { return true; }
   /// Draws the frame (the world, then the screen-space pass); called in the engine's render step.
   virtual void Render(const DrawContext& context) = 0;
   /// Shows the drawn frame.

@@ -19,7 +19,11 @@ class TemplateBackend : public Backend {
   /// report the application away or back through mPause->Set(reason, away). False on quit.
   bool PollEvents(InputState& /*input*/, int /*frame*/) override { return true; }
   /// Seconds since the previous frame (a real clock for a device, a fixed step for tools).
-  float FrameTime() override { return 1.0f / 60.0f; }
+  double FrameTime() override { return 1.0 / 60.0; }
+  /// Timing::Real for a device's clock (the engine then bounds the steps per frame).
+  Timing timing() const override { return Timing::Fixed; }
+  /// False for a backend that draws nothing (the engine then records no motion to draw).
+  bool Draws() const override { return false; }
   /// Draw the frame: the world through Camera::main(), then the screen pass (see gl/).
   void Render(const DrawContext& /*context*/) override {}
   bool Screenshot(const std::string& path) override {

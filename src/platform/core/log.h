@@ -25,12 +25,22 @@ class Log {
   /// Error lines of the "LOAD:" category so far: content (a scene, template, resource, material,
   /// sound bank, ...) that could not be read or built.
   int loadErrors() const { return mLoadErrors; }
+  /// An error in content found while the game runs (a level without a goal, a template missing
+  /// the component the game needs, a sound the bank does not hold): logged as an error and
+  /// counted, so a run of one level can stop on it.
+  void ContentError(std::string_view text) {
+    ++mContentErrors;
+    Write(LogLevel::Error, text);
+  }
+  /// Content errors found in play so far (ContentError).
+  int contentErrors() const { return mContentErrors; }
   /// Error lines only, in order.
   std::vector<std::string> Errors() const;
   bool Contains(std::string_view fragment) const;
   void Clear() {
     mLines.clear();
     mLoadErrors = 0;
+    mContentErrors = 0;
   }
 
   /// The running engine's log, for code that holds none of its own (a backend writing a
@@ -53,6 +63,7 @@ class Log {
   static inline Log* msRunning = nullptr;  // not owned
   std::vector<LogLine> mLines;
   int mLoadErrors = 0;
+  int mContentErrors = 0;
   bool mEchoErrors = true;
   bool mEchoWarnings = false;
   bool mEchoInfo = false;

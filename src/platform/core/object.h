@@ -321,6 +321,9 @@ class GameObject {
   GameObject* FindInChildren(const std::string& name);
   /// The description this object was built from, if it came from a file.
   const std::shared_ptr<const ObjectSource>& source() const { return mSource; }
+  /// Collision shapes the loader counted for this object's own components (its children and
+  /// what it instantiates not included).
+  int loadedShapes() const { return mLoadedShapes; }
 
  private:
   friend class Engine;
@@ -335,6 +338,7 @@ class GameObject {
   bool mActiveSelf = true;
   bool mDestroyed = false;
   bool mConstructing = false;  // built by the loader, lifecycle not started yet
+  int mLoadedShapes = 0;
   Scene* mScene = nullptr;
   GameObject* mParent = nullptr;
   Transform mTransform{*this};

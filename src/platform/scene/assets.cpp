@@ -49,6 +49,15 @@ Assets::Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry
 
 Assets::~Assets() = default;
 
+void Assets::SetMemoryFile(const std::string& name, std::string text) {
+  mMemoryFiles[name] = std::move(text);
+}
+
+const std::string* Assets::MemoryFile(const std::string& name) const {
+  auto it = mMemoryFiles.find(name);
+  return it == mMemoryFiles.end() ? nullptr : &it->second;
+}
+
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
   std::string why;
   auto text = ReadWholeFile(mRoot / relativePath, &why, kMaxContentFileBytes);
@@ -236,6 +245,12 @@ bool Assets::LoadBuildFile(std::vector<std::string>& scenes) {
   for (size_t i = 0; i < j["scenes"].size(); ++i) {
     if (!j["scenes"][i].is_string()) {
       mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: expected a string");
+      return false;
+    }
+    // The build's scenes are files of the assets folder, named as templates are.
+    if (!IsNameInsideAssets(j["scenes"][i].get<std::string>())) {
+      mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: \"" +
+                 j["scenes"][i].get<std::string>() + "\" names a file outside the assets folder");
       return false;
     }
     scenes.push_back(j["scenes"][i].get<std::string>());

@@ -205,6 +205,14 @@ struct FieldInfo {
   }
 };
 
+/// What a component instantiates at run time: a template, or a copy of an object of its own
+/// file, `count` times. The collision-shape limit counts these too.
+struct Spawn {
+  const Prefab* prefab = nullptr;
+  const GameObject* object = nullptr;
+  int count = 1;
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -215,6 +223,9 @@ struct TypeInfo {
   /// Collision shapes a loaded component of this type will add (a wall counts the edges of its
   /// outline), for the per-scene limit; empty for types that add none.
   std::function<int(const Object&)> shapes;
+  /// What a loaded component of this type instantiates while it runs (its references set);
+  /// empty for types that instantiate nothing.
+  std::function<void(const Object&, std::vector<Spawn>&)> spawns;
   const FieldInfo* FindField(std::string_view key) const;
 };
 
@@ -265,6 +276,14 @@ class FieldTable {
   /// kMaxShapesPerScene.
   FieldTable& Shapes(int (*count)(const T&)) {
     mInfo.shapes = [count](const Object& o) { return count(static_cast<const T&>(o)); };
+    return *this;
+  }
+  /// What a component instantiates at run time, counted against kMaxShapesPerScene with the
+  /// scene that holds it.
+  FieldTable& Spawns(void (*list)(const T&, std::vector<Spawn>&)) {
+    mInfo.spawns = [list](const Object& o, std::vector<Spawn>& out) {
+      list(static_cast<const T&>(o), out);
+    };
     return *this;
   }
 

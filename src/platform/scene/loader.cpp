@@ -24,13 +24,99 @@ void SceneLoader::BeginBuild(ReadContext& ctx) {
   mObjectCount = 0;
   mShapeCount = 0;
   mBuildContext = &ctx;
+  mSpawners.clear();
+}
+
+namespace {
+// Counts past the limit stop there, so that spawns of spawns never overflow.
+int64_t CappedShapes(int64_t n) {
+  return std::min<int64_t>(n, kMaxShapesPerScene + 1);
+}
+}  // namespace
+
+int64_t SceneLoader::ShapesOfTemplate(const Prefab& prefab, int depth) {
+  if (auto it = mTemplateShapes.find(&prefab); it != mTemplateShapes.end())
+    return std::max<int64_t>(it->second, 0);  // a template that spawns itself counts once
+  if (depth > kMaxIncludeDepth) return 0;
+  mTemplateShapes[&prefab] = -1;
+  SceneLoader counter(mEngine);
+  counter.mCountSpawns = false;
+  std::vector<LoadError> errors;  // reported when the template is instantiated
+  const ObjectSource source{prefab.document(), &prefab.data(), prefab.file()};
+  const std::unique_ptr<GameObject> built = counter.BuildObject(source, errors);
+  const int64_t shapes = built ? ShapesOfCopy(*built, depth) : 0;
+  mTemplateShapes[&prefab] = shapes;
+  return shapes;
+}
+
+int64_t SceneLoader::ShapesOfSpawns(const Object& component, const TypeInfo& type, int depth) {
+  std::vector<Spawn> spawns;
+  type.spawns(component, spawns);
+  int64_t total = 0;
+  for (const Spawn& s : spawns) {
+    const int64_t each = s.prefab   ? ShapesOfTemplate(*s.prefab, depth + 1)
+                         : s.object ? ShapesOfCopy(*s.object, depth + 1)
+                                    : 0;
+    total = CappedShapes(total + each * std::max(0, s.count));
+  }
+  return total;
+}
+
+int64_t SceneLoader::ShapesOfCopy(const GameObject& object, int depth) {
+  int64_t total = 0;
+  std::vector<const GameObject*> stack{&object};
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    for (const auto& c : g->components()) {
+      const Component& component = *c;
+      const ComponentRegistry& registry = mEngine.Part<ComponentRegistry>();
+      const TypeInfo* type = registry.Find(registry.NameOf(typeid(component)));
+      if (!type) continue;
+      if (type->shapes) total += std::max(0, type->shapes(component));
+      if (type->spawns) total += ShapesOfSpawns(component, *type, depth);
+      total = CappedShapes(total);
+    }
+    for (const auto& child : g->mChildren) stack.push_back(child.get());
+  }
+  return total;
+}
+
+void SceneLoader::CountSpawns() {
+  for (const Spawner& s : mSpawners) {
+    if (mShapeCount > kMaxShapesPerScene) return;  // reported already
+    std::vector<Spawn> spawns;
+    s.type->spawns(*s.component, spawns);
+    for (const Spawn& spawn : spawns) {
+      const int64_t each = spawn.prefab   ? ShapesOfTemplate(*spawn.prefab, 1)
+                           : spawn.object ? ShapesOfCopy(*spawn.object, 1)
+                                          : 0;
+      const int count = std::max(0, spawn.count);
+      mShapeCount = static_cast<int>(CappedShapes(mShapeCount + each * count));
+      if (mShapeCount <= kMaxShapesPerScene) continue;
+      const std::string what = spawn.prefab ? "template " + spawn.prefab->file()
+                                            : "a copy of object \"" + spawn.object->name() + "\"";
+      mBuildContext->ErrorAt(s.path, s.context,
+                             "more than " + std::to_string(kMaxShapesPerScene) +
+                                 " collision shapes in one scene: it instantiates " + what + " " +
+                                 (count == 1 ? "once" : std::to_string(count) + " times") +
+                                 " while it runs, " + std::to_string(each) +
+                                 (each == 1 ? " shape" : " shapes") + (count == 1 ? "" : " each") +
+                                 " (docs/content.md says how they count)");
+      return;
+    }
+  }
 }
 
 std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
-                                                       std::vector<LoadError>& errors) {
+                                                       std::vector<LoadError>& errors,
+                                                       bool inAssets) {
   Assets& assets = mEngine.Part<Assets>();
   std::string why;
-  auto text = ReadWholeFile(assets.Resolve(path), &why, kMaxContentFileBytes);
+  const std::string* held = assets.MemoryFile(path);
+  auto text = held ? std::optional<std::string>(*held)
+                   : ReadWholeFile(inAssets ? assets.root() / path : assets.Resolve(path), &why,
+                                   kMaxContentFileBytes);
   if (!text) {
     errors.push_back({path, "", "", why});
     return nullptr;
@@ -68,6 +154,7 @@ std::unique_ptr<StagedObjects> SceneLoader::BuildScene(const std::string& path,
     }
     if (!j.contains("objects")) ctx.Error("missing \"objects\"");
     ctx.RunFixups();
+    if (ctx.ok()) CountSpawns();
   }
   if (!ctx.ok()) {
     errors = ctx.errors();
@@ -82,6 +169,7 @@ std::unique_ptr<GameObject> SceneLoader::BuildObject(const ObjectSource& source,
   BeginBuild(ctx);
   auto obj = Build(*source.node, source, ctx);
   ctx.RunFixups();
+  if (ctx.ok() && mCountSpawns) CountSpawns();
   if (!ctx.ok()) {
     errors = ctx.errors();
     return nullptr;
@@ -252,7 +340,9 @@ void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx)
   // Reported once, like the object count, in the file the build started from (naming the
   // component's type when that is this file).
   if (type->shapes && mShapeCount <= kMaxShapesPerScene) {
-    mShapeCount += std::max(0, type->shapes(*obj));
+    const int shapes = std::max(0, type->shapes(*obj));
+    mShapeCount += shapes;
+    go.mLoadedShapes += shapes;
     if (mShapeCount > kMaxShapesPerScene) {
       const std::string savedContext = ctx.context();
       ctx.SetContext(savedContext + ", type " + type->name);
@@ -260,6 +350,13 @@ void SceneLoader::ReadComponent(GameObject& go, const json& j, ReadContext& ctx)
                            " collision shapes in one scene (docs/content.md says how they count)");
       ctx.SetContext(savedContext);
     }
+  }
+  // What it instantiates counts once its references are set, at the end of the build.
+  if (type->spawns && mCountSpawns) {
+    const std::string savedContext = ctx.context();
+    ctx.SetContext(savedContext + ", type " + type->name);
+    mSpawners.push_back({obj.get(), type, mBuildContext->path(), mBuildContext->context()});
+    ctx.SetContext(savedContext);
   }
   go.AttachComponent(std::unique_ptr<Component>(static_cast<Component*>(obj.release())));
 }

@@ -139,7 +139,7 @@ void SceneManager::RemoveSceneLoadedListener(int token) {
 bool SceneManager::Stage(AsyncOperation& op) {
   std::vector<LoadError> errors;
   SceneLoader loader(mEngine);
-  auto staged = loader.BuildScene(op.mPath, errors);
+  auto staged = loader.BuildScene(op.mPath, errors, /*inAssets=*/op.mBuildIndex >= 0);
   if (!staged) {
     mEngine.log().Error("LOAD: " + FormatErrors(errors));
     ++mFailedLoads;

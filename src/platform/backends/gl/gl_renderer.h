@@ -101,7 +101,9 @@ class GlRenderer {
   UiDrawList mUiList;  // one canvas at a time, reused
   GlUiDrawer mUiDrawer;
   Matrix4x4 mViewProj;
-  float mTime = 0.0f;
+  float mTime = 0.0f;   // game time as drawn: carried on past the last step by mAhead
+  int mStep = 0;        // the last simulation step run
+  float mAhead = 0.0f;  // how far the frame is past it, in steps
   int mFrame = 0;
   int mDrawCount = 0;
   int mBlend = -1;  // 0 alpha, 1 additive, -1 unknown

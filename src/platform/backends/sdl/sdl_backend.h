@@ -32,7 +32,7 @@ struct SdlBackendConfig {
   /// pixel tests. Overrides SDL_VIDEODRIVER.
   bool offscreen = false;
   /// Seconds per frame instead of the measured time (0: measure), so a run is repeatable.
-  float fixedDt = 0.0f;
+  double fixedDt = 0.0;
   /// When set, replaces the devices: Space is held in the 1-based frames where it says so, and
   /// window events other than quitting are ignored.
   std::function<bool(int)> scriptedHold;
@@ -53,7 +53,8 @@ class SdlBackend : public Backend {
   void AttachApplicationPause(ApplicationPause& pause) override;
   bool PollEvents(InputState& input, int frame) override;
   /// The real time since the last frame (or the fixed step); one nominal frame after a pause.
-  float FrameTime() override;
+  double FrameTime() override;
+  Timing timing() const override;
   void Render(const DrawContext& context) override;
   void Present() override;
   bool Screenshot(const std::string& path) override;

@@ -49,3 +49,16 @@ bool PageAsksForPause();
 /// True when losing the focus means the player has left: a phone's or tablet's browser. A
 /// desktop browser's or program's window keeps playing while another window has the focus.
 bool PausesOnFocusLoss();
+
+/// The page's back gestures (a phone's back gesture or key, the browser's back button) since
+/// the last call, each of which the game takes as a press of its back key; the page keeps a
+/// history entry of its own so that a gesture stays on the page (web/shell.html). Call once
+/// per frame, before the frame's input is read. 0 on the desktop.
+int TakePageBackGestures();
+
+/// Whether this frame's back key came from a back gesture of the page (TakePageBackGestures).
+bool BackGestureThisFrame();
+
+/// Leaves the page as its back gesture would have without the game: what the game's back key
+/// does where an app would move to the background. Nothing on the desktop.
+void LeavePage();
