@@ -412,6 +412,35 @@ TEST_F(Physics, TriggerLayersChooseWhomATriggerMeets) {
   }
 }
 
+// Many static triggers on several layers, and a kinematic trigger taking two of them that
+// passes through one row: it meets exactly the boxes of that row on its layers, in order, as
+// the world's tree of static shapes must find them among all the others.
+TEST_F(Physics, AKinematicTriggerMeetsTheStaticShapesOnItsWayAmongMany) {
+  constexpr int kRows = 12, kColumns = 40;
+  std::vector<std::string> expected;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      const int layer = 1 + (row * kColumns + column) % 3;
+      const std::string name = std::to_string(row) + ":" + std::to_string(column);
+      GameObject* go = Make(name, {static_cast<float>(column), static_cast<float>(row)}, layer);
+      if (column % 2 == 0) {
+        AddBox(go, {0.5f, 0.5f}, true);
+      } else {
+        AddCircle(go, 0.25f);  // solid: a trigger meets solid shapes too
+      }
+      if (row == 5 && layer != 2) expected.push_back(name);
+    }
+  GameObject* probe = Make("Probe", {-2, 5});
+  CircleCollider2D* circle = AddCircle(probe, 0.2f, true);
+  circle->triggerLayers = 1u << 1 | 1u << 3;
+  AddBody(probe, RigidbodyType2D::Kinematic);
+  for (int i = 0; i < (kColumns + 4) * 10; ++i) {
+    probe->transform().SetPosition({-2.0f + 0.1f * static_cast<float>(i), 5, 0});
+    engine.Frame(kDt);
+  }
+  EXPECT_EQ(Enters(probe), expected);
+}
+
 // A collider nothing happened to is not visited by the step: every change that moves or
 // reshapes one must still reach the shapes a kinematic trigger meets, and the trigger's own
 // shapes (which Box2D never sees) must meet static, kinematic and dynamic colliders alike.

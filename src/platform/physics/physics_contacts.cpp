@@ -31,6 +31,11 @@ b2AABB Union(const b2AABB& a, const b2AABB& b) {
 
 constexpr int32 kLeafEntries = 4;
 
+/// A layer's bit in a mask of layers; every bit for a layer outside 0-31 (it meets all).
+uint32_t LayerBit(int layer) {
+  return layer >= 0 && layer < 32 ? 1u << layer : ~0u;
+}
+
 }  // namespace
 
 // ---- The static shapes' tree --------------------------------------------------------------------
@@ -56,21 +61,42 @@ int32 PhysicsWorld::Impl::BuildStaticNodes(int32 first, int32 count) {
   const auto index = static_cast<int32>(staticNodes.size());
   staticNodes.emplace_back();
   b2AABB box = staticEntries[static_cast<size_t>(first)].box;
-  for (int32 i = first + 1; i < first + count; ++i)
-    box = Union(box, staticEntries[static_cast<size_t>(i)].box);
+  uint32_t layers = 0;
+  for (int32 i = first; i < first + count; ++i) {
+    const StaticEntry& e = staticEntries[static_cast<size_t>(i)];
+    box = Union(box, e.box);
+    layers |= LayerBit(e.rec->layer);
+  }
   staticNodes[static_cast<size_t>(index)].box = box;
+  staticNodes[static_cast<size_t>(index)].layers = layers;
   if (count <= kLeafEntries) {
     staticNodes[static_cast<size_t>(index)].first = first;
     staticNodes[static_cast<size_t>(index)].count = count;
     return index;
   }
-  // Halves by the centres along the longer side of the box.
+  // Otherwise halves by the centres along the longer side of the box.
   const bool alongX = box.upperBound.x - box.lowerBound.x >= box.upperBound.y - box.lowerBound.y;
   const auto centre = [alongX](const StaticEntry& e) {
     return alongX ? e.box.lowerBound.x + e.box.upperBound.x
                   : e.box.lowerBound.y + e.box.upperBound.y;
   };
   const auto begin = staticEntries.begin() + first;
+  // Entries of one layer together: the tree then skips whole layers (walls, for the ball).
+  if (layers & (layers - 1)) {
+    // Split by layer first when the entries have several: the lowest layer bit against the rest.
+    const uint32_t low = layers & (~layers + 1);
+    const auto mid = std::stable_partition(begin, begin + count, [low](const StaticEntry& e) {
+      return LayerBit(e.rec->layer) == low;
+    });
+    const auto lowCount = static_cast<int32>(mid - begin);
+    if (lowCount > 0 && lowCount < count) {
+      const int32 lowNode = BuildStaticNodes(first, lowCount);
+      const int32 restNode = BuildStaticNodes(first + lowCount, count - lowCount);
+      staticNodes[static_cast<size_t>(index)].left = lowNode;
+      staticNodes[static_cast<size_t>(index)].right = restNode;
+      return index;
+    }
+  }
   std::nth_element(
       begin, begin + count / 2, begin + count,
       [&](const StaticEntry& a, const StaticEntry& b) { return centre(a) < centre(b); });
@@ -82,14 +108,14 @@ int32 PhysicsWorld::Impl::BuildStaticNodes(int32 first, int32 count) {
 }
 
 template <class Fn>
-void PhysicsWorld::Impl::QueryStatic(const b2AABB& box, Fn&& fn) {
+void PhysicsWorld::Impl::QueryStatic(const b2AABB& box, uint32_t layers, Fn&& fn) {
   if (staticNodes.empty()) return;
   queryStack.clear();
   queryStack.push_back(0);
   while (!queryStack.empty()) {
     const StaticNode& node = staticNodes[static_cast<size_t>(queryStack.back())];
     queryStack.pop_back();
-    if (!BoxesOverlap(node.box, box)) continue;
+    if (!(node.layers & layers) || !BoxesOverlap(node.box, box)) continue;
     if (node.left < 0) {
       for (int32 i = node.first; i < node.first + node.count; ++i) {
         const StaticEntry& e = staticEntries[static_cast<size_t>(i)];
@@ -137,7 +163,7 @@ void PhysicsWorld::Impl::FindKinematicOverlaps() {
         const float margin = 2.0f * MarginOf(box);
         around.lowerBound -= b2Vec2(margin, margin);
         around.upperBound += b2Vec2(margin, margin);
-        QueryStatic(around, [&](const StaticEntry& e) {
+        QueryStatic(around, rec.collider->triggerLayers, [&](const StaticEntry& e) {
           TestPair(rec, shape, child, box, xf, sensor, *e.rec, *e.fixture->GetShape(), e.child,
                    e.box, e.fixture->GetBody()->GetTransform(), e.fixture->IsSensor());
         });

@@ -210,6 +210,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   };
   struct StaticNode {
     b2AABB box;
+    uint32_t layers = 0;  // the layers of its entries, bit n for layer n (all for any other)
     int32 left = -1, right = -1;  // children; -1 for a leaf
     int32 first = 0, count = 0;   // a leaf's entries
   };
@@ -370,8 +371,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
                 const b2Transform& otherXf, bool otherSensor);
   void BuildStaticIndex();
   int32 BuildStaticNodes(int32 first, int32 count);
+  /// Calls fn(entry) for each static entry whose box overlaps `box`, skipping the parts of the
+  /// tree without a layer in `layers`.
   template <class Fn>
-  void QueryStatic(const b2AABB& box, Fn&& fn);
+  void QueryStatic(const b2AABB& box, uint32_t layers, Fn&& fn);
   /// Whether b2World::Step could change anything: a dynamic body, or a body moving by its own
   /// velocity. Without one, Box2D makes no contacts and moves nothing.
   bool NeedsBox2DStep() const;
