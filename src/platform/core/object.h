@@ -11,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object_host.h"
 
+struct UiParts;
 class Collider2D;
 class Transform;
 class Engine;
@@ -337,6 +338,10 @@ class GameObject {
   /// Collision shapes the loader counted for this object's own components (its children and
   /// what it instantiates not included).
   int loadedShapes() const { return mLoadedShapes; }
+  /// Where the UI toolkit keeps this object's parts (its rectangle, graphic, group, canvas), so
+  /// that finding them costs no lookup; none when it has none. Not owned.
+  UiParts* uiParts() const { return mUiParts; }
+  void SetUiParts(UiParts* parts) const { mUiParts = parts; }
 
  private:
   friend class Engine;
@@ -358,6 +363,7 @@ class GameObject {
   std::vector<std::unique_ptr<GameObject>> mChildren;
   std::vector<std::unique_ptr<Component>> mComponents;
   std::shared_ptr<const ObjectSource> mSource;
+  mutable UiParts* mUiParts = nullptr;
 };
 
 template <class T>
