@@ -274,6 +274,10 @@ void Engine::Unregister(Component& c) {
   std::erase(mResumed, &c);
   std::erase(mStartedLate, &c);
   std::erase(mUnstartedReturned, &c);
+  if (c.mStartWaits) {
+    c.mStartWaits = false;
+    --mWaitingStarts;
+  }
   mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
   mUnstarted.Remove(c, &Component::mStartSlot);
   if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
@@ -419,6 +423,7 @@ void Engine::RunStarts() {
     mUnstarted.holes = true;
     if (!c->mEnableNotified) {
       c->mStartWaits = true;  // until it is enabled
+      ++mWaitingStarts;
       continue;
     }
     c->mStarted = true;
@@ -428,10 +433,14 @@ void Engine::RunStarts() {
     mStartedLate.push_back(c);
   }
   mStarting = false;
+  // Room for every waiting component to return, so that enabling one in a steady frame (a
+  // wall's reveal) allocates nothing.
+  if (mUnstartedReturned.capacity() < mWaitingStarts) mUnstartedReturned.reserve(mWaitingStarts);
 }
 
 void Engine::ReturnUnstarted(Component& c) {
   c.mStartWaits = false;
+  --mWaitingStarts;
   if (!mStarting || c.mEngineIndex < mStartingIndex) {
     mUnstartedReturned.push_back(&c);
     return;

@@ -226,6 +226,7 @@ class Engine : private ObjectHost {
   size_t mStartPos = 0;            // the slot in mUnstarted it is at
   size_t mStartEnd = 0;            // the end of the slots it visits
   size_t mStartingIndex = 0;       // the registration index of the component starting now
+  size_t mWaitingStarts = 0;       // components waiting disabled for their start
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;

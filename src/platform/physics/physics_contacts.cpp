@@ -55,6 +55,9 @@ void PhysicsWorld::Impl::BuildStaticIndex() {
   }
   if (!staticEntries.empty()) BuildStaticNodes(0, static_cast<int32>(staticEntries.size()));
   staticIndexDirty = false;
+  // A query holds at most one node per level of the tree: at most 32 splits by layer and one
+  // halving per doubling of the entries. Reserved, so that no query allocates.
+  queryStack.reserve(128);
 }
 
 int32 PhysicsWorld::Impl::BuildStaticNodes(int32 first, int32 count) {
