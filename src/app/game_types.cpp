@@ -5,6 +5,7 @@
 #include "audio/sound_effects.h"
 #include "flow/game_manager.h"
 #include "flow/screen_data_contexts.h"
+#include "gameplay/ball_feel.h"
 #include "gameplay/death_piece.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Goal>("Goal");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
+  registry.Register<BallFeel>("BallFeel");
   registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
   registry.Register<GameManager>("GameManager");

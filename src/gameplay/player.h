@@ -13,6 +13,7 @@
 #include "platform/scene/assets.h"
 #include "walls/wall_seams.h"
 
+class BallFeel;
 class GameCamera;
 class Level;
 class TrailRenderer;
@@ -138,6 +139,8 @@ class Player : public Component, public RevealTarget {
   bool mDead = false;
   bool mWon = false;
   TrailRenderer* mTrailRenderer = nullptr;  // on this object; owned by it
+  BallFeel* mFeel = nullptr;                // on this object, if authored; owned by it
+  bool mLanded = false;                     // this step's flight ended on a wall
   std::vector<JumpData> mJumpData;
   int mNumJumps = 0;
 };

@@ -301,6 +301,24 @@ void Blip(Buffer& b, const json& fx, bool click, float gain) {
   }
 }
 
+// A soft thump for a landing: a low tone that settles in pitch under a muffled puff of
+// noise, with a 4 ms attack, so it sits under the music and never clicks.
+void Thud(Buffer& b, const json& fx, float gain) {
+  const int rate = b.rate;
+  const double hz = NoteHz(fx["note"].get<double>()), decay = fx["decay"];
+  double phase = 0.0;
+  Random rnd(17);
+  LowPass lp;
+  for (size_t i = 0; i < b.frames(); ++i) {
+    const double s = static_cast<double>(i) / rate;
+    const double attack = std::min(1.0, s / 0.004);
+    phase += hz * (1.0 + 0.6 * std::exp(-s / 0.012)) / rate;
+    double v = std::sin(2.0 * kPi * phase) * std::exp(-s / decay);
+    v += 0.35 * lp.Run(rnd.Next(), 900.0f, static_cast<float>(rate)) * std::exp(-s / 0.02);
+    b.Add(i, gain * static_cast<float>(v * attack));
+  }
+}
+
 // Glassy partials scattered over the first 0.2 s, over a soft noise burst falling in pitch.
 void Shatter(Buffer& b, const json& fx, float gain) {
   const int rate = b.rate;
@@ -358,6 +376,7 @@ Buffer RenderEffect(int rate, const json& fx) {
   const float gain = fx.value("gain", 0.5f);
   if (kind == "blip" || kind == "click") Blip(b, fx, kind == "click", gain);
   if (kind == "shatter") Shatter(b, fx, gain);
+  if (kind == "thud") Thud(b, fx, gain);
   if (kind == "sparkle" || kind == "bell") Bells(b, fx, gain);
   // The last 5 ms fade to silence, so no effect ends on a step.
   const size_t n = b.frames(), fade = static_cast<size_t>(rate / 200);

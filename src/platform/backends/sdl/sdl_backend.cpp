@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/backends/gl/gl.h"
@@ -622,10 +623,30 @@ namespace {
 class SdlHost : public HostSystem {
  public:
 #ifdef __EMSCRIPTEN__
-  SdlHost(SDL_Window* /*window*/, Log& log) : mLog(log) {}
+  SdlHost(SDL_Window* /*window*/, std::function<SDL_GameController*()> /*controller*/, Log& log)
+      : mLog(log) {}
 #else
-  SdlHost(SDL_Window* window, Log& log) : mWindow(window), mLog(log) {}
+  SdlHost(SDL_Window* window, std::function<SDL_GameController*()> controller, Log& log)
+      : mWindow(window), mController(std::move(controller)), mLog(log) {}
 #endif
+
+  void Vibrate(int milliseconds) override {
+#ifdef __EMSCRIPTEN__
+    VibrateDevice(milliseconds);
+#else
+    // The gamepad's rumble: the strong motor softer than the weak one, for a short knock.
+    if (SDL_GameController* pad = mController ? mController() : nullptr)
+      SDL_GameControllerRumble(pad, 0x5000, 0xb000, static_cast<Uint32>(milliseconds));
+#endif
+  }
+
+  bool PrefersReducedMotion() const override {
+#ifdef __EMSCRIPTEN__
+    return PageAsksReducedMotion();
+#else
+    return false;  // the desktop's setting is the game's own (the store's "ReducedMotion")
+#endif
+  }
 
   void MoveTaskToBack() override {
 #ifdef __EMSCRIPTEN__
@@ -662,6 +683,7 @@ class SdlHost : public HostSystem {
  private:
 #ifndef __EMSCRIPTEN__
   SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
+  std::function<SDL_GameController*()> mController;  // the open gamepad, or nullptr
 #endif
   Log& mLog;
 };
@@ -669,5 +691,7 @@ class SdlHost : public HostSystem {
 }  // namespace
 
 std::unique_ptr<HostSystem> SdlBackend::CreateHost(Log& log) {
-  return std::make_unique<SdlHost>(mImpl->window, log);
+  Impl* impl = mImpl.get();
+  return std::make_unique<SdlHost>(
+      mImpl->window, [impl]() -> SDL_GameController* { return impl->controller; }, log);
 }

@@ -71,6 +71,15 @@ EM_JS(void, innerline_page_open_tab, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
+// navigator.vibrate where the browser has it (phones); nothing elsewhere.
+EM_JS(void, innerline_page_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
+});
+
+EM_JS(int, innerline_page_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 // clang-format on
 
 namespace {
@@ -167,6 +176,14 @@ void OpenInNewTab(const std::string& url) {
   innerline_page_open_tab(url.c_str());
 }
 
+void VibrateDevice(int milliseconds) {
+  innerline_page_vibrate(milliseconds);
+}
+
+bool PageAsksReducedMotion() {
+  return innerline_page_reduced_motion() != 0;
+}
+
 #else  // the desktop
 
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
@@ -202,5 +219,11 @@ bool BackGestureThisFrame() {
 }
 
 void LeavePage() {}
+
+void VibrateDevice(int) {}
+
+bool PageAsksReducedMotion() {
+  return false;
+}
 
 #endif

@@ -62,3 +62,8 @@ bool BackGestureThisFrame();
 /// Leaves the page as its back gesture would have without the game: what the game's back key
 /// does where an app would move to the background. Nothing on the desktop.
 void LeavePage();
+
+/// A short vibration through the browser's vibration interface, where there is one.
+void VibrateDevice(int milliseconds);
+/// Whether the browser's prefers-reduced-motion asks for reduced motion.
+bool PageAsksReducedMotion();
