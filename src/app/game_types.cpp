@@ -7,6 +7,7 @@
 #include "gameplay/ball_feel.h"
 #include "gameplay/death_piece.h"
 #include "gameplay/game_camera.h"
+#include "gameplay/ghost_ball.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
 #include "gameplay/obstacle.h"
@@ -36,6 +37,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
   registry.Register<BallFeel>("BallFeel");
+  registry.Register<GhostBall>("GhostBall");
   registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
   registry.Register<GameManager>("GameManager");

@@ -136,6 +136,7 @@ void Player::Update() {
   // 2. Time; whether the ball has started is decided once for the whole frame.
   const float dt = Time::deltaTime();
   mTime += dt;
+  ++mSteps;
   const bool started = !(mTime < startDelay);
 
   // 3. Flight, then 4. the wall (also the wall just landed on).
@@ -219,6 +220,7 @@ bool Player::WallStep(float dt, bool started) {
     ++mNumJumps;
     mJumpData.push_back({wall, wallPosition, /*jumpOff=*/true,
                          /*triggeredByPlayer=*/!wall->isBouncing});
+    if (!wall->isBouncing) mTakeOffSteps.push_back(mSteps);
     mLastWall = wall;
     wall = nullptr;
     mDirection = dir;

@@ -102,6 +102,10 @@ class Player : public Component, public RevealTarget {
   Vector2 direction() const { return mDirection; }
   const std::vector<JumpData>& jumpData() const { return mJumpData; }
   float time() const { return mTime; }
+  /// Steps the ball has moved through (not counting halted ones), and the steps in which the
+  /// player's input made it take off: with the level, all a replay needs (GhostBall).
+  int steps() const { return mSteps; }
+  const std::vector<int>& takeOffSteps() const { return mTakeOffSteps; }
 
  protected:
   /// At creation: becomes Active and finds its trail.
@@ -142,6 +146,8 @@ class Player : public Component, public RevealTarget {
   BallFeel* mFeel = nullptr;                // on this object, if authored; owned by it
   bool mLanded = false;                     // this step's flight ended on a wall
   std::vector<JumpData> mJumpData;
+  int mSteps = 0;
+  std::vector<int> mTakeOffSteps;
   int mNumJumps = 0;
 };
 
