@@ -27,7 +27,7 @@ class GameObject;
 class Level;
 class Player;
 class Prefab;
-struct GameOverFacts;
+struct ScreenRequest;
 template <class T>
 class FieldTable;
 
@@ -137,7 +137,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void WaitAndShowGameOver();
   /// Puts this attempt's height and the level's best (stored when beaten) into what the
   /// game-over screen shows.
-  void ShowHeights(GameOverFacts& facts);
+  void ShowHeights(ScreenRequest& request);
   /// Keeps the attempt just ended as the level's ghost when it is the best yet.
   void KeepGhost();
   /// Starts the ghost of the level's best attempt beside `ball`, unless the setting is off.

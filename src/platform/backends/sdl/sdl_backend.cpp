@@ -10,7 +10,6 @@
 
 #include "platform/backends/gl/gl.h"
 #include "platform/backends/gl/gl_renderer.h"
-#include "platform/backends/web/web.h"
 #include "platform/core/app_pause.h"
 #include "platform/core/frame_clock.h"
 #include "platform/core/frame_pacer.h"
@@ -29,6 +28,7 @@ constexpr int kMaxFingers = 10;
 }  // namespace
 
 struct SdlBackend::Impl {
+  SdlBackend* owner = nullptr;  // the backend that owns this, for its platform's rules
   SdlBackendConfig config;
   Uint32 subsystems = 0;
   SDL_Window* window = nullptr;
@@ -110,7 +110,7 @@ int SDLCALL SdlBackend::Impl::WatchLifecycle(void* self, SDL_Event* e) {
         pause.Set(Reason::Minimised, e->window.event == SDL_WINDOWEVENT_MINIMIZED);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (PausesOnFocusLoss()) pause.Set(Reason::FocusLost, true);
+        if (impl->owner && impl->owner->PausesOnFocusLoss()) pause.Set(Reason::FocusLost, true);
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         pause.Set(Reason::FocusLost, false);
@@ -388,7 +388,13 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
 // ---- SdlBackend -----------------------------------------------------------------------------
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, std::string& error) {
-  auto impl = std::make_unique<Impl>();
+  ImplPtr impl = Open(config, error);
+  if (!impl) return nullptr;
+  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::ImplPtr SdlBackend::Open(const SdlBackendConfig& config, std::string& error) {
+  ImplPtr impl(new Impl());
   impl->config = config;
   if (config.offscreen)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -455,10 +461,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   impl->watching = true;
   impl->placed = !placing;
   impl->FollowNormalRect();
-  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+  return impl;
 }
 
-SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
+void SdlBackend::ImplDeleter::operator()(Impl* impl) const {
+  delete impl;
+}
+
+SdlBackend::SdlBackend(ImplPtr impl) : mImpl(std::move(impl)) {
+  mImpl->owner = this;
+}
 SdlBackend::~SdlBackend() = default;
 
 void SdlBackend::AttachApplicationPause(ApplicationPause& pause) {
@@ -478,8 +490,9 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
     else if (!scripted)
       mImpl->HandleEvent(e, input);
   }
-  // Each back gesture of the page is a press of the back key, down and up within the frame.
-  for (int n = TakePageBackGestures(); n > 0; --n) {
+  // Each back press from outside the window (a page's back gesture) is a press of the back
+  // key, down and up within the frame.
+  for (int n = TakeBackPresses(); n > 0; --n) {
     input.KeyDown(KeyCode::Escape);
     input.KeyUp(KeyCode::Escape);
   }
@@ -490,7 +503,7 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
       input.KeyUp(KeyCode::Space);
   }
   if (mPause) {
-    mPause->Set(ApplicationPause::Reason::Page, PageAsksForPause());
+    mPause->Set(ApplicationPause::Reason::Page, PlatformAsksForPause());
     if (mPause->paused()) {
       // Nothing stays held while away. A desktop program waits for the next event instead of
       // spinning; the browser cannot block and stops calling while its page is hidden.
@@ -620,47 +633,22 @@ std::optional<WindowPlacement> SdlBackend::CurrentPlacement() const {
 
 namespace {
 
+// The desktop's host: moving to the background minimises the window, web addresses open in
+// the system's browser. (The browser's page has a host of its own: backends/web.)
 class SdlHost : public HostSystem {
  public:
-#ifdef __EMSCRIPTEN__
-  SdlHost(SDL_Window* /*window*/, std::function<SDL_GameController*()> /*controller*/, Log& log)
-      : mLog(log) {}
-#else
   SdlHost(SDL_Window* window, std::function<SDL_GameController*()> controller, Log& log)
       : mWindow(window), mController(std::move(controller)), mLog(log) {}
-#endif
 
+  /// The gamepad's rumble: the strong motor softer than the weak one, for a short knock. The
+  /// desktop's reduced motion is the game's own setting (the store's "ReducedMotion").
   void Vibrate(int milliseconds) override {
-#ifdef __EMSCRIPTEN__
-    VibrateDevice(milliseconds);
-#else
-    // The gamepad's rumble: the strong motor softer than the weak one, for a short knock.
     if (SDL_GameController* pad = mController ? mController() : nullptr)
       SDL_GameControllerRumble(pad, 0x5000, 0xb000, static_cast<Uint32>(milliseconds));
-#endif
-  }
-
-  bool PrefersReducedMotion() const override {
-#ifdef __EMSCRIPTEN__
-    return PageAsksReducedMotion();
-#else
-    return false;  // the desktop's setting is the game's own (the store's "ReducedMotion")
-#endif
   }
 
   void MoveTaskToBack() override {
-#ifdef __EMSCRIPTEN__
-    // A page cannot hide itself; where its back gesture asked for this, it is left instead, as
-    // the gesture would have left it without the game.
-    if (BackGestureThisFrame()) {
-      mLog.Info("HOST: moving to background: the page's back gesture leaves the page");
-      LeavePage();
-    } else {
-      mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
-    }
-#else
     if (mWindow) SDL_MinimizeWindow(mWindow);
-#endif
   }
 
   void OpenUrl(const std::string& url) override {
@@ -668,12 +656,8 @@ class SdlHost : public HostSystem {
       mLog.Error(RefusedAddressMessage(url));
       return;
     }
-#ifdef __EMSCRIPTEN__
-    OpenInNewTab(url);
-#else
     if (SDL_OpenURL(url.c_str()) != 0)
       mLog.Error("HOST: could not open " + url + ": " + SDL_GetError());
-#endif
   }
 
   std::chrono::system_clock::time_point UtcNow() const override {
@@ -681,10 +665,8 @@ class SdlHost : public HostSystem {
   }
 
  private:
-#ifndef __EMSCRIPTEN__
   SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
   std::function<SDL_GameController*()> mController;  // the open gamepad, or nullptr
-#endif
   Log& mLog;
 };
 
