@@ -327,12 +327,14 @@ def measure(level, holds, passes=2):
     return holds, route
 
 
-def solve_and_measure(binary, target, dt, stride=None):
+def solve_and_measure(binary, target, dt, stride=None, known=None):
+    """The report of one level; `known`, a schedule found before (e.g. of a level that did not
+    change, or of its mirror image), is measured instead of searching when it still wins."""
     level = Level(binary, target, dt)
     if stride is None:
         stride = max(1, int(round(Fraction(1, 60) / dt)))
     solver = Solver(level, stride)
-    holds = solver.solve()
+    holds = known if known and level.wins(known) else solver.solve()
     if holds is None:
         return {"won": False, "runs": level.runs}
     if not level.wins(holds):

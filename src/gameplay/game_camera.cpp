@@ -40,6 +40,7 @@ void GameCamera::Awake() {
                     ContentOrigin(*gameObject()));
   mBackgroundSizeY = mCamera ? 2.0f * mCamera->orthographicSize : 0.0f;
   mLowerBoundId = Shader::PropertyToID("_LowerBound");
+  mHueId = Shader::PropertyToID("_Hue");
   Engine& engine = gameObject()->engine();
   if (m_FrontLayer) m_BackgroundLayerFront2 = engine.Instantiate(*m_FrontLayer, gameObject());
   if (m_BackLayer) m_BackgroundLayerBack2 = engine.Instantiate(*m_BackLayer, gameObject());
@@ -72,6 +73,12 @@ void GameCamera::PlaceLayer(GameObject* layer, GameObject* copy, float moveFacto
   if (r < 0.0f) r = 0.0f;
   layer->transform().SetLocalPosition({0.0f, r - mBackgroundSizeY, z});
   if (copy) copy->transform().SetLocalPosition({0.0f, r, z});
+}
+
+void GameCamera::SetBackdropHue(float turns) {
+  if (!m_Renderer) return;
+  Material* m = m_Renderer->material();
+  if (m && m->GetFloat(mHueId) != turns) m->SetFloat(mHueId, turns);
 }
 
 void GameCamera::UpdateGradient(float lowerBound) {

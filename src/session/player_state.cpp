@@ -1,5 +1,9 @@
 #include "session/player_state.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "session/game_settings.h"
 #include "session/level_numbering.h"
 #include "platform/front_doors.h"
@@ -19,7 +23,38 @@ PlayerState* PlayerState::Instance() {
 
 void PlayerState::OnLoaded() {
   msInstance = this;
+  if (!PlayerPrefs::HasKey(ksLevelOrderKey)) MigrateFirstEdition();
   m_LevelProgress = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+}
+
+void PlayerState::MigrateFirstEdition() {
+  const GameSettings* settings = GameSettings::Instance();
+  if (!settings || settings->firstEditionLevels().empty()) return;
+  const std::vector<int>& moved = settings->firstEditionLevels();
+  bool changed = false;
+  if (PlayerPrefs::HasKey(ksLevelProgressKey)) {
+    const int old = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+    const int now = LevelNumbering::MigrateProgress(old, moved);
+    if (now != old) {
+      PlayerPrefs::SetInt(ksLevelProgressKey, now);
+      changed = true;
+    }
+  }
+  // Read every old height before writing any: a level's new number may be another's old one.
+  std::map<int, int> heights;
+  for (size_t k = 1; k <= moved.size(); ++k) {
+    const std::string key = ksBestHeightKeyPrefix + std::to_string(k);
+    if (!PlayerPrefs::HasKey(key)) continue;
+    const int best = PlayerPrefs::GetInt(key, 0);
+    PlayerPrefs::DeleteKey(key);
+    int& to = heights[moved[k - 1]];
+    to = std::max(to, best);
+    changed = true;
+  }
+  for (const auto& [number, best] : heights)
+    PlayerPrefs::SetInt(ksBestHeightKeyPrefix + std::to_string(number), best);
+  PlayerPrefs::SetInt(ksLevelOrderKey, kLevelOrder);
+  if (changed) PlayerPrefs::Save();
 }
 
 int PlayerState::numVisibleLevels() const {
