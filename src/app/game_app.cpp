@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/assets_location.h"
+#include "app/data_folder.h"
 #include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
@@ -44,11 +45,7 @@ constexpr int kHeadlessFrameCap = 60 * 60 * 10;
 std::filesystem::path DataDir(const Options& o) {
   if (!o.dataDir.empty()) return o.dataDir;
   if (o.headless) return {};
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "innerline";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local/share/innerline";
-  return {};
+  return PlayerDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
 
 // Analytics to the event log and to sinks: with --events, one JSON line per event to `out` (FILE

@@ -14,7 +14,9 @@ void AudioSettingsButton::DescribeFields(FieldTable<AudioSettingsButton>& t) {
 }
 
 void AudioSettingsButton::Start() {
-  mMutedState = PlayerPrefs::GetInt(ksMutedStateKey, 0);
+  // A stored value the button never writes behaves as 0, for the icon and for the next click.
+  const int stored = PlayerPrefs::GetInt(ksMutedStateKey, 0);
+  mMutedState = stored >= 0 && stored <= 2 ? stored : 0;
   ApplyState();
   if (auto* button = GetComponent<Button>())
     mClicked = button->onClick.Subscribe([this] { OnClick(); });
@@ -30,7 +32,7 @@ void AudioSettingsButton::OnClick() {
 
 // Master volume, then the music, then the icon.
 void AudioSettingsButton::ApplyState() {
-  const int state = mMutedState == 1 || mMutedState == 2 ? mMutedState : 0;
+  const int state = mMutedState;  // 0, 1 or 2: Start and OnClick keep it so
   gameObject()->engine().audio().SetMasterVolume(state == 2 ? 0.0f : 1.0f);
   if (MusicController* music = MusicController::Instance()) music->SetMusicMuted(state != 0);
   mIcon = state == 0 ? Icon::SoundOn : state == 1 ? Icon::MusicOff : Icon::SoundOff;

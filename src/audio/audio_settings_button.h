@@ -39,7 +39,8 @@ class AudioSettingsButton : public Component {
   const Picture* iconPicture() const;
 
  protected:
-  /// Reads the stored state (0 when none), applies it and listens to the button's clicks.
+  /// Reads the stored state (0 when none or not 0, 1 or 2), applies it and listens to the button's
+  /// clicks.
   void Start() override;
   void OnDestroy() override { mClicked.Reset(); }
 

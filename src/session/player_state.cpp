@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include "session/game_settings.h"
-#include "session/level_numbering.h"
 #include "platform/front_doors.h"
 #include "platform/scene/assets.h"
 #include "platform/store/store.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
 
 PlayerState* PlayerState::msInstance = nullptr;
 
@@ -24,7 +24,17 @@ PlayerState* PlayerState::Instance() {
 void PlayerState::OnLoaded() {
   msInstance = this;
   if (!PlayerPrefs::HasKey(ksLevelOrderKey)) MigrateFirstEdition();
-  m_LevelProgress = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+  // Only CompleteLevel writes the key, with a level number of the build; anything outside
+  // 0 … N (a hand-edited store, another build's) is held to that range so the next level number
+  // and the scene index made from it stay valid. The stored value is left as it is.
+  const int stored = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+  const GameSettings* settings = GameSettings::Instance();
+  const int numLevels = settings ? std::max(settings->numLevels(), 0) : 0;
+  m_LevelProgress = std::clamp(stored, 0, numLevels);
+  if (m_LevelProgress != stored)
+    Debug::LogError("STORE: " + std::string(ksLevelProgressKey) + " " + std::to_string(stored) +
+                    " is outside 0 to " + std::to_string(numLevels) +
+                    " (the levels of this build); read as " + std::to_string(m_LevelProgress));
 }
 
 void PlayerState::MigrateFirstEdition() {

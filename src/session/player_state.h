@@ -31,9 +31,10 @@ class PlayerState : public Object {
   static constexpr int kLevelOrder = 2;
 
  protected:
-  /// Reads "LevelProgress" from the store (0 when absent); progress is read only here. Numbers
-  /// stored for the first edition's order of levels are moved to the same levels' numbers now,
-  /// once (see MigrateFirstEdition).
+  /// Reads "LevelProgress" from the store (0 when absent, held to 0 … the number of levels
+  /// with a logged error naming the key); progress is read only here. Numbers stored for the
+  /// first edition's order of levels are moved to the same levels' numbers now, once (see
+  /// MigrateFirstEdition).
   void OnLoaded() override;
 
  private:

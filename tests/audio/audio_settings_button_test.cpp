@@ -87,10 +87,15 @@ TEST_F(SoundButton, StoredValuesApplyWithoutAClickAndUnknownOnesBehaveAsZero) {
     float master;
     bool musicMuted;
     Icon icon;
-  } cases[] = {{1, 1.0f, true, Icon::MusicOff},
-               {2, 0.0f, true, Icon::SoundOff},
-               {3, 1.0f, false, Icon::SoundOn},
-               {-4, 1.0f, false, Icon::SoundOn}};
+    int afterClick;  // the state a click then moves to and stores
+  } cases[] = {{1, 1.0f, true, Icon::MusicOff, 2},
+               {2, 0.0f, true, Icon::SoundOff, 0},
+               {3, 1.0f, false, Icon::SoundOn, 1},
+               {4, 1.0f, false, Icon::SoundOn, 1},
+               {-1, 1.0f, false, Icon::SoundOn, 1},
+               {-4, 1.0f, false, Icon::SoundOn, 1},
+               {2147483647, 1.0f, false, Icon::SoundOn, 1},
+               {-2147483647 - 1, 1.0f, false, Icon::SoundOn, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     music->SetMusicMuted(false);
@@ -100,6 +105,10 @@ TEST_F(SoundButton, StoredValuesApplyWithoutAClickAndUnknownOnesBehaveAsZero) {
     EXPECT_EQ(engine->audio().masterVolume(), c.master);
     EXPECT_EQ(music->musicMuted(), c.musicMuted);
     EXPECT_EQ(button->icon(), c.icon);
+    EXPECT_EQ(Stored(), c.stored) << "reading rewrites nothing";
+    button->OnClick();
+    EXPECT_EQ(button->mutedState(), c.afterClick);
+    EXPECT_EQ(Stored(), c.afterClick);
   }
 }
 

@@ -380,6 +380,47 @@ TEST_F(Flow, TutorialBeforeTheFirstCompletionAndAgainOnRetry) {
   EXPECT_EQ(Player::Active(), nullptr);  // the old ball went with its scene
 }
 
+TEST_F(Flow, ReplayingLevelOneAfterCompletingItPlaysWithoutTheTutorial) {
+  Launch();
+  SettleOn(0);
+  Play();
+  ASSERT_EQ(ActiveScreen(), "TutorialNotice");
+  Press(manager().m_TutorialNoticeMenu, "ContinueBtnClick");
+  Win();
+  ASSERT_EQ(PlayerState::Instance()->levelProgress(), 1);
+
+  Press(manager().m_LevelCompletedMenu, "BackToMenuBtnClick");
+  Black();
+  ASSERT_EQ(ActiveScreen(), "MainMenu");
+  Menu().SetSelectedLevel(1);
+  SettleOn(0);
+  Play();
+  EXPECT_EQ(ActiveScreen(), "none");
+  ASSERT_NE(Player::Active(), nullptr);
+  EXPECT_EQ(Level::Active()->levelIndex(), 0);
+  EXPECT_FALSE(manager().GamePaused());
+
+  // The same in the next run, from the stored progress.
+  Relaunch();
+  Menu().SetSelectedLevel(1);
+  SettleOn(0);
+  Play();
+  EXPECT_EQ(ActiveScreen(), "none");
+  EXPECT_NE(Player::Active(), nullptr);
+}
+
+TEST_F(Flow, ProgressStoredOutsideTheBuildOpensOnLevelOne) {
+  for (const int stored : {2147483647, 9, -1, -2147483647 - 1}) {
+    SCOPED_TRACE(stored);
+    Launch({{"LevelProgress", stored}});
+    EXPECT_EQ(Menu().SelectedLevel(), 1);
+    SettleOn(0);
+    EXPECT_EQ(loadedBuildIndices.back(), 1);
+    Play();
+    EXPECT_EQ(ActiveScreen(), stored < 0 ? "TutorialNotice" : "none");
+  }
+}
+
 TEST_F(Flow, CompletingAMiddleLevelContinuesToTheNext) {
   Launch({{"LevelProgress", 1}});
   EXPECT_EQ(Menu().SelectedLevel(), 2);

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <vector>
 
-#include "session/game_settings.h"
-#include "session/level_numbering.h"
 #include "platform/front_doors.h"
 #include "platform/store/store.h"
+#include "session/game_settings.h"
+#include "session/level_numbering.h"
 #include "support/game_assets.h"
 
 namespace {
@@ -75,10 +75,43 @@ TEST_F(Progress, SurvivesARestartWithTheSameDataFolder) {
   EXPECT_EQ(PlayerState::Instance()->numVisibleLevels(), 3);
 }
 
-TEST_F(Progress, StoredProgressBeyondTheBuildShowsEveryLevel) {
-  engine->store().SetInt("LevelProgress", 9);
-  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 9);
-  EXPECT_EQ(PlayerState::Instance()->numVisibleLevels(), 4);
+TEST(ProgressStore, StoredProgressOutsideTheBuildIsHeldToItsLevelsWithAnErrorNamingTheKey) {
+  // The build of the Progress fixture: N = 4.
+  struct Case {
+    long long stored;
+    int progress, visible;
+    bool error;
+  } cases[] = {
+      {0, 0, 1, false}, {3, 3, 4, false},         {4, 4, 4, false},           {9, 4, 4, true},
+      {-1, 0, 1, true}, {2147483647, 4, 4, true}, {-2147483648LL, 0, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    GameAssets game{5};
+    game.data.Write("store.json",
+                    R"({"ints": {"LevelProgress": )" + std::to_string(c.stored) + "}}");
+    auto engine = game.StartEngine();
+    engine->log().SetEcho(false, false);
+    PlayerState* state = PlayerState::Instance();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->levelProgress(), c.progress);
+    EXPECT_EQ(state->numVisibleLevels(), c.visible);
+    if (c.error) {
+      ASSERT_EQ(engine->log().Errors().size(), 1u);
+      EXPECT_EQ(engine->log().Errors()[0],
+                "STORE: LevelProgress " + std::to_string(c.stored) +
+                    " is outside 0 to 4 (the levels of this build); read as " +
+                    std::to_string(c.progress));
+    } else {
+      EXPECT_TRUE(engine->log().Errors().empty());
+    }
+    // Reading changes nothing stored; completing the next level stores its number.
+    EXPECT_EQ(engine->store().GetInt("LevelProgress"), c.stored);
+    if (c.progress < 4) {
+      state->CompleteLevel(c.progress + 1);
+      EXPECT_EQ(Store(game.data / "store.json", engine->log()).GetInt("LevelProgress"),
+                c.progress + 1);
+    }
+  }
 }
 
 TEST_F(Progress, ProgressIsReadOnlyWhenTheAssetLoads) {
