@@ -26,7 +26,7 @@ def left_start(L):
 @new("l-high-start-v1", "a high start: the climb begins halfway up the screen")
 def high_start(L):
     L.min_y = 1.5
-    c = Climb(L, side="right", y=3.0)
+    c = Climb(L, side="right", y=3.0, gap=3.7)
     for n in (4.0, 3.0, 4.5, 3.0, 4.0, 3.5):
         c.wall(n)
     c.goal()
@@ -73,7 +73,7 @@ def shelves(L):
 
 @new("l-long-rhythm-v1", "a long climb: ten walls of changing length")
 def long_rhythm(L):
-    c = Climb(L, side="left")
+    c = Climb(L, side="left", gap=3.7)
     for n in (4.5, 3.5, 4.5, 3.0, 5.0, 3.5, 4.0, 3.0, 5.0, 4.0, 3.5):
         c.wall(n)
     c.goal()
@@ -209,20 +209,19 @@ def loop_bumper(L):
 
 # ---- spikes and late reveals -------------------------------------------------------------
 
-@new("l-spike-long-v1", "a long climb past spikes in the middle")
+@new("l-spike-long-v1", "spikes that end every wall: jump before the top")
 def spike_long(L):
     c = Climb(L, side="right")
-    c.wall(4.5)
-    for i in range(8):
-        c.spike(0.0, 0.1 if i % 2 == 0 else 2.1, size=0.5, reveal=0)
-        c.wall(4.0)
+    for n in (4.5, 4.0, 3.5, 4.0, 3.5, 4.0, 3.5, 4.0, 3.5):
+        c.wall(n)
+        c.cap(reveal=0)
     c.goal()
     return L
 
 
 @new("l-dark-long-v1", "late reveals: a long climb where walls show late")
 def dark_long(L):
-    c = Climb(L, side="left", reveal=4.5)
+    c = Climb(L, side="left", reveal=4.5, gap=3.7)
     for n in (4.0, 3.5, 4.0, 3.0, 4.0, 3.5, 4.0, 3.5, 4.0):
         c.wall(n)
     c.goal()
@@ -258,13 +257,12 @@ def dark_loops(L):
     return L
 
 
-@new("l-spike-gauntlet-v1", "a gauntlet: spikes that show up late on a long climb")
+@new("l-spike-gauntlet-v1", "a gauntlet: spikes ending every wall show up late")
 def spike_gauntlet(L):
     c = Climb(L, side="left")
-    c.wall(4.5)
-    for i in range(8):
-        c.spike(0.0, 0.1 if i % 2 == 0 else 2.1, size=0.5, reveal=3.0)
-        c.wall(4.0)
+    for n in (4.5, 4.0, 3.5, 4.0, 3.0, 4.0, 3.5, 4.0, 3.0, 4.0):
+        c.wall(n)
+        c.cap(reveal=2.5)
     c.goal()
     return L
 
@@ -407,11 +405,11 @@ def tight_mix(L):
 
 @new("l-ledge-long-v1", "a long ladder of ledges with rests between")
 def ledge_long(L):
-    c = Climb(L, side="left")
+    c = Climb(L, side="left", gap=3.7)
     c.wall(4.0)
     for _ in range(3):
-        c.wall(1.4, gap=3.76)
-        c.wall(1.4, gap=3.76)
+        c.wall(1.4)
+        c.wall(1.4)
         c.wall(3.5)
     c.goal()
     return L
@@ -435,18 +433,20 @@ def dark_mix(L):
 
 @new("l-finale-v1", "the finale: every idea once, in one long climb")
 def finale(L):
-    c = Climb(L, side="right")
+    c = Climb(L, side="right", gap=3.7)
     c.wall(4.0)
-    c.bend(2.5, 20, 1.0)
-    c.bumper(3.0)
     c.wall(3.5)
+    c.cap(reveal=0)
+    c.bumper(3.0)
+    c.wall(4.0)
+    c.wall(3.0)
     c.loop()
     c.wall(3.0)
-    framed(L, c, 10, 1.0, (3.5, 3.0))
     c.wall(3.5)
-    c.spike(0.0, 2.6, reveal=3.0)
-    c.wall(4.0)
-    c.wall(1.4, gap=3.76)
+    c.cap(reveal=2.5)
+    c.wall(3.5)
+    c.wall(1.4)
+    c.wall(3.5)
     c.wall(3.5)
     c.goal()
     return L

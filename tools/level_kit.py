@@ -159,8 +159,12 @@ class Climb:
 
     GAP = 3.8
 
-    def __init__(self, L, side="right", y=0.0, reveal=WALL_REVEAL, width=SIDE_X, group=None):
+    def __init__(self, L, side="right", y=0.0, reveal=WALL_REVEAL, width=SIDE_X, group=None, gap=None):
         self.L = L
+        if gap is not None:
+            # 3.7 matches the rise of a jump across (3.68): a long climb taken at the same spot of
+            # every wall neither sinks nor climbs along the walls.
+            self.GAP = gap
         self.side = side
         self.y = y
         self.top = y  # the top of the last wall
@@ -229,6 +233,13 @@ class Climb:
         wall's side when positive)."""
         sign = 1 if self.side == "right" else -1
         self.L.spike("Spike %d" % len(self.L.others), sign * dx, self.y + dy, size=size, reveal=reveal)
+
+    def cap(self, reveal=OBSTACLE_REVEAL, size=0.5):
+        """A spike just above the end of the last wall, in the ball's way: jump before the top."""
+        y, length, side = self.last
+        w = self.width
+        x = (w - 0.3) if side == "right" else -(w - 0.3)
+        self.L.spike("Spike %d" % len(self.L.others), x, y + length + 0.35, size=size, reveal=reveal)
 
     def goal(self):
         """The goal in the flight from the middle of the last wall."""

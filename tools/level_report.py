@@ -141,6 +141,52 @@ def smallest_px(path):
     return smallest
 
 
+def wall_heights(path):
+    """{wall name: (world y of its start, reveal distance)} of a level file."""
+    import math
+    with open(os.path.join(ASSETS, path)) as f:
+        scene = json.load(f)
+    out = {}
+
+    def visit(obj, frame):
+        gx, gy, rot, scale = frame
+        comps = {c.get("type"): c for c in obj.get("components", [])}
+        lx, ly = obj.get("position", [0, 0, 0])[:2]
+        a = math.radians(rot)
+        wx = gx + scale * (lx * math.cos(a) - ly * math.sin(a))
+        wy = gy + scale * (lx * math.sin(a) + ly * math.cos(a))
+        if "Wall" in comps:
+            out[obj["name"]] = (wy, comps["Wall"].get("revealDistance", 0))
+            return
+        child_frame = (wx, wy, rot + obj.get("rotation", 0), scale * obj.get("scale", [1])[0])
+        for child in obj.get("children", []):
+            visit(child, child_frame)
+
+    for o in scene["objects"]:
+        visit(o, (0.0, 0.0, 0.0, 1.0))
+    return out
+
+
+def late_walls(binary, number, path, report):
+    """The jumps of the route taken before the wall they land on began to show (walls that
+    reveal late, in dark levels): "wall (N units short)" for each."""
+    if not report["won"]:
+        return []
+    walls = wall_heights(path)
+    holds = [int(h) for h in report["schedule"].split(",")]
+    run = Level(binary, ["--level", str(number)], Fraction(1, 60)).run(holds, holds[-1] + 2)
+    late = []
+    for i, h in enumerate(holds[:-1]):
+        target = report["route"][i + 1]["wall"]
+        if target not in walls or not walls[target][1] or h - 1 not in run.frames:
+            continue
+        y, reveal = walls[target]
+        ball_y = run.frames[h - 1][3]
+        if reveal > 0 and not y < ball_y + reveal:
+            late.append("%s (%.1f short)" % (target, y - ball_y - reveal))
+    return late
+
+
 def curve(rows):
     """A bar per level: the human win rate per attempt, chapter by chapter."""
     lines = ["```", "human win rate per attempt (sd 25 ms, tap 100 ms), one # per 2.5 %"]
@@ -184,6 +230,8 @@ def checks(rows):
          ["%d" % r["number"] for r in rows if (r[60].get("narrowest") or 0) < MIN_WINDOW])
     rule("every route wins with 150 ms taps",
          ["%d" % r["number"] for r in rows if not r[60].get("long_taps_win")])
+    rule("in dark levels the next wall shows before the jump to it",
+         ["%d: %s" % (r["number"], ", ".join(r["late"])) for r in rows if r.get("late")])
     rule("nothing shorter than %d px on a 360 px wide phone" % MIN_PX,
          ["%d (%.0f px)" % (r["number"], r["px"]) for r in rows if r["px"] < MIN_PX])
     return out
@@ -307,6 +355,7 @@ def main():
         c, idea, h = info[n]
         row = {"number": n, "chapter": c, "chapter_name": CHAPTERS[c - 1]["name"], "idea": idea,
                60: cache["%s@60" % keys[n]], "human": cache.get(human_keys[n]), "px": smallest_px(files[n - 1])}
+        row["late"] = late_walls(binary, n, files[n - 1], row[60])
         if not row[60]["won"]:
             failed.append("level %d" % n)
         rows.append(row)

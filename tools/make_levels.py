@@ -444,7 +444,7 @@ FIRST_EDITION = [
     "l-tilted-shelf-v1", "l-loop-hidden-v1", "l03-spikes-v1", "l-ledges-v1", "l-spike-corridor-v1",
     "l-long-ledge-v1", "l-dark-loops-v1", "l-dark-ledges-v1", "l-last-climb-v1",
     "l-bumper-ledges-v1"]
-REWORKED = {"l-shelves-v1": "l-shelves-v2", "l03-spikes-v1": "l-tight-mix-v2",
+REWORKED = {"l-shelves-v1": "l-left-start-v1", "l03-spikes-v1": "l-tight-mix-v2",
             "l-dark-loops-v1": "l-dark-loops-v2", "l-dark-ledges-v1": "l-dark-ledges-v2",
             "l-last-climb-v1": "l-last-climb-v2", "l-bumper-ledges-v1": "l-bumper-ledges-v2"}
 OLD_NUMBER = {h: i + 1 for i, h in enumerate(FIRST_EDITION)}
@@ -455,8 +455,8 @@ OLD_NUMBER = {h: i + 1 for i, h in enumerate(FIRST_EDITION)}
 # mirrored left to right).
 CHAPTERS = [
     {"name": "Side to side", "menu": "#ffeb04", "wall": "#3fe0ff", "bouncing": "#ff5cb4", "hue": 0.0,
-     "levels": [1, 2, 3, "l-left-start-v1", "l-high-start-v1", 12, "l-mirror-bends-v1", "l-wide-v1",
-                "l-long-rhythm-v1", "l-shelves-v2"]},
+     "levels": [1, 2, 3, "l-left-start-v1", 12, "mirror:2", "mirror:12", "l-high-start-v1",
+                "l-mirror-bends-v1", "mirror:3"]},
     {"name": "Bounce", "menu": "#ff7ac8", "wall": "#7dffb0", "bouncing": "#ffb347", "hue": 0.12,
      "levels": [5, "l-bumper-left-v1", 6, "mirror:5", "mirror:6", 18, "mirror:18",
                 "l-bumper-wide-v1", "l-bumper-bends-long-v1", 21, "l-bumper-ledges-v2"]},
@@ -465,14 +465,14 @@ CHAPTERS = [
                 "l-loop-long-v1", "l-spiral-v1", "l-loop-bumper-v1", 23]},
     {"name": "Spikes and shadows", "menu": "#ff6b6b", "wall": "#c9b6ff", "bouncing": "#ff9f1c",
      "hue": 0.55,
-     "levels": [10, "mirror:10", 11, 14, "l-spike-long-v1", 13, "l-dark-long-v1", 26,
+     "levels": [10, "mirror:10", 11, 14, "l-spike-long-v1", 13, 26,
                 "l-spike-mirror-v1", "l-dark-loops-v2", "l-spike-gauntlet-v1"]},
     {"name": "Frames", "menu": "#9ad0ff", "wall": "#ff9ecf", "bouncing": "#5cffe0", "hue": 0.75,
      "levels": [15, "l-tilt-left-v1", 16, 22, "mirror:15", "l-tilt-both-v1", "l-scaled-long-v1",
-                "l-frame-mirror-v1", "l-frame-long-v1", 20, "l-frame-loops-v1"]},
+                "mirror:16", "l-frame-long-v1", 20, "l-frame-loops-v1"]},
     {"name": "Ledges in the dark", "menu": "#c9b6ff", "wall": "#e8f1ff", "bouncing": "#ff5cb4",
      "hue": 0.9,
-     "levels": [27, "mirror:27", 25, "mirror:25", "l-ledge-long-v1", "l-dark-ledges-v2", "l-dark-mix-v1", "l-tight-mix-v2",
+     "levels": [27, "mirror:27", 25, "mirror:25", "mirror:21", "l-dark-ledges-v2", "l-dark-mix-v1", "l-tight-mix-v2",
                 "l-last-climb-v2", "l-finale-v1"]},
 ]
 

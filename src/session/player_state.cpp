@@ -41,6 +41,10 @@ void PlayerState::MigrateFirstEdition() {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || settings->firstEditionLevels().empty()) return;
   const std::vector<int>& moved = settings->firstEditionLevels();
+  PlayerPrefs::SetInt(ksLevelOrderKey, kLevelOrder);
+  // The first edition stored at most its own number of levels: a higher progress was written
+  // in the order of now, and so are the best heights beside it.
+  if (PlayerPrefs::GetInt(ksLevelProgressKey, 0) > static_cast<int>(moved.size())) return;
   bool changed = false;
   if (PlayerPrefs::HasKey(ksLevelProgressKey)) {
     const int old = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
@@ -63,7 +67,6 @@ void PlayerState::MigrateFirstEdition() {
   }
   for (const auto& [number, best] : heights)
     PlayerPrefs::SetInt(ksBestHeightKeyPrefix + std::to_string(number), best);
-  PlayerPrefs::SetInt(ksLevelOrderKey, kLevelOrder);
   if (changed) PlayerPrefs::Save();
 }
 

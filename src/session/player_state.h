@@ -39,8 +39,9 @@ class PlayerState : public Object {
 
  private:
   /// Progress and best heights stored by number in the first edition's order follow their
-  /// levels to their numbers now (the settings' firstEditionLevels); then the order is marked
-  /// as current, and the store is written when something moved.
+  /// levels to their numbers now (the settings' firstEditionLevels); the order is marked as
+  /// current, and the store is written when something moved. A progress beyond the first
+  /// edition's levels was not stored by it and is left as it is.
   void MigrateFirstEdition();
 
   static PlayerState* msInstance;  // non-owning: the engine's resource cache owns it

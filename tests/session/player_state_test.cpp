@@ -201,6 +201,14 @@ TEST_F(Migration, ProgressAndBestHeightsFollowTheirLevelsOnce) {
   EXPECT_EQ(engine->store().GetInt("BestHeightPercent_5", -1), 100);
 }
 
+TEST_F(Migration, ProgressBeyondTheFirstEditionIsOfThisOrder) {
+  game.data.Write("store.json", R"({"ints": {"LevelProgress": 6, "BestHeightPercent_2": 70}})");
+  std::unique_ptr<Engine> engine = game.StartEngine();
+  ASSERT_NE(PlayerState::Instance(), nullptr);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 6);
+  EXPECT_EQ(engine->store().GetInt("BestHeightPercent_2", -1), 70);
+}
+
 TEST_F(Migration, AFreshPlayerWritesNothingAtStart) {
   std::unique_ptr<Engine> engine = game.StartEngine();
   ASSERT_NE(PlayerState::Instance(), nullptr);
