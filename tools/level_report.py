@@ -131,7 +131,7 @@ def smallest_px(path):
             smallest = min(smallest, length * s * PHONE_PX_PER_UNIT)
             return
         if "Obstacle" in comps:
-            size = min(obj["scale"][0], obj["scale"][1]) * s
+            size = min(obj["scale"][0], obj["scale"][1]) * scale
             smallest = min(smallest, size * PHONE_PX_PER_UNIT)
         for child in obj.get("children", []):
             visit(child, s)
@@ -142,7 +142,7 @@ def smallest_px(path):
 
 
 def wall_heights(path):
-    """{wall name: (world y of its start, reveal distance)} of a level file."""
+    """{wall name: (world y of its start, reveal distance, bouncing)} of a level file."""
     import math
     with open(os.path.join(ASSETS, path)) as f:
         scene = json.load(f)
@@ -156,7 +156,7 @@ def wall_heights(path):
         wx = gx + scale * (lx * math.cos(a) - ly * math.sin(a))
         wy = gy + scale * (lx * math.sin(a) + ly * math.cos(a))
         if "Wall" in comps:
-            out[obj["name"]] = (wy, comps["Wall"].get("revealDistance", 0))
+            out[obj["name"]] = (wy, comps["Wall"].get("revealDistance", 0), bool(comps["Wall"].get("isBouncing")))
             return
         child_frame = (wx, wy, rot + obj.get("rotation", 0), scale * obj.get("scale", [1])[0])
         for child in obj.get("children", []):
@@ -174,13 +174,24 @@ def late_walls(binary, number, path, report):
         return []
     walls = wall_heights(path)
     holds = [int(h) for h in report["schedule"].split(",")]
-    run = Level(binary, ["--level", str(number)], Fraction(1, 60)).run(holds, holds[-1] + 2)
+    run = Level(binary, ["--level", str(number)], Fraction(1, 60)).run(holds, holds[-1] + 240)
     late = []
-    for i, h in enumerate(holds[:-1]):
-        target = report["route"][i + 1]["wall"]
+    for h in holds:
+        # The wall the jump lands on first (a bouncing wall throws the ball on by itself: the
+        # player does not jump to the wall after it).
+        landing = run.landing_after(h)
+        target = landing[1] if landing else None
+        # A bounce on the way (the flight turns back across): the jump went to that bouncing
+        # wall, the highest one that starts below the turn.
+        xs = [run.frames[g][2] for g in range(h, landing[0]) if g in run.frames] if landing else []
+        turn = next((g for g, (a, b, c) in enumerate(zip(xs, xs[1:], xs[2:])) if (b - a) * (c - b) < 0), None)
+        if turn is not None:
+            turn_y = run.frames[h + turn + 1][3]
+            below = [(y, n) for n, (y, _, bouncing) in walls.items() if bouncing and y <= turn_y]
+            target = max(below)[1] if below else target
         if target not in walls or not walls[target][1] or h - 1 not in run.frames:
             continue
-        y, reveal = walls[target]
+        y, reveal, _ = walls[target]
         ball_y = run.frames[h - 1][3]
         if reveal > 0 and not y < ball_y + reveal:
             late.append("%s (%.1f short)" % (target, y - ball_y - reveal))

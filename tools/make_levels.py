@@ -272,8 +272,8 @@ def loop_spikes(n):
     L.loop("Loop", 0.3, 7.9, 100)
     L.right("Right 3", 11.0, S(300))
     L.left("Left 4", 14.6, S(300))
-    L.spike("Spike 1", -1.3, 10.9, size=0.4)
-    L.spike("Spike 2", 1.7, 7.6, size=0.4)
+    L.spike("Spike 1", -1.3, 10.9, size=0.45)
+    L.spike("Spike 2", 1.7, 7.6, size=0.45)
     L.spike("Spike 3", 0.0, 15.6)
     goal_over(L, "left", 14.6, 300)
     return L
@@ -328,8 +328,8 @@ def loop_hidden_spikes(n):
     L.right("Right 3", 11.4, S(250))
     L.loop("Loop 4", -0.4, 16.0, 90, clockwise=False)
     L.left("Left 5", 18.6, S(300))
-    L.spike("Spike 1", -1.2, 11.2, reveal=2.5, size=0.4)
-    L.spike("Spike 2", 1.4, 17.8, reveal=2.5, size=0.4)
+    L.spike("Spike 1", -1.2, 11.2, reveal=2.5, size=0.45)
+    L.spike("Spike 2", 1.4, 17.8, reveal=2.5, size=0.45)
     goal_over(L, "left", 18.6, 300)
     return L
 
@@ -455,25 +455,25 @@ OLD_NUMBER = {h: i + 1 for i, h in enumerate(FIRST_EDITION)}
 # mirrored left to right).
 CHAPTERS = [
     {"name": "Side to side", "menu": "#ffeb04", "wall": "#3fe0ff", "bouncing": "#ff5cb4", "hue": 0.0,
-     "levels": [1, 2, 3, "l-left-start-v1", 12, "mirror:2", "mirror:12", "l-high-start-v1",
-                "l-mirror-bends-v1", "mirror:3"]},
+     "levels": [1, 2, 3, "l-left-start-v1", 12, "mirror:2", "mirror:12", "l-mirror-bends-v1", "mirror:3",
+                "l-high-start-v1"]},
     {"name": "Bounce", "menu": "#ff7ac8", "wall": "#7dffb0", "bouncing": "#ffb347", "hue": 0.12,
      "levels": [5, "l-bumper-left-v1", 6, "mirror:5", "mirror:6", 18, "mirror:18",
-                "l-bumper-wide-v1", "l-bumper-bends-long-v1", 21, "l-bumper-ledges-v2"]},
+                "l-bumper-bends-long-v1", 21, "l-bumper-ledges-v2", "l-bumper-wide-v1"]},
     {"name": "Loops", "menu": "#7dffb0", "wall": "#ffd166", "bouncing": "#ff5cb4", "hue": 0.3,
-     "levels": [7, "l-loop-left-v1", 8, 17, "mirror:7", 19, "l-stacked-loops-v1", 9,
-                "l-loop-long-v1", "l-spiral-v1", "l-loop-bumper-v1", 23]},
+     "levels": [7, "l-loop-left-v1", 8, 17, "mirror:7", 19, "l-stacked-loops-v1", "l-loop-long-v1",
+                "l-spiral-v1", "l-loop-bumper-v1", 23, 9]},
     {"name": "Spikes and shadows", "menu": "#ff6b6b", "wall": "#c9b6ff", "bouncing": "#ff9f1c",
      "hue": 0.55,
-     "levels": [10, "mirror:10", 11, 14, "l-spike-long-v1", 13, 26,
-                "l-spike-mirror-v1", "l-dark-loops-v2", "l-spike-gauntlet-v1"]},
+     "levels": [10, "mirror:10", 11, "mirror:11", 14, 13, 26, "l-spike-mirror-v1", "l-dark-loops-v2",
+                "l-spike-gauntlet-v1"]},
     {"name": "Frames", "menu": "#9ad0ff", "wall": "#ff9ecf", "bouncing": "#5cffe0", "hue": 0.75,
-     "levels": [15, "l-tilt-left-v1", 16, 22, "mirror:15", "l-tilt-both-v1", "l-scaled-long-v1",
-                "mirror:16", "l-frame-long-v1", 20, "l-frame-loops-v1"]},
+     "levels": [15, "l-tilt-left-v1", 16, 22, "mirror:15", "l-tilt-both-v1", "mirror:16",
+                "l-frame-long-v1", 20, "l-frame-loops-v1", "l-scaled-long-v1"]},
     {"name": "Ledges in the dark", "menu": "#c9b6ff", "wall": "#e8f1ff", "bouncing": "#ff5cb4",
      "hue": 0.9,
-     "levels": [27, "mirror:27", 25, "mirror:25", "mirror:21", "l-dark-ledges-v2", "l-dark-mix-v1", "l-tight-mix-v2",
-                "l-last-climb-v2", "l-finale-v1"]},
+     "levels": [27, "mirror:27", 25, "mirror:21", "l-dark-ledges-v2", "mirror:l-dark-ledges-v2",
+                "l-dark-mix-v1", "l-tight-mix-v2", "l-last-climb-v2", "mirror:25"]},
 ]
 
 
@@ -517,8 +517,8 @@ def scene_of(entry, name):
             scene = what(entry).scene()
         return scene, idea, level_component(scene)["m_Hash"]
     if entry.startswith("mirror:"):
-        n = int(entry.split(":")[1])
-        scene, idea, h = scene_of(n, name)
+        of = entry.split(":")[1]
+        scene, idea, h = scene_of(int(of) if of.isdigit() else of, name)
         h = h + "-mirrored"
         return mirrored(scene, h), "mirrored: " + idea, h
     idea, fn = NEW[entry]
