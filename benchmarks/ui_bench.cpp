@@ -128,13 +128,10 @@ class UiScreen {
   float mX = 100.0f;
 };
 
-UiScreen& Screen() {
-  static UiScreen screen;
-  return screen;
-}
-
+// Each benchmark builds its own screen and tears it down at its end: the enabled canvases are
+// listed process-wide, so a screen left behind would be laid out in every later benchmark's frame.
 void BM_UiInputAndDrawList(benchmark::State& state) {
-  UiScreen& s = Screen();
+  UiScreen s;
   for (int i = 0; i < 10; ++i) {  // warm: every buffer at its size
     s.Input();
     BuildUiDrawList(720, 1280, s.canvases(), s.list());
@@ -154,7 +151,7 @@ BENCHMARK(BM_UiInputAndDrawList)->Unit(benchmark::kMicrosecond);
 
 #ifdef INNERLINE_HAVE_SDL
 void BM_UiFrameOnGl(benchmark::State& state) {
-  UiScreen& s = Screen();
+  UiScreen s;
   if (!s.backend()) {
     state.SkipWithError(("no GL context: " + s.error()).c_str());
     return;
@@ -182,7 +179,7 @@ BENCHMARK(BM_UiFrameOnGl)->Unit(benchmark::kMicrosecond);
 // The same frame with the canvas switched off: what the picture costs without any UI (the
 // clear and the hand-over to the driver), the yardstick for the UI's share above.
 void BM_UiFrameOnGlWithoutCanvas(benchmark::State& state) {
-  UiScreen& s = Screen();
+  UiScreen s;
   if (!s.backend()) {
     state.SkipWithError(("no GL context: " + s.error()).c_str());
     return;
@@ -199,7 +196,6 @@ void BM_UiFrameOnGlWithoutCanvas(benchmark::State& state) {
     glFinish();
     state.ResumeTiming();
   }
-  for (Canvas* c : canvases) c->SetEnabled(true);
 }
 BENCHMARK(BM_UiFrameOnGlWithoutCanvas)->Unit(benchmark::kMicrosecond);
 #endif

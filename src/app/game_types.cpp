@@ -5,6 +5,7 @@
 #include "audio/sound_effects.h"
 #include "flow/game_manager.h"
 #include "flow/screen_data_contexts.h"
+#include "gameplay/death_piece.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
@@ -41,6 +42,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Wall>("Wall");
   registry.Register<WallPart>("WallPart");
   registry.Register<Level>("Level");
+  registry.Register<DeathPiece>("DeathPiece");
   registry.Register<Goal>("Goal");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");

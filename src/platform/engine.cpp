@@ -188,6 +188,7 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
 void Engine::Unregister(Component& c) {
   ++mObjectsVersion;
   mUpdaters.Remove(c, &Component::mUpdateSlot);
+  std::erase(mResumed, &c);
   mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
   mUnstarted.Remove(c, &Component::mStartSlot);
   if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
@@ -329,9 +330,48 @@ void Engine::RunStarts() {
   }
 }
 
+void Engine::ResumeUpdates(Component& c) {
+  c.mBaseUpdate = false;
+  if (c.mDestroyed) return;
+  const bool listed =
+      c.mUpdateSlot < mUpdaters.items.size() && mUpdaters.items[c.mUpdateSlot] == &c;
+  if (listed || std::find(mResumed.begin(), mResumed.end(), &c) != mResumed.end()) return;
+  mResumed.push_back(&c);
+}
+
+void Engine::MergeResumed() {
+  if (mResumed.empty()) return;
+  // Registration order is the order of the components' indexes in mComponents (compaction
+  // renumbers them in order).
+  const auto byRegistration = [](const Component* a, const Component* b) {
+    return a->mEngineIndex < b->mEngineIndex;
+  };
+  mUpdaters.Compact(&Component::mUpdateSlot);
+  // Only registered components not listed already (one resumed before its registration, or
+  // twice, is listed once).
+  std::erase_if(mResumed, [this](const Component* c) {
+    const bool registered =
+        c->mEngineIndex < mComponents.size() && mComponents[c->mEngineIndex] == c;
+    const bool listed =
+        c->mUpdateSlot < mUpdaters.items.size() && mUpdaters.items[c->mUpdateSlot] == c;
+    return !registered || listed || c->mDestroyed;
+  });
+  std::sort(mResumed.begin(), mResumed.end(), byRegistration);
+  mResumed.erase(std::unique(mResumed.begin(), mResumed.end()), mResumed.end());
+  std::vector<Component*>& items = mUpdaters.items;
+  const size_t old = items.size();
+  items.insert(items.end(), mResumed.begin(), mResumed.end());
+  std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(old), items.end(),
+                     byRegistration);
+  for (size_t i = 0; i < items.size(); ++i) items[i]->mUpdateSlot = i;
+  mResumed.clear();
+}
+
 void Engine::RunUpdates(bool late) {
   // In registration order, as the list of all components; those registered during the loop
-  // wait for the next frame. A component found keeping the base version leaves the list.
+  // wait for the next frame. A component found keeping the base version (or pausing its
+  // updates) leaves the list.
+  if (!late) MergeResumed();
   ComponentList& list = late ? mLateUpdaters : mUpdaters;
   const size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {

@@ -103,6 +103,8 @@ class Engine {
   void OnComponentAttached(Component& component);
   void RefreshSubtree(GameObject& object);
   void RefreshComponent(Component& component);
+  /// Component::ResumeUpdates: Update is called again from the next frame's updates on.
+  void ResumeUpdates(Component& component);
   /// Registers a subtree built by the loader and runs its Awake/OnEnable.
   void ActivateBuilt(GameObject& root);
   void StartRoutine(Component& owner, Wait wait, std::function<void()> fn);
@@ -125,6 +127,8 @@ class Engine {
   void RegisterSubtree(GameObject& object);
   void RunStarts();
   void RunUpdates(bool late);
+  /// Puts the resumed components back into mUpdaters in registration order.
+  void MergeResumed();
   void RunRoutines();
   void FlushDestroyed();
   void DestroySubtreeCallbacks(GameObject& object);
@@ -170,7 +174,10 @@ class Engine {
   // Those components whose Update or LateUpdate may be more than the base version.
   ComponentList mUpdaters;
   ComponentList mLateUpdaters;
-  ComponentList mUnstarted;        // those not started yet
+  ComponentList mUnstarted;  // those not started yet
+  // Components whose updates were paused and are resumed: they go back into mUpdaters, in
+  // registration order, before the next frame's updates.
+  std::vector<Component*> mResumed;
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
   uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;

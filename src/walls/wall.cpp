@@ -26,6 +26,7 @@ void Wall::Awake() {
 void Wall::OnEnable() {
   mShow = revealDistance <= 0.0f;
   mShowingLength = -1.0f;
+  ResumeUpdates();  // the reveal starts again
 }
 
 void Wall::Start() {
@@ -39,6 +40,9 @@ void Wall::Start() {
 void Wall::Update() {
   UpdateMesh();
   Reveal();
+  // Shown whole: every later frame would find nothing to do (a rebuild is made at once by
+  // the piece that asks for it), so the wall costs nothing until it is enabled again.
+  if (mShow && mShowingLength == -1.0f) PauseUpdates();
 }
 
 void Wall::ForceUpdate() {

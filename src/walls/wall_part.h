@@ -31,7 +31,11 @@ class WallPart : public Component, public WallPartData {
  protected:
   /// Every frame: rebuilds the parent's wall when a rebuild is pending, then clears the request
   /// (also when the parent has no wall).
-  void Update() override { Step(); }
+  void Update() override {
+    Step();
+    // MarkUpdated steps at once: once met, a piece has nothing more to poll for.
+    if (!mUpdated) PauseUpdates();
+  }
 
  private:
   void Step();

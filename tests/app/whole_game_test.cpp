@@ -355,3 +355,55 @@ TEST_F(WholeGame, LevelOneIsWonByItsSchedulePlayedFromTheTutorialsContinue) {
   WaitFor("LevelCompleted");
   EXPECT_EQ(PlayerState::Instance()->levelProgress(), 1);
 }
+
+// A 16:9 window shows the game in its camera's portrait column. Level 2, started from the menu
+// and played through its winning schedule, keeps the whole ball inside the camera's view on
+// every frame (at the window's own shape the view was too short and the ball left it).
+TEST_F(WholeGame, TheBallStaysInTheViewOfASixteenByNineWindowThroughAWinningRun) {
+  std::string holds;
+  if (std::ifstream replays("assets/levels/replays.json"); replays) {
+    const nlohmann::json j = nlohmann::json::parse(replays, nullptr, false);
+    if (j.is_object() && j.contains("2") && j["2"].is_string()) holds = j["2"].get<std::string>();
+  }
+  if (holds.empty()) GTEST_SKIP() << "no winning schedule of level 2 in assets/levels/replays.json";
+  std::vector<std::pair<int, int>> ranges;
+  ASSERT_TRUE(ParseRanges(holds, ranges)) << holds;
+  int last = 0;
+  for (const auto& r : ranges) last = std::max(last, r.second);
+
+  LaunchConsented(1);
+  ASSERT_NE(Camera::main(), nullptr);
+  const PixelRect column = Camera::main()->ViewColumn(1280, 720);
+  ASSERT_LT(column.width, 1280) << "the camera keeps no portrait column";
+  Screen::SetSize(column.width, column.height);
+  WaitFor("MainMenu");
+  ASSERT_EQ(Menu().SelectedLevel(), 2);
+  Tap("Canvas/MainMenu/Bottom/PlayButton");
+  ASSERT_TRUE(StepUntil([] { return Player::Active() != nullptr; }));
+
+  int checked = 0;
+  for (int frame = 3; frame <= last + 120 && Player::Active() && !Player::Active()->won();
+       ++frame) {
+    bool held = false;
+    for (const auto& [a, b] : ranges) held |= frame >= a && frame <= b;
+    pending.push_back([this, held] {
+      if (held)
+        engine->input().KeyDown(KeyCode::Space);
+      else if (engine->input().GetKey(KeyCode::Space))
+        engine->input().KeyUp(KeyCode::Space);
+    });
+    Step();
+    const Player* ball = Player::Active();
+    const Camera* camera = Camera::main();
+    if (!ball || !camera) break;
+    const Vector3 b = ball->transform().position(), c = camera->transform().position();
+    const float halfHeight = camera->orthographicSize;
+    const float halfWidth = halfHeight * camera->aspect();
+    EXPECT_LE(std::fabs(b.x - c.x) + ball->radius, halfWidth) << "frame " << frame;
+    EXPECT_LE(std::fabs(b.y - c.y) + ball->radius, halfHeight) << "frame " << frame;
+    ++checked;
+  }
+  EXPECT_GT(checked, last);
+  ASSERT_NE(Player::Active(), nullptr);
+  EXPECT_TRUE(Player::Active()->won());
+}

@@ -19,6 +19,8 @@ std::vector<std::string> gLog;
 class Recorder : public Component {
  public:
   std::function<void(Recorder&)> onUpdate;
+  using Component::PauseUpdates;
+  using Component::ResumeUpdates;
 
  protected:
   void Awake() override { Note("Awake"); }
@@ -103,6 +105,51 @@ TEST_F(EngineFrames, CallbacksFollowTheFrameOrder) {
     steps[i].action();
     EXPECT_THAT(gLog, ElementsAreArray(steps[i].expected)) << "step " << i;
   }
+}
+
+TEST_F(EngineFrames, PausedUpdatesCostNothingAndResumeInRegistrationOrder) {
+  dir.Write("empty.json", R"({"name": "empty", "objects": []})");
+  ASSERT_NE(engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single), nullptr);
+  Recorder* a = MakeRecorded(engine, "A");
+  Recorder* b = MakeRecorded(engine, "B");
+  Recorder* c = MakeRecorded(engine, "C");
+  // A and C pause in their first update; B resumes both in its third, C twice.
+  int bUpdates = 0;
+  a->onUpdate = [](Recorder& r) { r.PauseUpdates(); };
+  c->onUpdate = [](Recorder& r) { r.PauseUpdates(); };
+  b->onUpdate = [&](Recorder&) {
+    if (++bUpdates != 3) return;
+    c->ResumeUpdates();
+    a->ResumeUpdates();
+    c->ResumeUpdates();
+  };
+  const auto updates = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : gLog)
+      if (line.ends_with(":Update")) out.push_back(line);
+    gLog.clear();
+    return out;
+  };
+  engine.Frame(0.02f);
+  EXPECT_THAT(updates(), ElementsAreArray({"A:Update", "B:Update", "C:Update"}));
+  engine.Frame(0.02f);
+  EXPECT_THAT(updates(), ElementsAreArray({"B:Update"})) << "paused: not called";
+  engine.Frame(0.02f);
+  EXPECT_THAT(updates(), ElementsAreArray({"B:Update"})) << "resumed from the next frame";
+  a->onUpdate = nullptr;
+  c->onUpdate = nullptr;
+  engine.Frame(0.02f);
+  EXPECT_THAT(updates(), ElementsAreArray({"A:Update", "B:Update", "C:Update"}))
+      << "back in their places, once each";
+
+  // A component resumed and then destroyed is simply gone.
+  a->PauseUpdates();
+  engine.Frame(0.02f);
+  updates();
+  a->ResumeUpdates();
+  engine.Destroy(a->gameObject());
+  engine.Frame(0.02f);
+  EXPECT_THAT(updates(), ElementsAreArray({"B:Update", "C:Update"}));
 }
 
 TEST_F(EngineFrames, DestroyingAParentRemovesTheWholeSubtreeOnce) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -116,8 +117,9 @@ TEST(Store, InterruptedSaveLeavesTheOldContents) {
 
 namespace {
 
-// What happens to a store that is unusable, in part or whole.
-enum class Aside { None, Moved, Copied };
+// What happens to a store that is unusable, in part or whole: nothing, moved aside, copied
+// aside, or (a file over the cap) moved aside with what could be kept saved in its place.
+enum class Aside { None, Moved, Copied, Rewritten };
 
 struct HostileStore {
   const char* name;
@@ -161,7 +163,61 @@ const std::vector<HostileStore>& HostileStores() {
        Aside::Moved},
       {"Huge",
        Text(std::string(1 << 20, ' ') + R"({"ints": {"LevelProgress": 2}})"),
-       "is larger than 1 MiB",
+       "is larger than 1 MiB; keeping the 1 value(s) read from it, the file",
+       {"LevelProgress"},
+       {},
+       Aside::Rewritten},
+      // Over the cap, what fits is kept: progress and consent survive what made the file big.
+      {"OverCapByAnUnknownSection",
+       Text(R"({"ints": {"LevelProgress": 3, "PrivacyPolicyAccepted": 1}, "strings": )"
+            R"({"PrivacyPolicyConsent_V0": "2026-03-04T05:06:07Z"}, "bools": {"B": ")" +
+            std::string(1200000, 'x') + R"("}})"),
+       "is larger than 1 MiB; keeping the 3 value(s) read from it, the file",
+       {"LevelProgress", "PrivacyPolicyAccepted", "PrivacyPolicyConsent_V0"},
+       {"B"},
+       Aside::Rewritten},
+      {"OverCapByOneString",
+       Text(R"({"strings": {"Blob": ")" + std::string(1100000, 'x') +
+            R"(", "Name": "n"}, "ints": {"LevelProgress": 3}, "floats": {"Volume": 0.5}})"),
+       "keeping the 3 value(s) read from it (1 could not be kept), the file",
+       {"LevelProgress", "Name", "Volume"},
+       {"Blob"},
+       Aside::Rewritten},
+      {"OverCapManyStrings",
+       [](const TempDir& dir) {
+         std::string text = R"({"ints": {"LevelProgress": 4}, "strings": {)";
+         for (size_t i = 0; i < 12; ++i)
+           text +=
+               "\"S" + std::to_string(i) + "\": \"" + std::string(95000 + 1000 * i, 'x') + "\", ";
+         dir.Write("store.json", text + R"("Short": "s"}})");
+       },
+       "keeping the 12 value(s) read from it (2 could not be kept)",
+       {"LevelProgress", "Short", "S0", "S9"},
+       {"S10", "S11"},  // the longest go first
+       Aside::Rewritten},
+      {"OverCapAndCutShort",
+       Text(R"({"ints": {"LevelProgress": 5, "MutedState": 2}, "strings": {"Cut": ")" +
+            std::string(1100000, 'x')),
+       "keeping the 2 value(s) read from it, the file",
+       {"LevelProgress", "MutedState"},
+       {"Cut"},
+       Aside::Rewritten},
+      {"OverCapWithWrongTypes",
+       Text(R"({"ints": {"A": "x", "B": [1, 2], "C": 1, "D": 1e12}, "floats": 5, "other": [")" +
+            std::string(1100000, 'x') + R"("]})"),
+       "keeping the 1 value(s) read from it (4 could not be kept)",
+       {"C"},
+       {"A", "B", "D"},
+       Aside::Rewritten},
+      {"OverCapGarbage",
+       Text(std::string(1100000, '\x01')),
+       "is larger than 1 MiB; keeping the 0 value(s) read from it, the file",
+       {},
+       {},
+       Aside::Moved},
+      {"OverCapNotAnObject",
+       Text(R"([{"ints": {"LevelProgress": 2}}, ")" + std::string(1100000, 'x') + R"("])"),
+       "keeping the 0 value(s) read from it",
        {},
        {"LevelProgress"},
        Aside::Moved},
@@ -262,7 +318,16 @@ TEST_P(HostileStoreFile, LosesOnlyWhatIsBadAndKeepsTheFile) {
       if (kind == std::filesystem::file_type::directory) {
         EXPECT_EQ(ReadWholeFile(aside[0] / "inside.txt").value(), "kept");
       }
-      EXPECT_EQ(std::filesystem::exists(dir / "store.json"), c.aside == Aside::Copied);
+      EXPECT_EQ(std::filesystem::exists(dir / "store.json"),
+                c.aside == Aside::Copied || c.aside == Aside::Rewritten);
+      if (c.aside == Aside::Rewritten) {
+        // What was kept is already on disk, within the cap, for the next launch.
+        EXPECT_LE(std::filesystem::file_size(dir / "store.json"), Store::kMaxBytes);
+        Log quiet;
+        Store onDisk(dir / "store.json", quiet);
+        EXPECT_TRUE(quiet.Errors().empty());
+        for (const std::string& key : c.kept) EXPECT_TRUE(onDisk.HasKey(key)) << key;
+      }
     }
     // The game goes on: its next save works and reads back clean.
     s.SetInt("After", 1);
@@ -277,6 +342,231 @@ TEST_P(HostileStoreFile, LosesOnlyWhatIsBadAndKeepsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileStoreFile, ::testing::ValuesIn(HostileStores()),
                          test::ParamName());
+
+namespace {
+
+// `{"ints": {...}}` of `count` small integers: about 11 bytes each as the store writes them.
+std::string ManyInts(int count) {
+  std::string text = R"({"ints": {)";
+  for (int i = 0; i < count; ++i)
+    text += (i ? ",\"k" : "\"k") + std::to_string(100000 + i) + "\":1";
+  return text + "}}";
+}
+
+// `{"ints": {"LevelProgress": 2}, "strings": {"Pad": "x…"}}` of exactly `bytes` bytes.
+std::string PaddedTo(size_t bytes) {
+  const std::string head = R"({"ints": {"LevelProgress": 2}, "strings": {"Pad": ")";
+  const std::string tail = "\"}}\n";
+  return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
+// The same, one section a line and indented, as a person or another tool may write it.
+std::string IndentedPaddedTo(size_t bytes) {
+  const std::string head =
+      "{\n  \"ints\": {\n    \"LevelProgress\": 2\n  },\n  \"strings\": {\n"
+      "    \"Pad\": \"";
+  const std::string tail = "\"\n  }\n}\n";
+  return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
+}  // namespace
+
+// A store the load accepts is saved within the same cap, or the save is refused and the file
+// stays as it was: either way the next launch reads all of it.
+TEST(Store, ASaveNeverWritesWhatTheNextLoadRefuses) {
+  const struct {
+    const char* name;
+    std::string text;
+    size_t values;
+    bool saved;
+  } cases[] = {
+      {"70,000 small values (780 KB)", ManyInts(70000), 70000, true},
+      {"exactly 1 MiB, indented", IndentedPaddedTo(Store::kMaxBytes), 2, true},
+      {"exactly 1 MiB, compact", PaddedTo(Store::kMaxBytes), 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("store.json", c.text);
+    ASSERT_LE(c.text.size(), Store::kMaxBytes);
+    Log log;
+    log.SetEcho(false, false);
+    Store s(dir / "store.json", log);
+    ASSERT_TRUE(log.Errors().empty()) << log.Errors()[0];
+    s.SetInt("MutedState", 1);
+    EXPECT_EQ(s.Save(), c.saved);
+    EXPECT_EQ(log.Errors().size(), c.saved ? 0u : 1u);
+    if (!c.saved) {
+      EXPECT_EQ(ReadWholeFile(dir / "store.json").value(), c.text);
+    }
+    EXPECT_LE(std::filesystem::file_size(dir / "store.json"), Store::kMaxBytes);
+    log.Clear();
+    Store again(dir / "store.json", log);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+    EXPECT_EQ(again.ints().size() + again.strings().size(), c.values + (c.saved ? 1 : 0));
+    EXPECT_EQ(again.GetInt("LevelProgress", -1), c.values == 2 ? 2 : -1);
+    EXPECT_EQ(again.GetInt("MutedState"), c.saved ? 1 : 0);
+    EXPECT_TRUE(AsideEntries(dir).empty());
+  }
+}
+
+TEST(Store, ASaveThatWouldPassTheCapIsRefusedAndTheOldFileStays) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  s.SetInt("LevelProgress", 3);
+  ASSERT_TRUE(s.Save());
+  const std::string old = ReadWholeFile(dir / "store.json").value();
+
+  s.SetString("Blob", std::string(Store::kMaxBytes, 'x'));
+  EXPECT_FALSE(s.Save());
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_THAT(log.Errors()[0],
+              ::testing::MatchesRegex("STORE: not saving .*store.json: it would be 10486[0-9]{2} "
+                                      "bytes, more than the 1 MiB a store may hold; the file "
+                                      "keeps its last save"));
+  EXPECT_EQ(ReadWholeFile(dir / "store.json").value(), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temp file is left behind";
+
+  s.DeleteKey("Blob");
+  s.SetInt("LevelProgress", 4);
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(Store(dir / "store.json", log).GetInt("LevelProgress"), 4);
+}
+
+// Sections the game does not know belong to someone else (a later build, a tool): each is
+// written back as the file had it, wherever it stood, whatever it holds.
+TEST(Store, SectionsTheGameDoesNotKnowAreKeptByteForByte) {
+  const char* const sections[] = {
+      R"("bools": {"Music": true, "Sfx": false})",
+      R"("bools":{ "a" :true ,"b":   false
+      })",
+      R"("version": 3)",
+      R"("none": null)",
+      R"("list": [1, 2.50, -0.0, 1E+2, {"b": "\u00e9\n\"", "c": []}])",
+      R"("big": 123456789012345678901234567890)",
+      R"("\u0062ools2": [true])",
+      R"("text": "caf\u00e9 \ud83d\ude00 \/")",
+      R"("ints2": {"ints": {"LevelProgress": "not ours"}})",
+  };
+  for (const char* section : sections) {
+    SCOPED_TRACE(section);
+    for (const bool first : {false, true}) {
+      TempDir dir;
+      const std::string known = R"("ints": {"LevelProgress": 1})";
+      dir.Write("store.json", first ? "{" + std::string(section) + ", " + known + "}"
+                                    : "{" + known + ",\n " + section + "}");
+      Log log;
+      log.SetEcho(false, false);
+      Store s(dir / "store.json", log);
+      EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+      s.SetInt("LevelProgress", 2);
+      ASSERT_TRUE(s.Save());
+      const std::string saved = ReadWholeFile(dir / "store.json").value();
+      EXPECT_THAT(saved, ::testing::HasSubstr(section));
+      Store again(dir / "store.json", log);
+      EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+      EXPECT_EQ(again.GetInt("LevelProgress"), 2);
+      ASSERT_TRUE(again.Save());
+      EXPECT_EQ(ReadWholeFile(dir / "store.json").value(), saved) << "a second save is the same";
+    }
+  }
+}
+
+TEST(Store, SeveralUnknownSectionsKeepTheirOrderAndARepeatedOneItsLastValue) {
+  TempDir dir;
+  dir.Write("store.json",
+            "\xEF\xBB\xBF {\"z\": 1, \"ints\": {\"A\": 1}, \"a\": [2], \"z\": {\"again\": 3}, "
+            "\"m\": \"x\"} \n");
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  ASSERT_TRUE(log.Errors().empty()) << log.Errors()[0];
+  ASSERT_TRUE(s.Save());
+  EXPECT_EQ(ReadWholeFile(dir / "store.json").value(),
+            R"({"ints":{"A":1},"floats":{},"strings":{},"z": {"again": 3},"a": [2],"m": "x"})"
+            "\n");
+}
+
+TEST(Store, OneValuePerTypeAndKey) {
+  TempDir dir;
+  dir.Write("store.json", R"({"strings": {"LevelProgress": "three"}, "ints": {"LevelProgress": 3},
+                              "floats": {"LevelProgress": 0.5}})");
+  Log log;
+  log.SetEcho(false, false);
+  {
+    Store s(dir / "store.json", log);
+    EXPECT_EQ(s.GetInt("LevelProgress"), 3);
+    EXPECT_EQ(s.GetFloat("LevelProgress"), 0.5f);
+    EXPECT_EQ(s.GetString("LevelProgress"), "three");
+    s.SetString("Name", "n");
+    s.SetInt("Name", 7);
+    s.SetFloat("Name", 1.5f);
+    EXPECT_EQ(s.GetString("Name"), "n") << "setting another type leaves the string";
+    ASSERT_TRUE(s.Save());
+  }
+  Store again(dir / "store.json", log);
+  EXPECT_TRUE(log.Errors().empty());
+  EXPECT_EQ(again.GetInt("LevelProgress"), 3);
+  EXPECT_EQ(again.GetFloat("LevelProgress"), 0.5f);
+  EXPECT_EQ(again.GetString("LevelProgress"), "three");
+  EXPECT_EQ(again.GetInt("Name"), 7);
+  EXPECT_EQ(again.GetFloat("Name"), 1.5f);
+  EXPECT_EQ(again.GetString("Name"), "n");
+  again.DeleteKey("LevelProgress");
+  EXPECT_FALSE(again.HasKey("LevelProgress"));
+  EXPECT_EQ(again.GetString("LevelProgress", "gone"), "gone");
+  EXPECT_EQ(again.GetFloat("LevelProgress", -1.0f), -1.0f);
+}
+
+// What a JSON file cannot hold is refused when set, so a save never writes what the next load
+// would drop; floats are written so they read back exactly.
+TEST(Store, ValuesAFileCannotHoldAreRefusedAndFloatsReadBackExactly) {
+  TempDir dir;
+  Log log;
+  log.SetEcho(false, false);
+  Store s(dir / "store.json", log);
+  s.SetFloat("F", 2.0f);
+  s.SetString("S", "ok");
+  const struct {
+    const char* name;
+    std::function<void()> set;
+    const char* error;
+  } refused[] = {
+      {"NaN", [&] { s.SetFloat("F", std::nanf("")); }, "not keeping the float of F: nan is"},
+      {"infinity", [&] { s.SetFloat("F", INFINITY); }, "not keeping the float of F: inf is"},
+      {"string not UTF-8", [&] { s.SetString("S", "a\xff"); }, "the string of S: it is not UTF-8"},
+      {"key not UTF-8", [&] { s.SetInt("\xc3", 1); }, "under a key that is not UTF-8"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    log.Clear();
+    r.set();
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr(r.error));
+  }
+  const float floats[] = {0.1f,        -0.0f, 1e-45f, 3.4028235e38f, -1.17549435e-38f,
+                          16777217.0f, 0.3f,  7.0f,   123456.79f};
+  for (size_t i = 0; i < std::size(floats); ++i) s.SetFloat("f" + std::to_string(i), floats[i]);
+  log.Clear();
+  ASSERT_TRUE(s.Save());
+  Store again(dir / "store.json", log);
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+  EXPECT_EQ(again.GetFloat("F"), 2.0f);
+  EXPECT_EQ(again.GetString("S"), "ok");
+  EXPECT_FALSE(again.HasKey("\xc3"));
+  for (size_t i = 0; i < std::size(floats); ++i) {
+    const float f = again.GetFloat("f" + std::to_string(i), 99.0f);
+    EXPECT_EQ(f, floats[i]) << i;
+    EXPECT_EQ(std::signbit(f), std::signbit(floats[i])) << i;
+  }
+  EXPECT_THAT(ReadWholeFile(dir / "store.json").value(),
+              ::testing::HasSubstr(R"("f0":0.1,"f1":-0.0,)"));
+}
 
 namespace {
 

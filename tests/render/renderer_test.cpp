@@ -285,3 +285,43 @@ TEST_F(Renderer2D, ScreenRenderersDrawInPixelsOnTopOfTheWorldWhateverTheirOrder)
   EXPECT_GT(At({0, 0}).g, 200);
   EXPECT_LT(At({0, 0}).r, 50);
 }
+
+namespace {
+
+// A picture wider than its column: the world is drawn in the column as in a picture of the
+// column's own size, only what the camera's children draw (its backdrop) runs on beside it,
+// and the screen pass keeps to the column.
+TEST_F(Renderer2D, APillarBoxedColumnShowsTheViewInsideAndOnlyTheBackdropBeside) {
+  SpriteRenderer* field = AddSquare("Play field", kRed, 0.0f, 0);
+  field->transform().SetPosition({0.0f, 2.5f, 0.0f});
+  field->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+  GameObject* wide = engine().CreateObject("Wide wall");
+  wide->transform().SetPosition({0.0f, -2.5f, 0.0f});
+  wide->AddComponent<MeshFilter>()->SetQuad({100.0f, 1.0f});
+  wide->AddComponent<MeshRenderer>()->sharedMaterial = engine().assets().GetMaterial("Unlit");
+  SpriteRenderer* backdrop = AddSquare("Backdrop", kGreen, 5.0f, 0);
+  backdrop->gameObject()->SetParent(mCamera->gameObject(), false);
+  backdrop->transform().SetLocalScale({100.0f, 100.0f, 1.0f});
+
+  // A column of 100 x 400 in the middle of the 200 x 400 picture.
+  const PixelRect column{50, 0, kWidth / 2, kHeight};
+  msBackend->renderer().Render(engine(), kWidth, kHeight, column);
+  ASSERT_TRUE(msBackend->ReadPixels(mPixels, mPixelsWidth, mPixelsHeight));
+  auto pixel = [&](int x, int yFromBottom) {
+    const uint8_t* p = &mPixels[(static_cast<size_t>(kHeight - 1 - yFromBottom) * kWidth + x) * 4];
+    return Rgba{p[0], p[1], p[2], p[3]};
+  };
+  // World (0, 2.5) is three quarters up the column's centre line; the square is 1 of the
+  // column's 2 x 5 / 4 = 2.5 visible units wide, 40 pixels.
+  EXPECT_GT(pixel(100, 300).r, 200);
+  EXPECT_GT(pixel(100 + 15, 300).r, 200);
+  EXPECT_LT(pixel(100 + 25, 300).r, 50);
+  // The wide wall at y -2.5 stops at the column's edges; the backdrop fills the bars.
+  EXPECT_GT(pixel(52, 100).r + pixel(52, 100).g + pixel(52, 100).b, 600);
+  EXPECT_GT(pixel(47, 100).g, 200);
+  EXPECT_LT(pixel(47, 100).r, 50);
+  EXPECT_GT(pixel(5, 300).g, 200);
+  EXPECT_GT(pixel(195, 300).g, 200);
+}
+
+}  // namespace

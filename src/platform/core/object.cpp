@@ -21,6 +21,10 @@ void Component::SetEnabled(bool value) {
   if (mGameObject) mGameObject->engine().RefreshComponent(*this);
 }
 
+void Component::ResumeUpdates() {
+  if (mGameObject) mGameObject->engine().ResumeUpdates(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
   return mEnabled && mGameObject && mGameObject->activeInHierarchy() && !mDestroyed;
 }

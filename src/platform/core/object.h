@@ -85,6 +85,12 @@ class Component : public Object {
   // stops calling them on a component that keeps them.
   virtual void Update() { mBaseUpdate = true; }
   virtual void LateUpdate() { mBaseLateUpdate = true; }
+  /// Called from Update: the component needs no more Update calls for now, and the engine stops
+  /// polling it after this one (it then costs nothing per frame) until ResumeUpdates.
+  void PauseUpdates() { mBaseUpdate = true; }
+  /// Update is called again, from the next frame's updates on, in the component's place in the
+  /// registration order. Does nothing while it is still being called.
+  void ResumeUpdates();
   virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
   virtual void OnDestroy() {}
 

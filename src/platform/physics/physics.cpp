@@ -1,5 +1,7 @@
 #include "platform/physics/physics.h"
 
+#include <limits>
+
 #include "platform/physics/physics_world.h"
 
 // ---- PhysicsWorld -------------------------------------------------------------------------------
@@ -171,4 +173,15 @@ std::vector<PhysicsShape> PhysicsWorld::GetShapes(const Collider2D& collider) co
     out.push_back(std::move(s));
   }
   return out;
+}
+
+float PhysicsWorld::LowestStillSolidY() const {
+  float lowest = std::numeric_limits<float>::infinity();
+  for (const auto& rec : mImpl->colliders)
+    for (const b2Fixture* f : rec->fixtures) {
+      if (f->IsSensor() || f->GetBody()->GetType() == b2_dynamicBody) continue;
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child)
+        lowest = std::min(lowest, f->GetAABB(child).lowerBound.y);  // the broad phase's box
+    }
+  return lowest;
 }

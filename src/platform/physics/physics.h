@@ -169,6 +169,10 @@ class PhysicsWorld {
 
   /// The shapes built for a collider by the last step (empty when it has none).
   std::vector<PhysicsShape> GetShapes(const Collider2D& collider) const;
+  /// The lowest world y of the solid shapes (not triggers) on bodies that do not fall (static
+  /// and kinematic), as of the last step: below it a falling body meets nothing that is not
+  /// falling too. +infinity when there is none.
+  float LowestStillSolidY() const;
 
  private:
   struct Impl;

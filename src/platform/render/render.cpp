@@ -1,6 +1,7 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -108,9 +109,34 @@ float Camera::aspect() const {
   return static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
 }
 
+PixelRect Camera::ViewColumn(int width, int height) const {
+  return PlayColumn(width, height, minAspect, maxAspect);
+}
+
+PixelRect PlayColumn(int width, int height, float minAspect, float maxAspect) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  PixelRect r{0, 0, width, height};
+  const double aspect = static_cast<double>(width) / height;
+  if (maxAspect > 0.0f && aspect > maxAspect) {
+    r.width = std::max(1, static_cast<int>(std::lround(height * double{maxAspect})));
+    if (r.width >= width - 1) r.width = width;
+  } else if (minAspect > 0.0f && aspect < minAspect) {
+    r.height = std::max(1, static_cast<int>(std::lround(width / double{minAspect})));
+    if (r.height >= height - 1) r.height = height;
+  }
+  r.x = (width - r.width) / 2;
+  r.y = (height - r.height) / 2;
+  return r;
+}
+
 void Camera::DescribeFields(FieldTable<Camera>& t) {
   t.Add("orthographicSize", &Camera::orthographicSize)
       .Range(0.01, 1e5)
+      .Add("minAspect", &Camera::minAspect)
+      .Range(0, 100)
+      .Add("maxAspect", &Camera::maxAspect)
+      .Range(0, 100)
       .Add("backgroundColor", &Camera::backgroundColor);
 }
 

@@ -115,14 +115,34 @@ class TrailRenderer : public Renderer {
   std::vector<Point> mPoints;
 };
 
+/// A rectangle of whole pixels, origin bottom left.
+struct PixelRect {
+  int x = 0, y = 0, width = 1, height = 1;
+  bool operator==(const PixelRect&) const = default;
+};
+
+/// The centred part of a `width` x `height` picture whose aspect (width / height) lies in
+/// [minAspect, maxAspect]: the whole picture when it does (or when the range is 0, 0), a
+/// full-height column of maxAspect when the picture is wider (pillar-boxed), a full-width band
+/// of minAspect when it is narrower (letter-boxed). A column within a pixel of the picture's
+/// width or height takes the whole of it, so rounding never leaves a one-pixel bar.
+PixelRect PlayColumn(int width, int height, float minAspect, float maxAspect);
+
 /// An orthographic camera looking down -z at the x-y plane.
 class Camera : public Component {
  public:
   float orthographicSize = 5.0f;  // half the visible height, world units
   Color backgroundColor{0.05f, 0.05f, 0.1f, 1.0f};
+  /// The range of screen shapes (width / height) the view is designed for; a window outside it
+  /// shows the view in a centred column of the nearest shape, with what the camera's own
+  /// children draw (the backdrop) extended over the rest. 0 and 0: any shape, no column.
+  float minAspect = 0.0f;
+  float maxAspect = 0.0f;
 
   /// Width / height of the screen it draws to.
   float aspect() const;
+  /// The part of a `width` x `height` picture this camera's view takes (PlayColumn).
+  PixelRect ViewColumn(int width, int height) const;
   /// The first enabled camera on an active object, or nullptr.
   static Camera* main();
 
@@ -133,7 +153,8 @@ class Camera : public Component {
   void OnDisable() override;
 };
 
-/// Size of the screen (window or canvas) in pixels, set by the backend.
+/// Size of the screen the game sees in pixels, set by the backend: the window, or the main
+/// camera's column of it (Camera::ViewColumn).
 class Screen {
  public:
   static int width();

@@ -36,6 +36,7 @@ struct SdlBackend::Impl {
   std::unique_ptr<GlRenderer> renderer;
   int drawableWidth = 1, drawableHeight = 1;
   int windowWidth = 1, windowHeight = 1;
+  PixelRect column;  // the main camera's column of the drawable: what the game sees as Screen
   FrameClock clock{0.0f, 0.0};
   ApplicationPause* pause = nullptr;  // non-owning; the engine's
   bool watching = false;              // WatchLifecycle is installed
@@ -48,6 +49,7 @@ struct SdlBackend::Impl {
   static int SDLCALL WatchLifecycle(void* self, SDL_Event* e);
   void ReleaseInput(InputState& input);
   void UpdateSize();
+  void UpdateColumn();
   Vector2 WindowToScreen(float x, float y) const;
   int FingerSlot(SDL_FingerID id, bool claim);
   void OpenFirstController();
@@ -121,15 +123,26 @@ void SdlBackend::Impl::UpdateSize() {
   SDL_GetWindowSize(window, &windowWidth, &windowHeight);
   drawableWidth = std::max(1, drawableWidth);
   drawableHeight = std::max(1, drawableHeight);
-  Screen::SetSize(drawableWidth, drawableHeight);
+  UpdateColumn();
 }
 
-// Window coordinates (points, origin top left) to screen pixels with the origin bottom left.
+// The game sees the column of the drawable that its camera's design takes, the rest of the
+// window being the backdrop's (a portrait game in a landscape window).
+void SdlBackend::Impl::UpdateColumn() {
+  const Camera* camera = Camera::main();
+  column = camera ? camera->ViewColumn(drawableWidth, drawableHeight)
+                  : PixelRect{0, 0, drawableWidth, drawableHeight};
+  Screen::SetSize(column.width, column.height);
+}
+
+// Window coordinates (points, origin top left) to the game's screen pixels: the column's, with
+// the origin at its bottom left (outside the column they run past its edges).
 Vector2 SdlBackend::Impl::WindowToScreen(float x, float y) const {
   const float sx = static_cast<float>(drawableWidth) / static_cast<float>(std::max(1, windowWidth));
   const float sy =
       static_cast<float>(drawableHeight) / static_cast<float>(std::max(1, windowHeight));
-  return {x * sx, static_cast<float>(drawableHeight) - y * sy};
+  return {x * sx - static_cast<float>(column.x),
+          static_cast<float>(drawableHeight) - y * sy - static_cast<float>(column.y)};
 }
 
 int SdlBackend::Impl::FingerSlot(SDL_FingerID id, bool claim) {
@@ -228,8 +241,9 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's copy of the mouse
       const int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (slot < 0) break;
-      const Vector2 p{e.tfinger.x * static_cast<float>(drawableWidth),
-                      (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight)};
+      const Vector2 p{
+          e.tfinger.x * static_cast<float>(drawableWidth) - static_cast<float>(column.x),
+          (1.0f - e.tfinger.y) * static_cast<float>(drawableHeight) - static_cast<float>(column.y)};
       const int id = slot + 1;
       if (e.type == SDL_FINGERDOWN) {
         input.TouchDown(id, p);
@@ -351,6 +365,7 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
   bool keepGoing = true;
   SDL_Event e;
   const bool scripted = static_cast<bool>(mImpl->config.scriptedHold);
+  mImpl->UpdateColumn();  // the camera may have come or gone with a scene
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT)
       keepGoing = false;
@@ -383,7 +398,7 @@ float SdlBackend::FrameTime() {
 }
 
 void SdlBackend::Render(Engine& engine) {
-  mImpl->renderer->Render(engine, mImpl->drawableWidth, mImpl->drawableHeight);
+  mImpl->renderer->Render(engine, mImpl->drawableWidth, mImpl->drawableHeight, mImpl->column);
 }
 
 void SdlBackend::Present() {

@@ -1,6 +1,9 @@
 // The SDL2 backend: a window (or SDL's offscreen driver) with an OpenGL ES 3.0 context, input
 // from the mouse, touches, the keyboard and the first game controller, real frame time, and the
 // GL renderer. The same code runs on the desktop and, built with Emscripten, in the browser.
+// A window of any shape shows the main camera's view in a column of the shapes it is designed
+// for (Camera::ViewColumn): the game, its UI and its pointers live in that column, and the
+// camera's backdrop fills the rest of the window.
 #pragma once
 
 #include <functional>
@@ -58,7 +61,8 @@ class SdlBackend : public Backend {
   GlRenderer& renderer();
   /// Makes this backend's GL context the current one (when several backends exist in turn).
   void MakeCurrent();
-  /// Size of the drawing surface in pixels (also Screen::width/height).
+  /// Size of the drawing surface in pixels; Screen::width/height are its column for the main
+  /// camera (Camera::ViewColumn), the whole of it without a camera or a designed range.
   int drawableWidth() const;
   int drawableHeight() const;
 

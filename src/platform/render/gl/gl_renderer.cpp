@@ -156,6 +156,10 @@ void GlRenderer::EnsureTarget(int width, int height) {
 // ---- One frame ------------------------------------------------------------------------------
 
 void GlRenderer::Render(Engine& engine, int width, int height) {
+  Render(engine, width, height, PixelRect{0, 0, std::max(1, width), std::max(1, height)});
+}
+
+void GlRenderer::Render(Engine& engine, int width, int height, PixelRect column) {
   if (!mShadersLoaded) LoadShaders(engine.config().assetsDir / "shaders", engine.log());
   mLog = &engine.log();
   width = std::max(1, width);
@@ -170,6 +174,12 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   ++mFrame;
   mDrawCount = 0;
   mTime = engine.time().time;
+  column.width = std::clamp(column.width, 1, width);
+  column.height = std::clamp(column.height, 1, height);
+  column.x = std::clamp(column.x, 0, width - column.width);
+  column.y = std::clamp(column.y, 0, height - column.height);
+  mColumn = column;
+  const bool boxed = column != PixelRect{0, 0, width, height};
 
   const Camera* camera = Camera::main();
   const Color clear = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
@@ -177,21 +187,55 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT);
   mHasPicture = true;
 
-  // The world through the game camera, then the screen-space pass on top.
+  // The world through the game camera, then the screen-space pass on top. Boxed, the world is
+  // seen as in a picture of the column's shape, and the column's clip space is moved onto its
+  // place in the picture, so the backdrop continues beyond it.
   if (camera) {
-    mViewProj =
-        CameraViewProjection(*camera, static_cast<float>(width) / static_cast<float>(height));
-    DrawPass(RenderSpace::World);
+    mViewProj = CameraViewProjection(
+        *camera, static_cast<float>(column.width) / static_cast<float>(column.height));
+    if (boxed) {
+      const float w = static_cast<float>(width), h = static_cast<float>(height);
+      const Matrix4x4 place =
+          Matrix4x4::Translate({(2.0f * column.x + column.width) / w - 1.0f,
+                                (2.0f * column.y + column.height) / h - 1.0f, 0.0f}) *
+          Matrix4x4::Scale({column.width / w, column.height / h, 1.0f});
+      mViewProj = place * mViewProj;
+    }
+    DrawPass(RenderSpace::World, boxed ? &camera->transform() : nullptr);
   }
-  mViewProj = ScreenViewProjection(width, height);
+  if (boxed) {
+    glViewport(column.x, column.y, column.width, column.height);
+    glScissor(column.x, column.y, column.width, column.height);
+    glEnable(GL_SCISSOR_TEST);
+  }
+  mViewProj = ScreenViewProjection(column.width, column.height);
   DrawPass(RenderSpace::Screen);
+  if (boxed) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+  }
   glBindVertexArray(0);
   if (mFrame % 120 == 0) PruneMeshes();
 }
 
-void GlRenderer::DrawPass(RenderSpace space) {
+namespace {
+bool IsBeneath(const Transform& t, const Transform& ancestor) {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (p == &ancestor) return true;
+  return false;
+}
+}  // namespace
+
+void GlRenderer::DrawPass(RenderSpace space, const Transform* backdrop) {
   mQueue.Build(space);
+  if (backdrop) glScissor(mColumn.x, mColumn.y, mColumn.width, mColumn.height);
   for (const DrawItem& item : mQueue.items()) {
+    if (backdrop) {
+      if (IsBeneath(item.renderer->transform(), *backdrop))
+        glDisable(GL_SCISSOR_TEST);
+      else
+        glEnable(GL_SCISSOR_TEST);
+    }
     switch (item.kind) {
       case DrawItem::Kind::Mesh:
         DrawMesh(item);
@@ -207,6 +251,7 @@ void GlRenderer::DrawPass(RenderSpace space) {
         break;
     }
   }
+  if (backdrop) glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::BlitToWindow(int windowWidth, int windowHeight) const {
@@ -361,7 +406,7 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
 void GlRenderer::DrawCanvas(const DrawItem& item) {
   auto* canvas = static_cast<Canvas*>(item.renderer);
   mUiList.Clear();
-  canvas->BuildDrawList(mWidth, mHeight, mUiList);
+  canvas->BuildDrawList(mColumn.width, mColumn.height, mUiList);
   const GlProgram* program = ProgramFor(nullptr, "ui");
   if (!program) return;
   SetBlend(nullptr);

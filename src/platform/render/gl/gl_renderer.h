@@ -42,6 +42,10 @@ class GlRenderer {
   /// `width` × `height` pixels, cleared with the main camera's background colour (black without a
   /// camera). Loads the shaders from the engine's assets folder on first use.
   void Render(Engine& engine, int width, int height);
+  /// The same with the view in `column` of the picture (Camera::ViewColumn): the world and the
+  /// screen pass are drawn there as they would be in a picture of the column's size, and what
+  /// the camera's own children draw (its backdrop) is extended over the rest of the picture.
+  void Render(Engine& engine, int width, int height, PixelRect column);
   /// Copies the picture to the window's framebuffer (framebuffer 0), scaled to its size.
   void BlitToWindow(int windowWidth, int windowHeight) const;
   /// The last picture as RGBA bytes, rows from the top. False if nothing was drawn yet.
@@ -61,8 +65,9 @@ class GlRenderer {
   };
 
   void EnsureTarget(int width, int height);
-  /// Draws the renderers of `space` with the current mViewProj.
-  void DrawPass(RenderSpace space);
+  /// Draws the renderers of `space` with the current mViewProj. With `backdrop` set, only the
+  /// renderers beneath that transform draw outside the column; the others are clipped to it.
+  void DrawPass(RenderSpace space, const Transform* backdrop = nullptr);
   const GlProgram* ProgramFor(const Material* material, const char* fallback);
   void SetBlend(const Material* material);
   void BeginDraw(const GlProgram& program, const Matrix4x4& model, Color color);
@@ -82,6 +87,7 @@ class GlRenderer {
 
   GLuint mFramebuffer = 0, mColorBuffer = 0;
   int mWidth = 0, mHeight = 0;
+  PixelRect mColumn;  // where this frame's view lies in the picture
   bool mHasPicture = false;
 
   GLuint mQuadVao = 0, mQuadVbo = 0;    // unit quad for sprites
