@@ -91,24 +91,12 @@ function(innerline_web_game target)
   file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
   set(_depends "${_shell}" "${_storage}" "${_audio}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
                "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
-  # The UI's font, from the machine's fonts-quicksand package, at the path the desktop uses.
-  if(EXISTS "${INNERLINE_FONT_FILE}")
-    target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")
-    list(APPEND _depends "${INNERLINE_FONT_FILE}")
-  else()
-    message(WARNING "The UI font ${INNERLINE_FONT_FILE} is missing (scripts/setup installs "
-                    "fonts-quicksand); the page will draw no text")
-  endif()
+  # The UI font is baked into the program (src/platform/ui/CMakeLists.txt): no font file.
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")
     target_link_options(${target} PRIVATE "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
     # Relink when any asset changes so the .data package never goes stale.
     file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
     list(APPEND _depends ${_assets})
-  endif()
-  # The UI's font, read at the same path as on the desktop (src/platform/ui/CMakeLists.txt).
-  if(INNERLINE_FONT_FILE AND EXISTS "${INNERLINE_FONT_FILE}")
-    target_link_options(${target} PRIVATE "--preload-file=${INNERLINE_FONT_FILE}@${INNERLINE_FONT_FILE}")
-    list(APPEND _depends "${INNERLINE_FONT_FILE}")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_depends}")
 endfunction()

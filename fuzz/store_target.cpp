@@ -4,6 +4,7 @@
 // back, and nothing it held may be dropped or changed: every value of every type, and the
 // sections it does not know, byte for byte. A save may only be refused when the file would pass
 // the cap, and then the file on disk stays as it was.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -161,7 +162,7 @@ int FuzzStoreFile(const uint8_t* data, size_t size) {
     if (!out) Fail("cannot write the input file");
   }
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (size % 7 == 3) {  // one input in seven: the cost of a mebibyte read and written
+  if (size % 64 == 3) {  // one input in 64: a mebibyte read and written is slow
     ExpectTheSameValuesOverTheCap(rig, text);
     rig.Clear();
     std::ofstream(rig.file, std::ios::binary | std::ios::trunc) << text;
@@ -182,7 +183,8 @@ int FuzzStoreFile(const uint8_t* data, size_t size) {
     at = text.find('"', end + 1);
   }
   Bytes bytes{data, size, size};
-  for (int change = 0; change < 8 && !bytes.empty(); ++change) {
+  bool atTheCap = false;  // the last change: saving and reading a mebibyte again is slow
+  for (int change = 0; change < 8 && !bytes.empty() && !atTheCap; ++change) {
     Held expected(store);
     const uint8_t op = bytes.Next();
     const std::string& key = keys[bytes.Next() % keys.size()];
@@ -203,13 +205,20 @@ int FuzzStoreFile(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {
-        // Short strings of the input's bytes, or long ones that reach the cap.
+        // Short strings of the input's bytes, or (rarely: a save of a mebibyte is slow) one
+        // that brings the file to within 8 bytes either side of the cap.
         const uint8_t length = bytes.Next();
         std::string v;
-        if (length & 0x80)
-          v.assign(size_t{length & 0x7fu} * 8192, 'x');
-        else
+        if (length == 0xff) {
+          store.SetString(key, "");  // the file's size without the string's letters
+          if (keyOk) expected.strings[key] = "";
+          const size_t base = store.Text().size();
+          const size_t room = base < Store::kMaxBytes ? Store::kMaxBytes - base : 0;
+          v.assign(room - std::min<size_t>(room, 8) + bytes.Next() % 17, 'x');
+          atTheCap = true;
+        } else {
           for (int i = 0; i < length % 16; ++i) v += static_cast<char>(bytes.Next());
+        }
         store.SetString(key, v);
         if (keyOk && IsUtf8(v)) expected.strings[key] = v;
         break;

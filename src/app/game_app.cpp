@@ -33,10 +33,34 @@
 #include "platform/scene/loader.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
+#include "platform/store/store.h"
 #include "platform/ui/ui_input.h"
 #include "walls/wall_dump.h"
 
 namespace {
+// The window's placement in the store, kept when the game closes.
+constexpr const char* kWindowX = "WindowX";
+constexpr const char* kWindowY = "WindowY";
+constexpr const char* kWindowWidth = "WindowWidth";
+constexpr const char* kWindowHeight = "WindowHeight";
+constexpr const char* kWindowFullscreen = "WindowFullscreen";
+
+std::optional<WindowPlacement> SavedPlacement(const Store& store) {
+  for (const char* key : {kWindowX, kWindowY, kWindowWidth, kWindowHeight})
+    if (!store.HasKey(key)) return std::nullopt;
+  return WindowPlacement{{store.GetInt(kWindowX), store.GetInt(kWindowY),
+                          store.GetInt(kWindowWidth), store.GetInt(kWindowHeight)},
+                         store.GetInt(kWindowFullscreen) != 0};
+}
+
+void KeepPlacement(Store& store, const WindowPlacement& p) {
+  store.SetInt(kWindowX, p.rect.x);
+  store.SetInt(kWindowY, p.rect.y);
+  store.SetInt(kWindowWidth, p.rect.width);
+  store.SetInt(kWindowHeight, p.rect.height);
+  store.SetInt(kWindowFullscreen, p.fullscreen ? 1 : 0);
+}
+
 // A headless run without --frames stops here if the level is still undecided.
 constexpr int kHeadlessFrameCap = 60 * 60 * 10;
 
@@ -111,6 +135,10 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
     config.height = o.height;
   }
   config.fullscreen = o.fullscreen;
+  // A player's window opens where it was last time, or as large as its display takes; one the
+  // command line sizes or scripts (tests, screenshots) opens as asked and is not remembered.
+  config.placeWindow = !o.headless && o.width <= 0 && o.hold.empty() && !script && !o.dtGiven &&
+                       o.screenshot.empty() && o.overview.empty();
   // A window steps by real time unless --dt asks for a repeatable run (as the browser test does).
   if (o.dtGiven) config.fixedDt = o.dt;
   // A window given --hold plays that script instead of the player's input, like a headless run.
@@ -144,12 +172,13 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
   mEngine = std::make_unique<Engine>(config);
-  // The house advert stays on screen until the player taps or presses Space; that press is
-  // the advert's, not the ball's.
+  // The house advert stays on screen until the player taps or presses a key that presses
+  // buttons (or the back key); that press is the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
   mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
   mBackend->AttachApplicationPause(mEngine->applicationPause());
+  mBackend->PlaceWindow(SavedPlacement(mEngine->store()));
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
   std::string error;
@@ -288,6 +317,10 @@ void GameApp::RecordBallPath() {
 }
 
 int GameApp::Finish() {
+  if (std::optional<WindowPlacement> placement = mBackend->CurrentPlacement()) {
+    KeepPlacement(mEngine->store(), *placement);
+    mEngine->store().Save();
+  }
   if (mInputFailed) return 2;
   if (mLoadFailed) return 1;
   // The trace's last lines are still buffered; the run is only done once they are written.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 
 #include "platform/input/input.h"
@@ -34,10 +35,12 @@ bool ParseLine(const json& j, InputScript::Event& e, std::string& error) {
   using Kind = InputScript::Event::Kind;
   if (!j.is_object()) return error = "expected a JSON object", false;
   if (!ReadFrame(j, e.frame, error)) return false;
-  const int kinds = j.contains("tap") + j.contains("touch") + j.contains("key");
-  if (kinds != 1) return error = "expected exactly one of \"tap\", \"touch\" or \"key\"", false;
+  const int kinds =
+      j.contains("tap") + j.contains("touch") + j.contains("key") + j.contains("button");
+  if (kinds != 1)
+    return error = "expected exactly one of \"tap\", \"touch\", \"key\" or \"button\"", false;
   for (auto it = j.begin(); it != j.end(); ++it) {
-    static const char* known[] = {"frame", "tap", "touch", "x", "y", "key", "down"};
+    static const char* known[] = {"frame", "tap", "touch", "x", "y", "key", "button", "down"};
     if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
       return error = "unknown field \"" + it.key() + "\"", false;
   }
@@ -60,15 +63,40 @@ bool ParseLine(const json& j, InputScript::Event& e, std::string& error) {
       return error = "\"touch\" is \"down\", \"move\" or \"up\"", false;
     return ReadFraction(j, "x", e.fraction.x, error) && ReadFraction(j, "y", e.fraction.y, error);
   }
-  const std::string key = j["key"].is_string() ? j["key"].get<std::string>() : "";
-  if (key == "Escape")
-    e.key = static_cast<int>(KeyCode::Escape);
-  else if (key == "Space")
-    e.key = static_cast<int>(KeyCode::Space);
-  else
-    return error = "\"key\" is \"Escape\" or \"Space\"", false;
+  // Keys by name, and the gamepad's buttons as the keys the window makes of them.
+  struct Named {
+    const char* name;
+    KeyCode key;
+  };
+  static constexpr Named kKeys[] = {
+      {"Escape", KeyCode::Escape},  {"Space", KeyCode::Space},     {"Return", KeyCode::Return},
+      {"Tab", KeyCode::Tab},        {"Shift", KeyCode::LeftShift}, {"Up", KeyCode::UpArrow},
+      {"Down", KeyCode::DownArrow}, {"Left", KeyCode::LeftArrow},  {"Right", KeyCode::RightArrow}};
+  static constexpr Named kButtons[] = {{"A", KeyCode::JoystickButton0},
+                                       {"B", KeyCode::Escape},
+                                       {"DPadUp", KeyCode::UpArrow},
+                                       {"DPadDown", KeyCode::DownArrow},
+                                       {"DPadLeft", KeyCode::LeftArrow},
+                                       {"DPadRight", KeyCode::RightArrow},
+                                       {"LeftShoulder", KeyCode::JoystickButton4},
+                                       {"RightShoulder", KeyCode::JoystickButton5}};
+  const bool isButton = j.contains("button");
+  const json& named = isButton ? j["button"] : j["key"];
+  const std::string name = named.is_string() ? named.get<std::string>() : "";
+  e.key = 0;
+  for (const Named& k : isButton ? std::span<const Named>(kButtons) : std::span<const Named>(kKeys))
+    if (name == k.name) e.key = static_cast<int>(k.key);
+  if (e.key == 0) {
+    std::string names;
+    for (const Named& k :
+         isButton ? std::span<const Named>(kButtons) : std::span<const Named>(kKeys))
+      names += std::string(names.empty() ? "" : ", ") + "\"" + k.name + "\"";
+    return error = std::string(isButton ? "\"button\"" : "\"key\"") + " is one of " + names, false;
+  }
   if (!j.contains("down") || !j["down"].is_boolean())
-    return error = "a key needs \"down\": true or false", false;
+    return error =
+               std::string("a ") + (isButton ? "button" : "key") + " needs \"down\": true or false",
+           false;
   e.kind = j["down"].get<bool>() ? Kind::KeyDown : Kind::KeyUp;
   return true;
 }

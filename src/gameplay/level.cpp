@@ -28,6 +28,14 @@ void Level::Awake() {
   MakeActive();
 }
 
+void Level::OnEnable() {
+  Wall::SetRevealWatcher(this);
+}
+
+void Level::OnDisable() {
+  Wall::ClearRevealWatcher(this);
+}
+
 void Level::OnDestroy() {
   if (msActive == this) msActive = nullptr;
   Wall::ClearWallsInPlay(this);
@@ -110,6 +118,8 @@ void Level::Start(Player* player, bool movePlayerToWall) {
 }
 
 void Level::LateUpdate() {
+  // After every update of the frame: the walls whose reveal the ball has now reached.
+  Wall::WakeWallsInReach();
   if (!Input::GetKeyDown(KeyCode::Escape) || GameManagerLink::Exists()) return;
   SceneManager& scenes = gameObject()->engine().scenes();
   const Scene* scene = gameObject()->scene();

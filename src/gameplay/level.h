@@ -91,7 +91,11 @@ class Level : public Component, public WallsInPlay {
   /// camera if the scene has none, makes the ball at the start wall and starts it. Then, in
   /// every case, places the start module (not for a dummy level).
   void Start() override;
-  /// After all updates: Escape restarts a level that runs without a game manager.
+  /// The level watches its walls' reveals while it is enabled (Wall::SetRevealWatcher).
+  void OnEnable() override;
+  void OnDisable() override;
+  /// After all updates: wakes the walls whose reveal starts next frame; Escape restarts a level
+  /// that runs without a game manager.
   void LateUpdate() override;
   /// Clears Active when it is this level.
   void OnDestroy() override;

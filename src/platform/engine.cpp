@@ -40,6 +40,7 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mPhysics = std::make_unique<PhysicsWorld>(*this);
   mScenes = std::make_unique<SceneManager>(*this);
   mUiInput = std::make_unique<UiInput>();
+  mResumed.reserve(64);  // components resuming in one frame, without an allocation in play
   mInputRouter.Add(*mUiInput, UiInput::kOrder);
   std::vector<std::string> build;
   if (std::filesystem::exists(mConfig.assetsDir / "build.json") && mAssets->LoadBuildFile(build))
@@ -358,11 +359,10 @@ void Engine::MergeResumed() {
   });
   std::sort(mResumed.begin(), mResumed.end(), byRegistration);
   mResumed.erase(std::unique(mResumed.begin(), mResumed.end()), mResumed.end());
+  // Each goes in at its place (std::inplace_merge would allocate a buffer every time).
   std::vector<Component*>& items = mUpdaters.items;
-  const size_t old = items.size();
-  items.insert(items.end(), mResumed.begin(), mResumed.end());
-  std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(old), items.end(),
-                     byRegistration);
+  for (Component* c : mResumed)
+    items.insert(std::upper_bound(items.begin(), items.end(), c, byRegistration), c);
   for (size_t i = 0; i < items.size(); ++i) items[i]->mUpdateSlot = i;
   mResumed.clear();
 }

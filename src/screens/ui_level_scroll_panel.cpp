@@ -112,6 +112,12 @@ void UILevelScrollPanel::OnPointerClick(const PointerEventData& e) {
   scrollTo = SnapTarget(scrollIndex + rel, minElementIdx, maxElementIdx);
 }
 
+void UILevelScrollPanel::OnBrowse(int step) {
+  if (!TakesPresses()) return;
+  scrollTo =
+      SnapTarget(std::round(scrollTo) + static_cast<float>(step), minElementIdx, maxElementIdx);
+}
+
 void UILevelScrollPanel::Awake() {
   mRectTransform = GetComponent<RectTransform>();
 }

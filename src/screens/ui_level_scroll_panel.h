@@ -24,7 +24,10 @@ class Image;
 class RectTransform;
 class Text;
 
-class UILevelScrollPanel : public Component, public DragHandler, public PointerClickHandler {
+class UILevelScrollPanel : public Component,
+                           public DragHandler,
+                           public PointerClickHandler,
+                           public BrowseHandler {
  public:
   /// Where one handle stands for the current position.
   struct HandleLayout {
@@ -75,6 +78,9 @@ class UILevelScrollPanel : public Component, public DragHandler, public PointerC
   void OnEndDrag(const PointerEventData& e) override;
   /// A tap on a handle beside the centre makes its element the target.
   void OnPointerClick(const PointerEventData& e) override;
+  /// The keys' and the gamepad's browsing: the target moves `step` elements on from the element
+  /// it is heading for, within the range.
+  void OnBrowse(int step) override;
 
   /// Number of handles, fixed before the first frame.
   int handleCount() const { return static_cast<int>(mScrollHandles.size()); }

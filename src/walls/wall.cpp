@@ -1,5 +1,7 @@
 #include "walls/wall.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/engine.h"
@@ -13,6 +15,7 @@
 #include "walls/wall_part.h"
 
 Wall::~Wall() {
+  StopWaiting();
   if (gameObject()) transform().SetListener(nullptr);
 }
 
@@ -26,7 +29,12 @@ void Wall::Awake() {
 void Wall::OnEnable() {
   mShow = revealDistance <= 0.0f;
   mShowingLength = -1.0f;
+  StopWaiting();
   ResumeUpdates();  // the reveal starts again
+}
+
+void Wall::OnDisable() {
+  StopWaiting();
 }
 
 void Wall::Start() {
@@ -42,7 +50,52 @@ void Wall::Update() {
   Reveal();
   // Shown whole: every later frame would find nothing to do (a rebuild is made at once by
   // the piece that asks for it), so the wall costs nothing until it is enabled again.
-  if (mShow && mShowingLength == -1.0f) PauseUpdates();
+  if (mShow && mShowingLength == -1.0f) {
+    PauseUpdates();
+  } else if (!mShow && msRevealWatcher && !mWaiting && !meshNeedsUpdate) {
+    // Waiting for the ball: the watcher wakes the wall when its reveal starts.
+    const float y = transform().position().y;
+    mWaiting = msWaiting.emplace(y - revealDistance, this);
+    msWaitingScale = std::max(msWaitingScale, std::fabs(y) + std::fabs(revealDistance));
+    PauseUpdates();
+  }
+}
+
+void Wall::StopWaiting() {
+  if (!mWaiting) return;
+  msWaiting.erase(*mWaiting);
+  mWaiting.reset();
+}
+
+bool Wall::RevealStarts() const {
+  float ballY = 0.0f;
+  return msRevealTarget && msRevealTarget->RevealHeight(ballY) &&
+         transform().position().y < ballY + revealDistance;
+}
+
+void Wall::ClearRevealWatcher(const void* watcher) {
+  if (msRevealWatcher != watcher) return;
+  msRevealWatcher = nullptr;
+  while (!msWaiting.empty()) {
+    Wall* wall = msWaiting.begin()->second;
+    wall->StopWaiting();
+    wall->ResumeUpdates();
+  }
+}
+
+void Wall::WakeWallsInReach() {
+  float ballY = 0.0f;
+  if (msWaiting.empty() || !msRevealTarget || !msRevealTarget->RevealHeight(ballY)) return;
+  // The keys are the heights less revealDistance, rounded: every wall whose exact test may hold
+  // lies below the ball's height plus a margin far above that rounding.
+  const float margin = 1e-3f + 1e-5f * (std::fabs(ballY) + msWaitingScale);
+  for (auto it = msWaiting.begin(); it != msWaiting.end() && it->first < ballY + margin;) {
+    Wall* wall = it->second;
+    ++it;
+    if (!wall->RevealStarts()) continue;
+    wall->StopWaiting();
+    wall->ResumeUpdates();
+  }
 }
 
 void Wall::ForceUpdate() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -146,6 +147,15 @@ class Wall : public Component, public TransformListener {
   static void ClearRevealTarget(const RevealTarget* target) {
     if (msRevealTarget == target) msRevealTarget = nullptr;
   }
+  /// While a watcher is registered (the active level, from its OnEnable to its OnDisable), a
+  /// wall waiting for its reveal is not polled: the watcher calls WakeWallsInReach once a frame,
+  /// after every update, and the walls whose reveal starts with the ball where it is now are
+  /// polled again from the next frame, which starts it, as they would have found themselves.
+  /// Clearing the watcher polls every waiting wall again. A wall keys its wait by its height and
+  /// revealDistance when it starts waiting; a move wakes it to key it again.
+  static void SetRevealWatcher(const void* watcher) { msRevealWatcher = watcher; }
+  static void ClearRevealWatcher(const void* watcher);
+  static void WakeWallsInReach();
   static void SetWallsInPlay(const WallsInPlay* walls) { msWallsInPlay = walls; }
   static void ClearWallsInPlay(const WallsInPlay* walls) {
     if (msWallsInPlay == walls) msWallsInPlay = nullptr;
@@ -161,6 +171,8 @@ class Wall : public Component, public TransformListener {
   /// Each time the object is enabled: the reveal restarts (shown at once when revealDistance
   /// is 0 or less).
   void OnEnable() override;
+  /// Leaves the waiting walls (enabling it again restarts the reveal).
+  void OnDisable() override;
   /// Before the first frame: the renderer gets its own material copy and is hidden.
   void Start() override;
   /// Every frame: the pending rebuild, then the reveal.
@@ -169,6 +181,9 @@ class Wall : public Component, public TransformListener {
  private:
   void LayOut(WallBuilder& builder);
   void Reveal();
+  /// Whether the reveal starts now: the wall is below the ball's height plus revealDistance.
+  bool RevealStarts() const;
+  void StopWaiting();
   WallHit RayQuery(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi, bool useBoxes);
 
   Renderer* mMeshRenderer = nullptr;  // non-owning: a component of this object
@@ -180,7 +195,13 @@ class Wall : public Component, public TransformListener {
   std::optional<WallShape> mShape;
   uint32_t mLayoutVersion = 0;
   static inline const RevealTarget* msRevealTarget = nullptr;  // non-owning
-  static inline const WallsInPlay* msWallsInPlay = nullptr;    // non-owning
+  // Walls waiting for their reveal without being polled, by height less revealDistance (the
+  // ball height their reveal starts above, up to rounding); each knows its place.
+  static inline std::multimap<float, Wall*> msWaiting;
+  static inline const void* msRevealWatcher = nullptr;  // non-owning
+  static inline float msWaitingScale = 0.0f;  // the largest |height| + |revealDistance| keyed
+  std::optional<std::multimap<float, Wall*>::iterator> mWaiting;
+  static inline const WallsInPlay* msWallsInPlay = nullptr;  // non-owning
 
   // The world transform the world box was computed for, its inverse, and the wall-local box
   // mapped to world: a query only inverts the transform when it has changed.

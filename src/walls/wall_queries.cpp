@@ -64,6 +64,11 @@ bool Wall::RefreshWorldCache() {
 
 void Wall::OnWorldPlacementChanged(Transform& /*transform*/) {
   if (mShape) ++msPlacementEpoch;
+  // A waiting wall keyed by its old height is polled again, and keyed again when it waits.
+  if (mWaiting) {
+    StopWaiting();
+    ResumeUpdates();
+  }
 }
 
 WallHit Wall::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius, float epsilonPhi) {

@@ -210,3 +210,29 @@ TEST(HouseAdvert, TheBackKeyClosesItAndIsTakenBeforeTheGameSeesIt) {
   }
   engine.inputRouter().Remove(advert);
 }
+
+TEST(HouseAdvert, TheKeysAndButtonsThatPressAButtonCloseItToo) {
+  TempDir data;
+  Engine engine(EngineConfig{INNERLINE_ASSETS_DIR, data.path(), {}});
+  double now = 0.0;
+  auto ads = std::make_unique<HouseAdService>([&now] { return now; });
+  HouseAdService& house = *ads;
+  engine.services().SetAds(std::move(ads));
+  house.Initialize("test", true);
+  AdvertInput advert(engine.services());
+  engine.inputRouter().Add(advert, AdvertInput::kOrder);
+  for (KeyCode key : {KeyCode::Space, KeyCode::Return, KeyCode::JoystickButton0}) {
+    now += HouseAdService::kLoadSeconds;  // the next advert is ready a moment after one closed
+    house.Show("video");
+    ASSERT_TRUE(house.IsShowing());
+    engine.input().BeginFrame();
+    engine.input().KeyDown(key);
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_FALSE(house.IsShowing()) << "key " << static_cast<int>(key);
+    EXPECT_FALSE(Input::GetKeyDown(key)) << "key " << static_cast<int>(key);
+    engine.input().BeginFrame();
+    engine.input().KeyUp(key);
+    engine.Frame(1.0f / 60.0f);
+  }
+  engine.inputRouter().Remove(advert);
+}

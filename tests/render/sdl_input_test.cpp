@@ -227,3 +227,71 @@ TEST_F(SdlInput, WindowHostRefusesAddressesThatAreNotWebAddresses) {
   EXPECT_EQ(log.Errors().size(), 2u);
   EXPECT_TRUE(log.Contains("refused to open \"file:///etc/passwd\""));
 }
+
+namespace {
+
+// The gamepad through SDL's own controller path: a virtual game controller is attached, its
+// buttons go down and up, and the backend's pump turns them into the game's keys.
+TEST_F(SdlInput, AGameControllersButtonsBecomeTheGamesKeys) {
+  // The offscreen window never has focus, and SDL holds controller events back without it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int index = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  ASSERT_NE(joystick, nullptr) << SDL_GetError();
+  ASSERT_TRUE(Frame());  // the backend opens the controller on its arrival
+  const struct {
+    SDL_GameControllerButton button;
+    KeyCode key;
+  } cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, KeyCode::JoystickButton0},
+      {SDL_CONTROLLER_BUTTON_B, KeyCode::Escape},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyCode::UpArrow},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyCode::DownArrow},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KeyCode::LeftArrow},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KeyCode::RightArrow},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::JoystickButton4},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::JoystickButton5},
+  };
+  for (const auto& c : cases) {
+    SDL_JoystickSetVirtualButton(joystick, c.button, SDL_PRESSED);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(mInput.GetKeyDown(c.key)) << "button " << c.button;
+    SDL_JoystickSetVirtualButton(joystick, c.button, SDL_RELEASED);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(mInput.GetKeyUp(c.key)) << "button " << c.button;
+  }
+  // A button the game gives no meaning makes no key.
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, SDL_PRESSED);
+  ASSERT_TRUE(Frame());
+  EXPECT_FALSE(mInput.GetKey(KeyCode::JoystickButton0));
+  SDL_JoystickClose(joystick);
+  SDL_JoystickDetachVirtual(index);
+  ASSERT_TRUE(Frame());
+}
+
+TEST_F(SdlInput, ArrowKeysRepeatAsMovesButSpaceAndReturnDoNot) {
+  Key(SDL_KEYDOWN, SDLK_DOWN);
+  Key(SDL_KEYDOWN, SDLK_RETURN);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(mInput.GetKeyDown(KeyCode::DownArrow));
+  EXPECT_TRUE(mInput.GetKeyDown(KeyCode::Return));
+  Key(SDL_KEYDOWN, SDLK_DOWN, true);
+  Key(SDL_KEYDOWN, SDLK_RETURN, true);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(mInput.GetKeyDown(KeyCode::DownArrow));
+  EXPECT_FALSE(mInput.GetKeyDown(KeyCode::Return));
+  EXPECT_TRUE(mInput.GetKey(KeyCode::Return));
+}
+
+TEST_F(SdlInput, AMouseMovingWithoutAButtonIsReportedButMakesNoTouch) {
+  Motion(40, 40, 3, 0);
+  ASSERT_TRUE(Frame());
+  EXPECT_TRUE(mInput.pointerMoved());
+  EXPECT_TRUE(mInput.touches().empty());
+  ASSERT_TRUE(Frame());
+  EXPECT_FALSE(mInput.pointerMoved());
+}
+
+}  // namespace

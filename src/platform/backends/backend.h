@@ -4,7 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/backends/window_placement.h"
 
 class ApplicationPause;
 #include "platform/services/services.h"
@@ -36,6 +39,13 @@ class Backend {
   /// The host system behind this backend's window (moving to the background, opening web
   /// addresses), logging to `log`; nullptr keeps the engine's headless host.
   virtual std::unique_ptr<HostSystem> CreateHost(Log& /*log*/) { return nullptr; }
+  /// Shows a player's window where it was when the game last closed (`saved`, if a display still
+  /// shows it), else at the largest portrait size that fits its display's usable area. Does
+  /// nothing for a window the command line sized, offscreen or without a window.
+  virtual void PlaceWindow(const std::optional<WindowPlacement>& /*saved*/) {}
+  /// A player's window's size and place (when not fullscreen or maximised) and whether it is
+  /// fullscreen, to be remembered; nullopt when there is nothing to remember.
+  virtual std::optional<WindowPlacement> CurrentPlacement() const { return std::nullopt; }
 
  protected:
   ApplicationPause* mPause = nullptr;  // non-owning

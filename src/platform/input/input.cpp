@@ -11,6 +11,7 @@ void InputState::BeginFrame() {
   });
   mDown.clear();
   mUp.clear();
+  mPointerMoved = false;
   std::erase_if(mTouches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });

@@ -12,11 +12,20 @@
 enum class KeyCode : int {
   None = 0,
   Backspace = 8,
+  Tab = 9,
   Return = 13,
-  Escape = 27,
+  Escape = 27,  // the back key; also the gamepad's B
   Space = 32,
+  UpArrow = 273,  // the arrow keys; also the gamepad's D-pad
+  DownArrow = 274,
+  RightArrow = 275,
+  LeftArrow = 276,
+  RightShift = 303,
+  LeftShift = 304,
   Mouse0 = 323,
-  JoystickButton0 = 350,
+  JoystickButton0 = 350,  // the gamepad's A
+  JoystickButton4 = 354,  // the gamepad's left shoulder
+  JoystickButton5 = 355,  // the gamepad's right shoulder
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -42,6 +51,9 @@ class InputState {
   void TouchUp(int fingerId, Vector2 position, bool cancelled = false);
   /// Drops everything held (focus lost).
   void ReleaseAll();
+  /// The mouse moved this frame, held or not (a hovering mouse makes no touch).
+  void PointerMoved() { mPointerMoved = true; }
+  bool pointerMoved() const { return mPointerMoved; }
 
   bool GetKey(KeyCode key) const { return mHeld.count(static_cast<int>(key)) != 0; }
   bool GetKeyDown(KeyCode key) const { return mDown.count(static_cast<int>(key)) != 0; }
@@ -62,5 +74,6 @@ class InputState {
   std::unordered_set<int> mHeld, mDown, mUp;
   std::vector<Touch> mTouches;
   std::vector<int> mEndNextFrame;  // touches that began and ended in one frame
+  bool mPointerMoved = false;
   std::unordered_set<int> mClaimedKeys, mClaimedTouches;  // key codes, finger ids
 };

@@ -18,20 +18,30 @@ void PhysicsWorld::Step(float dt) {
     w.filterChanged = false;
   }
 
-  // Components marked destroyed take no part in the rest of the frame: forget them now.
-  std::vector<Component*> gone;
-  for (auto& rec : w.colliders)
-    if (rec->collider->destroyed() || rec->collider->gameObject()->destroyed())
-      gone.push_back(rec->collider);
-  for (auto& rec : w.bodies)
-    if (rec->rigidbody->destroyed() || rec->rigidbody->gameObject()->destroyed())
-      gone.push_back(rec->rigidbody);
-  for (Component* c : gone) Remove(*c);
+  // Components marked destroyed take no part in the rest of the frame: forget them now. Every
+  // destruction counts in the engine's objects version, so while that is unchanged there is
+  // nothing to look for.
+  if (w.destroyedScanObjects != w.engine.objectsVersion()) {
+    std::vector<Component*> gone;
+    for (auto& rec : w.colliders)
+      if (rec->collider->destroyed() || rec->collider->gameObject()->destroyed())
+        gone.push_back(rec->collider);
+    for (auto& rec : w.bodies)
+      if (rec->rigidbody->destroyed() || rec->rigidbody->gameObject()->destroyed())
+        gone.push_back(rec->rigidbody);
+    for (Component* c : gone) Remove(*c);
+    w.destroyedScanObjects = w.engine.objectsVersion();
+  }
   w.ForgetPairs();
 
   // Bring bodies and fixtures up to date with their objects, in registration order.
   for (auto& rec : w.bodies) w.SyncRigidbody(*rec);
-  for (auto& rec : w.colliders) w.SyncCollider(*rec);
+  w.kinematic.clear();
+  for (auto& rec : w.colliders) {
+    w.SyncCollider(*rec);
+    if (rec->host && rec->host->body && rec->host->body->GetType() == b2_kinematicBody)
+      w.kinematic.push_back(rec.get());
+  }
   for (auto& rec : w.bodies) {
     w.ApplyMass(*rec);
     if (rec->body) {
@@ -78,6 +88,7 @@ void PhysicsWorld::Add(Component& component) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->id = w.nextId++;
     rec->collider = c;
+    rec->transform = &c->transform();
     rec->layer = c->gameObject()->layer();
     w.colliderByComponent[c] = rec.get();
     w.colliderById[rec->id] = rec.get();
@@ -104,6 +115,7 @@ void PhysicsWorld::Remove(Component& component) {
     w.forgotten.push_back(rec->id);
     w.colliderById.erase(rec->id);
     w.colliderByComponent.erase(it);
+    std::erase(w.kinematic, rec);
     std::erase_if(w.colliders, [rec](const auto& p) { return p.get() == rec; });
   } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
     auto it = w.bodyByRigidbody.find(rb);

@@ -32,7 +32,7 @@ void PhysicsWorld::Impl::FindKinematicOverlaps() {
   const b2BroadPhase& broadPhase = world.GetContactManager().m_broadPhase;
   std::vector<const b2FixtureProxy*>& hits = overlapHits;  // kept: no allocation per step
   OverlapQuery query{&broadPhase, &hits};
-  for (const auto& recPtr : colliders) {
+  for (ColliderRecord* recPtr : kinematic) {
     ColliderRecord& rec = *recPtr;
     if (!rec.host || !rec.host->body || rec.host->body->GetType() != b2_kinematicBody) continue;
     const b2Body* body = rec.host->body;

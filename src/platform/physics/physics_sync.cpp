@@ -96,7 +96,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   Collider2D& c = *rec.collider;
   // A collider on a body of its own whose object, components, placement and authored shape are
   // all as at its last sync has nothing to bring up to date (the usual case for walls).
-  const uint32_t worldVersion = c.transform().worldVersion();
+  const uint32_t worldVersion = rec.transform->worldVersion();
   if (rec.built && rec.syncedKept && rec.syncedVersion == worldVersion && rec.own &&
       rec.host == rec.own.get() && rec.usableObjects == engine.objectsVersion() &&
       rec.usableBodies == bodiesVersion && !rec.usable && c.gameObject()->layer() == rec.layer &&
@@ -131,7 +131,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   ShapeKey key;
   key.version = c.shapeVersion();
   // The placement on the body only changes with the collider's world matrix or the body's pose.
-  const uint32_t placementVersion = c.transform().worldVersion();
+  const uint32_t placementVersion = worldVersion;
   if (!rec.placementKept || rec.placementVersion != placementVersion ||
       !(rec.placementPose == rec.host->pose)) {
     rec.placement = PlacementOnBody(c, rec.host->pose);

@@ -96,6 +96,7 @@ struct ShapeKey {
 struct ColliderRecord {
   uint64_t id = 0;  // registration serial: orders colliders and names them in contact pairs
   Collider2D* collider = nullptr;
+  const Transform* transform = nullptr;  // the collider's object's, for its life
   BodyRecord* host = nullptr;        // the body the fixtures are on: own.get() or a rigid body's
   std::unique_ptr<BodyRecord> own;   // the body of a collider without a rigid body
   std::vector<b2Fixture*> fixtures;  // owned by Box2D, on host->body
@@ -157,7 +158,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     Rigidbody2D* rigidbody = nullptr;
   } attachedOf;
   std::vector<const b2FixtureProxy*> overlapHits;  // FindKinematicOverlaps' scratch
-  b2World world;                                   // last member: destroyed first
+  // The colliders on kinematic bodies after this step's sync, in registration order: the only
+  // ones FindKinematicOverlaps tests.
+  std::vector<ColliderRecord*> kinematic;
+  // The engine's objects version at the last look for destroyed components: while it is
+  // unchanged, nothing has been destroyed since.
+  uint64_t destroyedScanObjects = ~uint64_t{0};
+  b2World world;  // last member: destroyed first
 
   static ColliderRecord* RecordOf(b2Fixture* f) {
     return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);

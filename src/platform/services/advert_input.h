@@ -1,6 +1,6 @@
 // The advert's place in the input step: while an advert shows, a press (a touch going down,
-// Space, or the back key Escape) goes to the advert first; when the advert takes it, the press is
-// claimed, so the tap that closes an advert never makes the ball jump.
+// Space, Return, the gamepad's A, or the back key) goes to the advert first; when the advert takes
+// it, the press is claimed, so the tap that closes an advert never makes the ball jump.
 #pragma once
 
 #include "platform/input/input_router.h"

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_input.h"
 #include "platform/ui/ui_parts.h"
 
 namespace {
@@ -157,6 +159,7 @@ void Canvas::BuildDrawList(int screenWidth, int screenHeight, UiDrawList& out) {
   Layout(screenWidth, screenHeight);
   for (const UiNode& node : mNodes)
     if (node.graphic) node.graphic->Submit(node, out);
+  if (Engine* engine = Engine::CurrentOrNull()) engine->uiInput().focus().AppendRing(*this, out);
 }
 
 void Canvas::DescribeFields(FieldTable<Canvas>& t) {

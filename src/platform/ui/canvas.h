@@ -68,7 +68,8 @@ class Canvas : public Renderer {
   /// list has grown to the canvas's size.
   void Layout(int screenWidth, int screenHeight);
   const std::vector<UiNode>& nodes() const { return mNodes; }
-  /// Layout, then every graphic's quads appended to `out` in drawing order.
+  /// Layout, then every graphic's quads appended to `out` in drawing order, and the keyboard's
+  /// focus ring on top when the focused widget is on this canvas.
   void BuildDrawList(int screenWidth, int screenHeight, UiDrawList& out);
   /// The topmost node under `screenPoint` (pixels, origin lower left) whose graphic is an
   /// enabled raycast target and which no group lets raycasts through; nullptr if none.

@@ -2,118 +2,132 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "platform/core/files.h"
 #include "platform/front_doors.h"
-#include "platform/ui/stb.h"
 
-#ifndef INNERLINE_FONT_FILE
-#define INNERLINE_FONT_FILE "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf"
-#endif
-
-struct FontAtlas::Face {
-  std::string data;
-  stbtt_fontinfo info{};
-  float scale = 1.0f;  // font units to atlas pixels
-};
+// The UI font's atlas, baked at build time from the TrueType face
+// (tools/font_atlas/bake_font_atlas.cpp) and compiled into the program.
+extern const uint8_t kBakedUiFont[];
+extern const size_t kBakedUiFontSize;
 
 namespace {
 
-/// Every character the atlas holds: printable ASCII, Latin-1 and a few typographic marks.
-std::vector<uint32_t> Repertoire() {
-  std::vector<uint32_t> cps;
-  for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-  for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
-  for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u,
-                     0x20ACu, 0x2190u, 0x2192u, 0xFFFDu})
-    cps.push_back(c);
-  return cps;
-}
+constexpr uint32_t kMagic = 0x41464C49;  // "ILFA"
+constexpr uint32_t kVersion = 2;
+
+/// Little-endian fields of the baked atlas, read in order; false once past the end.
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  bool U32(uint32_t& v) {
+    if (mSize - mAt < 4 || mAt > mSize) return Fail();
+    v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(mData[mAt + i]) << (8 * i);
+    mAt += 4;
+    return true;
+  }
+  bool I32(int& v) {
+    uint32_t u = 0;
+    if (!U32(u)) return false;
+    v = static_cast<int>(static_cast<int32_t>(u));
+    return true;
+  }
+  bool F32(float& v) {
+    uint32_t u = 0;
+    if (!U32(u)) return false;
+    std::memcpy(&v, &u, sizeof v);
+    return true;
+  }
+  size_t left() const { return mSize - mAt; }
+  const uint8_t* here() const { return mData + mAt; }
+  bool ok() const { return mOk; }
+
+ private:
+  bool Fail() {
+    mOk = false;
+    return false;
+  }
+  const uint8_t* mData;
+  size_t mSize;
+  size_t mAt = 0;
+  bool mOk = true;
+};
 
 }  // namespace
 
-FontAtlas::FontAtlas() : mFace(std::make_unique<Face>()) {}
+FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
-std::unique_ptr<FontAtlas> FontAtlas::Build(const std::filesystem::path& path, std::string& error) {
-  std::string why;
-  auto data = ReadWholeFile(path, &why);
-  if (!data) {
-    error = path.string() + ": " + why;
-    return nullptr;
-  }
+std::unique_ptr<FontAtlas> FontAtlas::FromBaked(const uint8_t* data, size_t size,
+                                                std::string& error) {
+  Reader r(data, size);
+  uint32_t magic = 0, version = 0, width = 0, height = 0, glyphs = 0, kerns = 0;
   std::unique_ptr<FontAtlas> atlas(new FontAtlas());
-  Face& face = *atlas->mFace;
-  face.data = std::move(*data);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(face.data.data());
-  const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
-  if (offset < 0 || !stbtt_InitFont(&face.info, bytes, offset)) {
-    error = path.string() + ": not a TrueType font";
+  r.U32(magic);
+  r.U32(version);
+  if (!r.ok() || magic != kMagic || version != kVersion) {
+    error = "not a baked font atlas of version " + std::to_string(kVersion);
     return nullptr;
   }
-  face.scale = stbtt_ScaleForPixelHeight(&face.info, kBasePixels);
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &gap);
-  atlas->mAscent = static_cast<float>(ascent) * face.scale;
-  atlas->mDescent = static_cast<float>(descent) * face.scale;
-  atlas->mLineGap = static_cast<float>(gap) * face.scale;
-
-  // Rasterise every glyph's distances, then pack them in rows (shelves) of a 512-wide atlas.
-  struct Bitmap {
-    unsigned char* pixels;
-    int w, h, x, y;
-  };
-  constexpr int kAtlasWidth = 512;
-  const std::vector<uint32_t> cps = Repertoire();
-  std::vector<Bitmap> bitmaps;
-  int penX = 1, penY = 1, rowHeight = 0;
-  for (uint32_t cp : cps) {
-    const int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
-    if (index == 0 && cp != 0xFFFDu && cp != '?') continue;  // the face lacks it
-    Glyph g;
-    g.codepoint = cp;
-    g.index = index;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&face.info, index, &advance, &bearing);
-    g.advance = static_cast<float>(advance) * face.scale;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&face.info, face.scale, index, kPadding, 128,
-                                           128.0f / kPadding, &w, &h, &xoff, &yoff);
-    if (sdf) {
-      if (penX + w + 1 > kAtlasWidth) {
-        penX = 1;
-        penY += rowHeight + 1;
-        rowHeight = 0;
-      }
-      bitmaps.push_back({sdf, w, h, penX, penY});
-      g.box = {static_cast<float>(xoff), static_cast<float>(-(yoff + h)), static_cast<float>(w),
-               static_cast<float>(h)};
-      g.uvMin = {static_cast<float>(penX), static_cast<float>(penY + h)};  // pixels for now
-      g.uvMax = {static_cast<float>(penX + w), static_cast<float>(penY)};
-      penX += w + 1;
-      rowHeight = std::max(rowHeight, h);
-    }
-    atlas->mGlyphs.push_back(g);
+  r.U32(width);
+  r.U32(height);
+  r.F32(atlas->mAscent);
+  r.F32(atlas->mDescent);
+  r.F32(atlas->mLineGap);
+  r.U32(glyphs);
+  // Each glyph takes 44 bytes, each kerning pair 12: counts beyond the data are refused
+  // before anything is reserved for them.
+  if (!r.ok() || glyphs == 0 || glyphs > r.left() / 44) {
+    error = "the baked font atlas is cut short in its glyphs";
+    return nullptr;
   }
-  int height = 64;
-  while (height < penY + rowHeight + 1) height *= 2;
-  atlas->mWidth = kAtlasWidth;
-  atlas->mHeight = height;
-  atlas->mPixels.assign(static_cast<size_t>(kAtlasWidth) * static_cast<size_t>(height), 0);
-  for (const Bitmap& b : bitmaps) {
-    for (int row = 0; row < b.h; ++row)
-      std::copy_n(b.pixels + row * b.w, b.w,
-                  atlas->mPixels.begin() + (b.y + row) * kAtlasWidth + b.x);
-    stbtt_FreeSDF(b.pixels, nullptr);
-  }
+  atlas->mGlyphs.resize(glyphs);
   for (Glyph& g : atlas->mGlyphs) {
-    g.uvMin = {g.uvMin.x / kAtlasWidth, g.uvMin.y / static_cast<float>(height)};
-    g.uvMax = {g.uvMax.x / kAtlasWidth, g.uvMax.y / static_cast<float>(height)};
+    r.U32(g.codepoint);
+    r.I32(g.index);
+    r.F32(g.advance);
+    r.F32(g.box.x);
+    r.F32(g.box.y);
+    r.F32(g.box.width);
+    r.F32(g.box.height);
+    r.F32(g.uvMin.x);
+    r.F32(g.uvMin.y);
+    r.F32(g.uvMax.x);
+    r.F32(g.uvMax.y);
   }
-  std::sort(atlas->mGlyphs.begin(), atlas->mGlyphs.end(),
-            [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
-  for (size_t i = 0; i < atlas->mGlyphs.size(); ++i)
-    if (atlas->mGlyphs[i].codepoint == '?') atlas->mFallback = i;
+  r.U32(kerns);
+  if (!r.ok() || kerns > r.left() / 12) {
+    error = "the baked font atlas is cut short in its kerning";
+    return nullptr;
+  }
+  atlas->mKerns.resize(kerns);
+  for (Kern& k : atlas->mKerns) {
+    r.I32(k.left);
+    r.I32(k.right);
+    r.F32(k.value);
+  }
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (!r.ok() || width == 0 || height == 0 || r.left() != pixels) {
+    error = "the baked font atlas's pixels do not match its size";
+    return nullptr;
+  }
+  atlas->mWidth = static_cast<int>(width);
+  atlas->mHeight = static_cast<int>(height);
+  // Rows are stored as differences from the pixel to the left.
+  atlas->mPixels.assign(r.here(), r.here() + pixels);
+  for (size_t row = 0; row < height; ++row) {
+    uint8_t left = 0;
+    for (size_t x = 0; x < width; ++x) {
+      uint8_t& p = atlas->mPixels[row * width + x];
+      p = static_cast<uint8_t>(p + left);
+      left = p;
+    }
+  }
+  const auto fallback = std::find_if(atlas->mGlyphs.begin(), atlas->mGlyphs.end(),
+                                     [](const Glyph& g) { return g.codepoint == '?'; });
+  atlas->mFallback =
+      fallback == atlas->mGlyphs.end() ? 0 : static_cast<size_t>(fallback - atlas->mGlyphs.begin());
   return atlas;
 }
 
@@ -123,11 +137,8 @@ const FontAtlas* FontAtlas::Default() {
   if (!tried) {
     tried = true;
     std::string error;
-    font = Build(INNERLINE_FONT_FILE, error);
-    if (!font)
-      Debug::LogError("UI: the font " + error +
-                      " (it comes from the fonts-quicksand package; scripts/setup installs it); "
-                      "texts are not drawn");
+    font = FromBaked(kBakedUiFont, kBakedUiFontSize, error);
+    if (!font) Debug::LogError("UI: the game's font: " + error + "; texts are not drawn");
   }
   return font.get();
 }
@@ -140,8 +151,12 @@ const FontAtlas::Glyph& FontAtlas::Find(uint32_t codepoint) const {
 }
 
 float FontAtlas::Kerning(const Glyph& left, const Glyph& right) const {
-  return static_cast<float>(stbtt_GetGlyphKernAdvance(&mFace->info, left.index, right.index)) *
-         mFace->scale;
+  const auto it = std::lower_bound(mKerns.begin(), mKerns.end(), std::pair(left.index, right.index),
+                                   [](const Kern& k, const std::pair<int, int>& pair) {
+                                     return std::pair(k.left, k.right) < pair;
+                                   });
+  if (it != mKerns.end() && it->left == left.index && it->right == right.index) return it->value;
+  return 0.0f;
 }
 
 // ---- UTF-8 and layout -----------------------------------------------------------------------

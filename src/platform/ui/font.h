@@ -1,6 +1,7 @@
-// The UI's font: a signed-distance-field atlas of one TrueType face, built once with
-// stb_truetype, and the layout of UTF-8 text into glyph quads. Distances let one atlas draw
-// crisp edges at every size and scale: the shader turns distance into coverage per pixel.
+// The UI's font: a signed-distance-field atlas of one TrueType face, baked at build time with
+// stb_truetype (tools/font_atlas/bake_font_atlas.cpp) into the program, and the layout of UTF-8
+// text into glyph quads. Distances let one atlas draw crisp edges at every size and scale: the
+// shader turns distance into coverage per pixel.
 #pragma once
 
 #include <cstdint>
@@ -47,10 +48,10 @@ class FontAtlas {
     Vector2 uvMin, uvMax;
   };
 
-  /// Builds the atlas of the font file at `path`. On failure returns nullptr and sets `error`.
-  static std::unique_ptr<FontAtlas> Build(const std::filesystem::path& path, std::string& error);
-  /// The game's font (the Quicksand Bold face the build names), built on first use and kept
-  /// for the program's life; nullptr after one logged "UI:" error when it cannot be read.
+  /// Reads an atlas as the baking tool writes it. On failure returns nullptr and sets `error`.
+  static std::unique_ptr<FontAtlas> FromBaked(const uint8_t* data, size_t size, std::string& error);
+  /// The game's font (the Quicksand Bold face the build bakes), read on first use and kept for
+  /// the program's life; nullptr after one logged "UI:" error when it cannot be read.
   static const FontAtlas* Default();
 
   FontAtlas(const FontAtlas&) = delete;
@@ -73,13 +74,17 @@ class FontAtlas {
 
  private:
   FontAtlas();
-  struct Face;
+  /// The extra advance of one ordered pair of glyphs (face indexes), atlas pixels.
+  struct Kern {
+    int left = 0, right = 0;
+    float value = 0.0f;
+  };
 
-  std::unique_ptr<Face> mFace;  // the font file and stb's view of it, for kerning
   int mWidth = 0, mHeight = 0;
   std::vector<uint8_t> mPixels;
   float mAscent = 0.0f, mDescent = 0.0f, mLineGap = 0.0f;
   std::vector<Glyph> mGlyphs;  // sorted by codepoint
+  std::vector<Kern> mKerns;    // sorted by (left, right); pairs without kerning left out
   size_t mFallback = 0;
 };
 

@@ -50,6 +50,15 @@ class DragHandler {
 class SubmitHandler {
  public:
   virtual ~SubmitHandler() = default;
-  /// The gamepad's A (or Return) was pressed while this object had the focus.
+  /// Return, Space or the gamepad's A was pressed while this object had the focus.
   virtual void OnSubmit() = 0;
+};
+
+/// A list that the keys browse (a carousel): Left and Right, and the gamepad's D-pad and
+/// shoulders, step through it wherever the focus is on its screen.
+class BrowseHandler {
+ public:
+  virtual ~BrowseHandler() = default;
+  /// Step `step` elements on (negative: back).
+  virtual void OnBrowse(int step) = 0;
 };

@@ -1,6 +1,6 @@
-// Selectable widgets: the shared base (interactable, state tints on a target graphic, focus for
-// the gamepad), Button (click and pointer-down events, a command by name) and Toggle (on/off
-// with a checkmark child, two-way bound to a bool property through its setter).
+// Selectable widgets: the shared base (interactable, state tints on a target graphic, the first
+// focus of the keyboard and the gamepad), Button (click and pointer-down events, a command by name)
+// and Toggle (on/off with a checkmark child, two-way bound to a bool property through its setter).
 #pragma once
 
 #include <string>
@@ -26,7 +26,8 @@ class Selectable : public Component,
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   /// The graphic tinted; empty: the Image or Text on this object.
   Graphic* targetGraphic = nullptr;
-  /// The gamepad's A presses the topmost auto-focus selectable that can be pressed.
+  /// The widget the keyboard's and the gamepad's focus starts on when its screen comes up
+  /// (UiFocus); a screen without one takes no keys.
   bool autoFocus = false;
   /// Binding path of a bool property that sets `interactable`; empty: none.
   std::string bindInteractable;

@@ -11,6 +11,5 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STB_TRUETYPE_IMPLEMENTATION
 #include "platform/ui/stb.h"
 #pragma GCC diagnostic pop

@@ -1,5 +1,5 @@
-// The stb image decoder and TrueType rasteriser, as the UI uses them (implementation in stb.cpp).
+// The stb image decoder, as the UI uses it (implementation in stb.cpp). The TrueType rasteriser
+// runs only at build time, in tools/font_atlas.
 #pragma once
 
 #include <stb/stb_image.h>
-#include <stb/stb_truetype.h>

@@ -50,7 +50,7 @@ void UiInput::Process(const InputState& input, int screenWidth, int screenHeight
       if (t.fingerId == p.fingerId) return false;
     return true;
   });
-  Submit(input);
+  mSubmitKey = mFocus.Process(input, mCanvases);
 }
 
 bool UiInput::LocateTap(const std::string& path, int screenWidth, int screenHeight, Vector2& out,
@@ -187,30 +187,5 @@ void UiInput::Up(Pointer& p, const Touch& t, bool cancelled) {
     ForEachHandler<DragHandler>(*pointer.dragObject, [&](DragHandler& h) {
       h.OnEndDrag(EventFor(t, pointer.pressPosition, pointer.dragObject));
     });
-  }
-}
-
-// The gamepad's A (or Return) presses the topmost auto-focus selectable that is interactable.
-void UiInput::Submit(const InputState& input) {
-  mSubmitKey = KeyCode::None;
-  KeyCode key = KeyCode::None;
-  for (KeyCode k : {KeyCode::JoystickButton0, KeyCode::Return})
-    if (input.GetKeyDown(k) && !input.IsKeyClaimed(k)) key = k;
-  if (key == KeyCode::None) return;
-  for (auto c = mCanvases.rbegin(); c != mCanvases.rend(); ++c) {
-    const auto& nodes = (*c)->nodes();
-    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
-      if (!n->interactable) continue;
-      Selectable* s = nullptr;
-      ForEachHandler<SubmitHandler>(*n->object, [&](SubmitHandler& h) {
-        if (auto* sel = dynamic_cast<Selectable*>(&h);
-            sel && !s && sel->autoFocus && sel->IsInteractable())
-          s = sel;
-      });
-      if (!s) continue;
-      mSubmitKey = key;
-      s->OnSubmit();
-      return;
-    }
   }
 }

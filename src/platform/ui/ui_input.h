@@ -1,6 +1,7 @@
-// UiInput: turns the frame's touches (a mouse button is one) and the gamepad's A into UI
-// events before the frame's updates. A touch that goes down on a raycast target is claimed by
-// the UI for its whole life, so gameplay ignores it; one that goes down elsewhere is the game's.
+// UiInput: turns the frame's touches (a mouse button is one) into UI events before the frame's
+// updates, and the keys and the gamepad's buttons into moves and presses of the focus (UiFocus). A
+// touch that goes down on a raycast target is claimed by the UI for its whole life, so gameplay
+// ignores it; one that goes down elsewhere is the game's.
 //
 // Per touch: down on the topmost hit element (pointer down to the first handler up its parents),
 // up (pointer up to the same object), click when it goes up over the click handler it went down
@@ -16,6 +17,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_router.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/ui_focus.h"
 
 class Canvas;
 struct UiNode;
@@ -37,8 +39,11 @@ class UiInput : public InputHandler {
 
   /// Whether the UI owns this touch (it went down on a UI element).
   bool TouchClaimed(int fingerId) const;
-  /// The key (the gamepad's A or Return) that pressed a focused widget this frame, or None.
+  /// The key (Return, Space or the gamepad's A) that pressed a focused widget this frame, or
+  /// None.
   KeyCode submitKey() const { return mSubmitKey; }
+  /// The keyboard's and the gamepad's focus.
+  const UiFocus& focus() const { return mFocus; }
 
   /// Where a tap on the UI object at `path` ("Canvas/Screen/Button", names from the canvas's
   /// root object down) goes: the centre of its rectangle, in screen pixels, after laying the
@@ -70,12 +75,12 @@ class UiInput : public InputHandler {
   void Down(const Touch& touch);
   void Move(Pointer& p, const Touch& touch);
   void Up(Pointer& p, const Touch& touch, bool cancelled);
-  void Submit(const InputState& input);
   Pointer* Find(int fingerId);
 
   std::vector<Canvas*> mCanvases;  // scratch, drawing order
   std::vector<Pointer> mPointers;
   KeyCode mSubmitKey = KeyCode::None;
+  UiFocus mFocus;
 };
 
 /// The first object from `object` up through its parents with a component of handler kind H,

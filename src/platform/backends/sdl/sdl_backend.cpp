@@ -4,10 +4,13 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "platform/backends/web/web.h"
 #include "platform/core/app_pause.h"
 #include "platform/core/frame_clock.h"
+#include "platform/core/frame_pacer.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -38,9 +41,14 @@ struct SdlBackend::Impl {
   int windowWidth = 1, windowHeight = 1;
   PixelRect column;  // the main camera's column of the drawable: what the game sees as Screen
   FrameClock clock{0.0f, 0.0};
+  FramePacer pacer{true, 0.0};
+  bool paced = false;                 // frames are capped at the display's refresh rate
+  double refreshPeriod = 1.0 / 60.0;  // seconds per refresh of the window's display
   ApplicationPause* pause = nullptr;  // non-owning; the engine's
   bool watching = false;              // WatchLifecycle is installed
   bool mouseDown = false;
+  bool placed = false;     // the window has been placed and shown (or needs no placing)
+  DesktopRect normalRect;  // its last size and place while neither fullscreen nor maximised
   std::array<SDL_FingerID, kMaxFingers> fingers{};  // SDL finger of each game finger slot
   std::array<bool, kMaxFingers> fingerUsed{};
 
@@ -50,6 +58,9 @@ struct SdlBackend::Impl {
   void ReleaseInput(InputState& input);
   void UpdateSize();
   void UpdateColumn();
+  void UpdateRefreshPeriod();
+  void FollowNormalRect();
+  WindowFrame Frame() const;
   Vector2 WindowToScreen(float x, float y) const;
   int FingerSlot(SDL_FingerID id, bool claim);
   void OpenFirstController();
@@ -135,6 +146,30 @@ void SdlBackend::Impl::UpdateColumn() {
   Screen::SetSize(column.width, column.height);
 }
 
+void SdlBackend::Impl::UpdateRefreshPeriod() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const bool known =
+      display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
+  refreshPeriod = 1.0 / (known ? mode.refresh_rate : 60);
+}
+
+// Remembers the window's own size and place; a fullscreen or maximised window keeps the last.
+void SdlBackend::Impl::FollowNormalRect() {
+  const Uint32 flags = SDL_GetWindowFlags(window);
+  if (flags &
+      (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))
+    return;
+  SDL_GetWindowPosition(window, &normalRect.x, &normalRect.y);
+  SDL_GetWindowSize(window, &normalRect.width, &normalRect.height);
+}
+
+WindowFrame SdlBackend::Impl::Frame() const {
+  WindowFrame f;
+  if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) f = {};
+  return f;
+}
+
 // Window coordinates (points, origin top left) to the game's screen pixels: the column's, with
 // the origin at its bottom left (outside the column they run past its edges).
 Vector2 SdlBackend::Impl::WindowToScreen(float x, float y) const {
@@ -171,36 +206,86 @@ void SdlBackend::Impl::OpenFirstController() {
   }
 }
 
-void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, InputState& input) {
-  if (key.repeat) return;
-  KeyCode code = KeyCode::None;
-  switch (key.keysym.sym) {
+namespace {
+
+KeyCode KeyOf(SDL_Keycode sym) {
+  switch (sym) {
     case SDLK_SPACE:
-      code = KeyCode::Space;
-      break;
+      return KeyCode::Space;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-      code = KeyCode::Escape;
-      break;  // the phone's back key
+    case SDLK_AC_BACK:  // the phone's back key
+      return KeyCode::Escape;
     case SDLK_RETURN:
-      code = KeyCode::Return;
-      break;
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
     case SDLK_BACKSPACE:
-      code = KeyCode::Backspace;
-      break;
-    case SDLK_F11:
-      if (key.type == SDL_KEYDOWN) {
-        const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      }
-      return;
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
     default:
-      return;
+      return KeyCode::None;
   }
-  if (key.type == SDL_KEYDOWN)
+}
+
+// The game controller's buttons as the game's keys: A presses, B is the back key, the D-pad
+// moves like the arrow keys, the shoulders browse.
+KeyCode ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::JoystickButton0;
+    case SDL_CONTROLLER_BUTTON_B:
+      return KeyCode::Escape;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return KeyCode::UpArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return KeyCode::DownArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return KeyCode::LeftArrow;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return KeyCode::RightArrow;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return KeyCode::JoystickButton4;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return KeyCode::JoystickButton5;
+    default:
+      return KeyCode::None;
+  }
+}
+
+}  // namespace
+
+void SdlBackend::Impl::HandleKey(const SDL_KeyboardEvent& key, InputState& input) {
+  if (key.keysym.sym == SDLK_F11) {
+    if (key.type == SDL_KEYDOWN && !key.repeat) {
+      const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+      SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    return;
+  }
+  const KeyCode code = KeyOf(key.keysym.sym);
+  // A held key repeats only as a move of the focus; everything else takes one press per press.
+  const bool moves = code == KeyCode::UpArrow || code == KeyCode::DownArrow ||
+                     code == KeyCode::LeftArrow || code == KeyCode::RightArrow ||
+                     code == KeyCode::Tab;
+  if (code == KeyCode::None || (key.repeat && !(moves && key.type == SDL_KEYDOWN))) return;
+  if (key.type == SDL_KEYDOWN) {
+    if (key.repeat) input.KeyUp(code);  // a repeat is one more press
     input.KeyDown(code);
-  else
+  } else {
     input.KeyUp(code);
+  }
 }
 
 // The one place SDL events become the game's input; a long switch by nature.
@@ -220,7 +305,9 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
                                                    static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
-      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      input.PointerMoved();
+      if (!mouseDown) break;
       if (e.motion.xrel == 0 && e.motion.yrel == 0) break;  // a held mouse stays stationary
       input.TouchMove(kMouseFinger, WindowToScreen(static_cast<float>(e.motion.x),
                                                    static_cast<float>(e.motion.y)));
@@ -263,20 +350,21 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
       if (controller && e.cdevice.which == controllerId) {
         SDL_GameControllerClose(controller);
         controller = nullptr;
-        input.KeyUp(KeyCode::JoystickButton0);
+        for (Uint8 b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+          if (const KeyCode code = ButtonOf(b); code != KeyCode::None) input.KeyUp(code);
         OpenFirstController();
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      if (!controller || e.cbutton.which != controllerId ||
-          e.cbutton.button != SDL_CONTROLLER_BUTTON_A)
-        break;
+    case SDL_CONTROLLERBUTTONUP: {
+      const KeyCode code = ButtonOf(e.cbutton.button);
+      if (!controller || e.cbutton.which != controllerId || code == KeyCode::None) break;
       if (e.type == SDL_CONTROLLERBUTTONDOWN)
-        input.KeyDown(KeyCode::JoystickButton0);
+        input.KeyDown(code);
       else
-        input.KeyUp(KeyCode::JoystickButton0);
+        input.KeyUp(code);
       break;
+    }
 
     // Losing focus lets go of everything, so no key or touch stays held while away.
     case SDL_WINDOWEVENT:
@@ -284,7 +372,11 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
         ReleaseInput(input);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         UpdateSize();
+      } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+        UpdateRefreshPeriod();
       }
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        FollowNormalRect();
       break;
     case SDL_APP_WILLENTERBACKGROUND:
       ReleaseInput(input);
@@ -330,6 +422,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const bool placing = config.placeWindow && !config.offscreen;
+  if (placing) flags |= SDL_WINDOW_HIDDEN;
   impl->window =
       SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        std::max(1, config.width), std::max(1, config.height), flags);
@@ -343,13 +437,25 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
     return nullptr;
   }
   SDL_GL_MakeCurrent(impl->window, impl->context);
-  SDL_GL_SetSwapInterval(config.vsync && config.fixedDt <= 0.0f ? 1 : 0);
+  // A repeatable run (--dt) and the offscreen driver draw as fast as they can; a player's window
+  // shows one frame per refresh: by vsync when the driver keeps to it, else by sleeping. The
+  // browser paces its own frames.
+  const bool realTime = config.fixedDt <= 0.0f && !config.offscreen;
+  const bool vsync = config.vsync && realTime && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
+#ifndef __EMSCRIPTEN__
+  impl->paced = realTime;
+#endif
+  impl->pacer = FramePacer(vsync, Impl::Now());
+  impl->UpdateRefreshPeriod();
   impl->renderer = std::make_unique<GlRenderer>();
   impl->UpdateSize();
   impl->OpenFirstController();
   impl->clock = FrameClock(config.fixedDt, Impl::Now());
   SDL_AddEventWatch(&Impl::WatchLifecycle, impl.get());
   impl->watching = true;
+  impl->placed = !placing;
+  impl->FollowNormalRect();
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -362,6 +468,7 @@ void SdlBackend::AttachApplicationPause(ApplicationPause& pause) {
 }
 
 bool SdlBackend::PollEvents(InputState& input, int frame) {
+  if (!mImpl->placed) PlaceWindow(std::nullopt);
   bool keepGoing = true;
   SDL_Event e;
   const bool scripted = static_cast<bool>(mImpl->config.scriptedHold);
@@ -393,7 +500,10 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
 }
 
 float SdlBackend::FrameTime() {
-  if (mPause && mPause->TakeResumed()) mImpl->clock.Resume();
+  if (mPause && mPause->TakeResumed()) {
+    mImpl->clock.Resume();
+    mImpl->pacer.Restart(Impl::Now());
+  }
   return mImpl->clock.Next(Impl::Now());
 }
 
@@ -404,6 +514,9 @@ void SdlBackend::Render(Engine& engine) {
 void SdlBackend::Present() {
   mImpl->renderer->BlitToWindow(mImpl->drawableWidth, mImpl->drawableHeight);
   SDL_GL_SwapWindow(mImpl->window);
+  if (!mImpl->paced) return;
+  const double sleep = mImpl->pacer.AfterPresent(Impl::Now(), mImpl->refreshPeriod);
+  if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
 bool SdlBackend::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
@@ -438,6 +551,60 @@ int SdlBackend::drawableWidth() const {
 }
 int SdlBackend::drawableHeight() const {
   return mImpl->drawableHeight;
+}
+
+// ---- Window placement -----------------------------------------------------------------------
+
+void SdlBackend::PlaceWindow(const std::optional<WindowPlacement>& saved) {
+  Impl& impl = *mImpl;
+  if (impl.placed) return;
+  impl.placed = true;
+#ifndef __EMSCRIPTEN__
+  SDL_Window* window = impl.window;
+  std::vector<DesktopRect> displays;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+      displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  // The frame is known once the window manager has framed the window; until then a guess of
+  // none, corrected below once it is shown.
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  const DesktopRect usable = static_cast<size_t>(display) < displays.size()
+                                 ? displays[static_cast<size_t>(display)]
+                                 : DesktopRect{0, 0, impl.config.width, impl.config.height};
+  WindowPlacement place{LargestPortraitWindow(usable, impl.Frame()), false};
+  bool restored = false;
+  if (saved) {
+    if (const auto kept = RestoredPlacement(*saved, displays, impl.Frame())) {
+      place = *kept;
+      restored = true;
+    }
+  }
+  SDL_SetWindowSize(window, place.rect.width, place.rect.height);
+  SDL_SetWindowPosition(window, place.rect.x, place.rect.y);
+  SDL_ShowWindow(window);
+  // Framed now: a window opened at the display's size is made to fit with its frame.
+  const WindowFrame frame = impl.Frame();
+  if (!restored && (frame.top > 0 || frame.bottom > 0)) {
+    const DesktopRect fit = LargestPortraitWindow(usable, frame);
+    SDL_SetWindowSize(window, fit.width, fit.height);
+    SDL_SetWindowPosition(window, fit.x, fit.y);
+  }
+  impl.FollowNormalRect();
+  if (place.fullscreen || impl.config.fullscreen)
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  impl.UpdateSize();
+  impl.UpdateRefreshPeriod();
+#else
+  (void)saved;
+#endif
+}
+
+std::optional<WindowPlacement> SdlBackend::CurrentPlacement() const {
+  if (!mImpl->config.placeWindow || mImpl->config.offscreen || !mImpl->placed) return std::nullopt;
+  const bool full = SDL_GetWindowFlags(mImpl->window) & SDL_WINDOW_FULLSCREEN;
+  return WindowPlacement{mImpl->normalRect, full};
 }
 
 // ---- Host ----------------------------------------------------------------------------------

@@ -19,6 +19,10 @@ struct SdlBackendConfig {
   int width = 540;  // window size in screen points; portrait like the phones the game is for
   int height = 960;
   bool fullscreen = false;
+  /// A player's window: it opens hidden until PlaceWindow shows it where it was or at the
+  /// largest portrait size its display takes (width and height are only its first size), and
+  /// its placement is followed for CurrentPlacement.
+  bool placeWindow = false;
   bool resizable = true;
   bool vsync = true;
   /// SDL's offscreen video driver: a real GL context without any display, for screenshots and
@@ -55,6 +59,8 @@ class SdlBackend : public Backend {
   /// system's browser. In the browser a page cannot hide itself, so that is only logged; web
   /// addresses open in a new tab.
   std::unique_ptr<HostSystem> CreateHost(Log& log) override;
+  void PlaceWindow(const std::optional<WindowPlacement>& saved) override;
+  std::optional<WindowPlacement> CurrentPlacement() const override;
 
   /// The last drawn picture, RGBA rows from the top.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
