@@ -12,10 +12,10 @@
 
 #include "app/game_types.h"
 #include "gameplay/player.h"
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/engine.h"
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_renderer.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class Level3Frames {
     config.fixedDt = kDt;
     config.scriptedHold = [](int) { return false; };
     mBackend = SdlBackend::Create(config, mError);
-    if (mBackend) mEngine.SetRenderCallback([this] { mBackend->Render(mEngine); });
+    if (mBackend) mEngine.SetRenderCallback([this] { mBackend->Render(mEngine.drawContext()); });
     Restart();
   }
 

@@ -7,10 +7,10 @@
 #include <random>
 
 #include "app/game_types.h"
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/backends/sdl/sdl_backend.h"
 #include "platform/engine.h"
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render.h"
 #include "platform/render/render_queue.h"
 #include "walls/wall_builder.h"
@@ -103,10 +103,10 @@ void BM_RenderSubmission(benchmark::State& state) {
     return;
   }
   scene.backend()->MakeCurrent();
-  scene.backend()->Render(scene.engine());  // uploads the meshes once
+  scene.backend()->Render(scene.engine().drawContext());  // uploads the meshes once
   glFinish();
   for (auto _ : state) {
-    scene.backend()->Render(scene.engine());
+    scene.backend()->Render(scene.engine().drawContext());
     state.PauseTiming();
     glFinish();  // the driver's rasterising is not submission time
     state.ResumeTiming();

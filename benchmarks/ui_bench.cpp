@@ -17,9 +17,9 @@
 #include "platform/ui/draw_list.h"
 #include "platform/ui/ui_input.h"
 #ifdef INNERLINE_HAVE_SDL
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/backends/sdl/sdl_backend.h"
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_renderer.h"
 #endif
 
 namespace {
@@ -159,13 +159,13 @@ void BM_UiFrameOnGl(benchmark::State& state) {
   s.backend()->MakeCurrent();
   for (int i = 0; i < 10; ++i) {
     s.Input();
-    s.backend()->Render(s.engine());
+    s.backend()->Render(s.engine().drawContext());
   }
   glFinish();
   const uint64_t before = AllocationCount();
   for (auto _ : state) {
     s.Input();
-    s.backend()->Render(s.engine());
+    s.backend()->Render(s.engine().drawContext());
     state.PauseTiming();
     glFinish();  // the driver's rasterising is not submission time
     state.ResumeTiming();
@@ -191,7 +191,7 @@ void BM_UiFrameOnGlWithoutCanvas(benchmark::State& state) {
   glFinish();
   for (auto _ : state) {
     s.Input();
-    s.backend()->Render(s.engine());
+    s.backend()->Render(s.engine().drawContext());
     state.PauseTiming();
     glFinish();
     state.ResumeTiming();

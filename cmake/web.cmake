@@ -35,6 +35,13 @@ innerline_web_find_package(box2d)
 # Only the SDL backend links SDL2 (as SDL2::SDL2, which SDL2Config also defines for the static
 # library); finding it here makes sure a later find_package(SDL2) gets the cached build.
 innerline_web_find_package(SDL2)
+# zlib (level links): FindZLIB, which must find the web prefix's build, not the host's.
+find_package(ZLIB REQUIRED)
+cmake_path(IS_PREFIX INNERLINE_WEB_DEPS "${ZLIB_INCLUDE_DIR}" NORMALIZE _innerline_in_prefix)
+if(NOT _innerline_in_prefix)
+  message(FATAL_ERROR "zlib was found in ${ZLIB_INCLUDE_DIR}, outside ${INNERLINE_WEB_DEPS}: "
+                      "run scripts/setup-web")
+endif()
 
 # Assets are preloaded into the virtual file system at /assets (see innerline_web_game).
 set(INNERLINE_ASSETS_DIR "/assets")
@@ -90,6 +97,7 @@ function(innerline_web_game target)
   )
   file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")
   set(_depends "${_shell}" "${_storage}" "${_audio}" "${_INNERLINE_WEB_FILES}finish.py" "${_INNERLINE_WEB_FILES}sw.js"
+               "${CMAKE_SOURCE_DIR}/VERSION"
                "${_INNERLINE_WEB_FILES}innerline.webmanifest" ${_icons})
   # The UI font is baked into the program (src/platform/ui/CMakeLists.txt): no font file.
   if(EXISTS "${CMAKE_SOURCE_DIR}/assets")

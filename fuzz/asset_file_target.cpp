@@ -10,6 +10,7 @@
 #include "app/game_types.h"
 #include "fuzz_targets.h"
 #include "platform/core/log.h"
+#include "platform/engine_types.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/fields.h"
 #include "scratch_folder.h"

@@ -19,6 +19,8 @@ int FuzzStoreFile(const uint8_t* data, size_t size);
 int FuzzCommandLine(const uint8_t* data, size_t size);
 /// A script for --input.
 int FuzzInputScript(const uint8_t* data, size_t size);
+/// A level link, decoded and, when accepted, encoded and decoded again.
+int FuzzLevelLink(const uint8_t* data, size_t size);
 
 /// Stops the program with `what` on stderr: the input made the code break a promise.
 [[noreturn]] void FuzzFailure(const char* target, const char* what);

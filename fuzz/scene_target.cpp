@@ -1,16 +1,22 @@
 // Scene files from hostile or careless hands: the loader builds them with the game's types over
 // the shipped assets, and a scene that loads runs a few frames (Awake, Start, physics, Update)
-// with a press of Space.
+// with a press of Space, then every ball in it dies and the frames run on, so what the scene's
+// components instantiate in play (death pieces, a goal's sparks, background tiles) is built and
+// stepped too. The scene never holds more collision shapes than the limit allows.
 // One engine serves every input; between inputs every scene and surviving object is destroyed
 // and the clock reset, so each input starts from the same empty engine.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/game_types.h"
 #include "fuzz_targets.h"
+#include "gameplay/player.h"
 #include "platform/engine.h"
+#include "platform/scene/limits.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -20,6 +26,8 @@ namespace {
 constexpr int kFrames = 12;
 constexpr int kPressFrame = 4;
 constexpr int kReleaseFrame = 8;
+// Frames after the deaths: the pieces fly apart through the physics and settle their contacts.
+constexpr int kFramesAfterDeath = 20;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 struct SceneRig {
@@ -50,6 +58,32 @@ struct SceneRig {
   }
 };
 
+/// Every ball of the loaded scenes, dead or alive.
+std::vector<Player*> Balls(Engine& engine) {
+  std::vector<Player*> balls;
+  for (Scene* scene : engine.scenes().loadedScenes())
+    for (GameObject* root : scene->GetRootGameObjects())
+      root->GetComponentsInChildren<Player>(balls, /*includeInactive=*/true);
+  return balls;
+}
+
+/// Collision shapes the objects of each loaded scene were built with, the most of any scene.
+int MostShapesInAScene(Engine& engine) {
+  int most = 0;
+  for (Scene* scene : engine.scenes().loadedScenes()) {
+    int shapes = 0;
+    std::vector<GameObject*> stack = scene->GetRootGameObjects();
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      shapes += g->loadedShapes();
+      for (int i = 0; i < g->childCount(); ++i) stack.push_back(g->GetChild(i));
+    }
+    most = std::max(most, shapes);
+  }
+  return most;
+}
+
 }  // namespace
 
 int FuzzSceneFile(const uint8_t* data, size_t size) {
@@ -75,6 +109,13 @@ int FuzzSceneFile(const uint8_t* data, size_t size) {
       if (frame == kReleaseFrame) input.KeyUp(KeyCode::Space);
       rig.engine.Frame(kFrameSeconds);
     }
+    for (Player* ball : Balls(rig.engine)) ball->Die();
+    for (int frame = 0; frame < kFramesAfterDeath; ++frame) {
+      input.BeginFrame();
+      rig.engine.Frame(kFrameSeconds);
+    }
+    if (MostShapesInAScene(rig.engine) > kMaxShapesPerScene)
+      FuzzFailure("scene", "a scene holds more collision shapes than the limit in play");
   }
   rig.Reset();
   return 0;

@@ -5,6 +5,7 @@ set(INNERLINE_FUZZ_TARGET_SOURCES
   ${CMAKE_SOURCE_DIR}/fuzz/command_line_target.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/fuzz_failure.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/input_script_target.cpp
+  ${CMAKE_SOURCE_DIR}/fuzz/level_link_target.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/scene_target.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/scratch_folder.cpp
   ${CMAKE_SOURCE_DIR}/fuzz/store_target.cpp

@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import human_play  # noqa: E402
 import png_small  # noqa: E402
 from make_levels import CHAPTERS, FIRST_EDITION, plan  # noqa: E402
-from solve_level import Level, solve_and_measure  # noqa: E402
+from solve_level import solve_and_measure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
@@ -86,13 +86,44 @@ def content_key(path):
     return h.hexdigest()
 
 
+class Trace:
+    """One headless run of a level at 60 Hz: the ball per frame up to the first outcome."""
+
+    def __init__(self, binary, number, holds, frames):
+        cmd = [binary, "--headless", "--level", str(number), "--trace", "-", "--events", "-",
+               "--hold", ",".join(str(h) for h in holds), "--frames", str(frames)]
+        out = subprocess.run(cmd, capture_output=True, text=True, check=False).stdout
+        self.frames = {}  # frame -> (wall or None, wallPosition or None, x, y)
+        self.outcome, self.outcome_frame = "running", None
+        # An outcome event comes before the trace line of its frame; the run ends there (with
+        # --frames a win goes on into the next level).
+        for line in out.splitlines():
+            if line.startswith('{"frame"'):
+                t = json.loads(line)
+                self.frames[t["frame"]] = (t["wall"], t["wallPosition"], t["x"], t["y"])
+                if self.outcome != "running":
+                    self.outcome_frame = t["frame"]
+                    break
+            elif line.startswith('{"event":"level_'):
+                event = json.loads(line)["event"]
+                if event in ("level_complete", "level_fail") and self.outcome == "running":
+                    self.outcome = "win" if event == "level_complete" else "dead"
+
+    def landing_after(self, frame):
+        """(frame, wall, wallPosition) of the first frame after `frame` on a wall, or None."""
+        for g in range(frame + 1, max(self.frames, default=0) + 1):
+            s = self.frames.get(g)
+            if s and s[0] is not None:
+                return g, s[0], s[1]
+        return None
+
+
 def job(args):
     binary, number, known = args
     report = solve_and_measure(binary, ["--level", str(number)], Fraction(1, 60), known=known)
     if report["won"]:
-        level = Level(binary, ["--level", str(number)], Fraction(1, 60))
         holds = [int(h) for h in report["schedule"].split(",")]
-        run = level.run(holds, holds[-1] + 1200)
+        run = Trace(binary, number, holds, holds[-1] + 1200)
         report["seconds"] = round(run.outcome_frame / 60.0, 2) if run.outcome == "win" else None
         # Every press held for LONG_TAP_FRAMES: a finger still down at a landing must not lose.
         taps = ",".join("%d-%d" % (h, h + LONG_TAP_FRAMES - 1) for h in holds)
@@ -174,7 +205,7 @@ def late_walls(binary, number, path, report):
         return []
     walls = wall_heights(path)
     holds = [int(h) for h in report["schedule"].split(",")]
-    run = Level(binary, ["--level", str(number)], Fraction(1, 60)).run(holds, holds[-1] + 240)
+    run = Trace(binary, number, holds, holds[-1] + 240)
     late = []
     for h in holds:
         # The wall the jump lands on first (a bouncing wall throws the ball on by itself: the

@@ -3,8 +3,9 @@
 
 In the page's folder it
   - copies the web app manifest and the game's icons (icons/innerline-*.png, drawn by the game);
-  - writes the build information into the page: the content hash of the build and the decoded
-    size of the script, the .wasm and the .data, which the page's progress bar counts against;
+  - writes the build information into the page: the content hash of the build, the version
+    (VERSION) and the decoded size of the script, the .wasm and the .data, which the page's
+    progress bar counts against;
   - writes sw.js, the service worker, with the hash as its cache name and the files to cache;
   - writes gzip (.gz) and Brotli (.br) copies of the page, script, .wasm and .data for servers
     that send them with Content-Encoding (scripts/serve-web; docs/web.md for other hosts).
@@ -100,7 +101,13 @@ def main():
 
     # The page learns the hash and the sizes; the worker caches what an offline visit needs
     # (the 512 px icon only matters when installing, which needs the network anyway).
-    info = {"hash": build_hash, "files": {n: (out / n).stat().st_size for n in game_files}}
+    # VERSION sits at the top of the repository this script belongs to (the tests run it on a
+    # copy of web/ elsewhere).
+    version_file = Path(__file__).resolve().parent.parent / "VERSION"
+    if not version_file.is_file():
+        fail(f"no {version_file}")
+    info = {"hash": build_hash, "version": version_file.read_text().split()[0],
+            "files": {n: (out / n).stat().st_size for n in game_files}}
     html = BUILD_MARKER.sub(lambda _: "/*@INNERLINE_BUILD@*/" + json.dumps(info, sort_keys=True) + ";", html)
     write_if_changed(page, html.encode("utf-8"))
     cached = [page.name, MANIFEST] + [f"{n}?v={build_hash}" for n in game_files] + icons[:2]

@@ -1,5 +1,6 @@
 #include "app/assets_location.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -25,8 +26,12 @@ std::optional<std::filesystem::path> FindAssetsDir(const AssetsSearch& search, s
     if (HasBuildList(installed)) return installed;
     looked = installed.string() + ", ";
   }
-  if (HasBuildList(search.built)) return search.built;
-  error = "no assets (build.json) in " + looked + search.built.string() +
+  if (!search.built.empty()) {
+    if (HasBuildList(search.built)) return search.built;
+    looked += search.built.string() + ", ";
+  }
+  looked.resize(looked.size() - std::min<size_t>(looked.size(), 2));
+  error = "no assets (build.json) in " + (looked.empty() ? std::string("any known place") : looked) +
           "; set INNERLINE_ASSETS to the assets folder";
   return std::nullopt;
 }
@@ -36,6 +41,8 @@ AssetsSearch ProgramAssetsSearch() {
   if (const char* dir = std::getenv("INNERLINE_ASSETS")) search.override = dir;
   search.executable = ExecutablePath();
   search.installed = INNERLINE_INSTALLED_ASSETS;
+#ifdef INNERLINE_SOURCE_ASSETS
   search.built = INNERLINE_ASSETS_DIR;
+#endif
   return search;
 }

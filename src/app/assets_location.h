@@ -11,7 +11,7 @@ struct AssetsSearch {
   std::string override;              // INNERLINE_ASSETS; empty when unset
   std::filesystem::path executable;  // the running program; empty when unknown
   std::filesystem::path installed;   // the installed folder relative to the program's folder
-  std::filesystem::path built;       // the build's own assets folder
+  std::filesystem::path built;       // the build's own assets folder; empty in packaged builds
 };
 
 /// The first folder of the search that holds build.json. An override that does not is an

@@ -9,15 +9,18 @@
 
 #include "app/assets_location.h"
 #include "app/data_folder.h"
-#include "app/game_ports.h"
 #include "app/game_status.h"
 #include "app/game_types.h"
+#include "app/headless_run.h"
 #include "app/input_script.h"
 #include "app/output_file.h"
 #include "app/overview.h"
+#include "app/shared_level.h"
 #include "app/version.h"
+#include "gameplay/level.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
+#include "screens/game_ports.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #ifdef INNERLINE_HAVE_SDL
@@ -25,7 +28,6 @@
 #endif
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
-#include "platform/audio/system_audio.h"
 #include "platform/backends/web/web.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
@@ -34,6 +36,7 @@
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
+#include "platform/system_audio.h"
 #include "platform/ui/ui_input.h"
 #include "walls/wall_dump.h"
 
@@ -61,8 +64,9 @@ void KeepPlacement(Store& store, const WindowPlacement& p) {
   store.SetInt(kWindowFullscreen, p.fullscreen ? 1 : 0);
 }
 
-// A headless run without --frames stops here if the level is still undecided.
-constexpr int kHeadlessFrameCap = 60 * 60 * 10;
+// A headless run without --frames stops after this many simulation steps (ten minutes of game
+// time) if the level is still undecided.
+constexpr int kHeadlessStepCap = 60 * 60 * 10;
 
 /// --data-dir when given; a player's own data folder for windowed play; none (memory only) for
 /// headless runs, so tests and tools never touch a player's progress.
@@ -126,8 +130,11 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
   auto hold = [o, script](int frame) {
     return o.HoldAt(frame) || (script && script->SpaceHeld(frame));
   };
-  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls)
-    return std::make_unique<HeadlessBackend>(o.dt, hold);
+  if ((o.headless && o.screenshot.empty() && o.overview.empty()) || o.dumpWalls) {
+    auto headless = std::make_unique<HeadlessBackend>(o.dt, hold);
+    if (o.dtJitter) headless->SetJitter(FrameJitter(*o.dtJitter));
+    return headless;
+  }
 #ifdef INNERLINE_HAVE_SDL
   SdlBackendConfig config;
   if (o.width > 0 && o.height > 0) {
@@ -171,22 +178,38 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   config.assetsDir = mAssetsDir;
   config.dataDir = DataDir(mOptions);
   config.registerTypes = RegisterGameTypes;
+  config.logEcho = mOptions.logLevel;
   mEngine = std::make_unique<Engine>(config);
+  mEngine->log().Info("ASSETS: reading " + mAssetsDir.string());
   // The house advert stays on screen until the player taps or presses a key that presses
   // buttons (or the back key); that press is the advert's, not the ball's.
   mAdvertInput = std::make_unique<AdvertInput>(mEngine->services());
   mEngine->inputRouter().Add(*mAdvertInput, AdvertInput::kOrder);
-  mEngine->SetRenderCallback([this] { mBackend->Render(*mEngine); });
+  mEngine->SetRenderCallback([this] { mBackend->Render(mEngine->drawContext()); });
+  mEngine->SetRecordsDrawnMotion(mBackend->Draws());
+  mEngine->SetAfterStepCallback([this] {
+    if (mTrace) WriteTrace();
+    RecordBallPath();
+  });
+  if (mBackend->timing() == Backend::Timing::Real)
+    mEngine->stepClock().SetMaxStepsPerFrame(StepClock::kMaxStepsPerRealFrame);
   mBackend->AttachApplicationPause(mEngine->applicationPause());
   mBackend->PlaceWindow(SavedPlacement(mEngine->store()));
   if (std::unique_ptr<HostSystem> host = mBackend->CreateHost(mEngine->log()))
     mEngine->services().SetHost(std::move(host));
+  if (mOptions.quiet) mEngine->log().SetEcho(false, false);
+  // A level from a link is held in memory under its scene name, so a retry loads it again.
+  // It plays itself again after a death or a win.
+  Level::SetReplayedScene(mOptions.sceneText.empty() ? std::string() : mOptions.scene);
+  if (!mOptions.sceneText.empty())
+    mEngine->assets().SetMemoryFile(mOptions.scene, mOptions.sceneText);
   std::string error;
   if (!mOptions.events.empty() && !(mEvents = OutputFile::Open(mOptions.events, "events", error))) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return 1;
   }
-  InstallEventSinks(*mEngine, mEvents);
+  // A quiet run (a proof or a solver's replay) reports no events: they are not the player's.
+  if (!mOptions.quiet) InstallEventSinks(*mEngine, mEvents);
   if (!InstallAudio(*mEngine, mOptions, mAudioOut)) return 1;
   // The social SDK starts with the app, as on the phone: in the whole game the game manager
   // starts it; a level run on its own has none, so the app does.
@@ -232,17 +255,24 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
 }
 
 bool GameApp::ContentFailed() const {
-  const int errors = mEngine->log().loadErrors();
-  return PlaysOneLevel() ? errors > 0 : errors > mEngine->scenes().failedLoads();
+  const Log& log = mEngine->log();
+  // One level on its own has nothing to fall back on: any broken content ends it. The whole
+  // game returns to its menu from a level that fails, so only the rest counts there.
+  if (PlaysOneLevel()) return log.loadErrors() + log.contentErrors() > 0;
+  return log.loadErrors() > mEngine->scenes().failedLoads();
 }
 
 bool GameApp::Tick() {
+  // The input gathers from one simulation step to the next, over frames that run none.
   InputState& input = mEngine->input();
-  input.BeginFrame();
   bool keepGoing = mBackend->PollEvents(input, mFrame + 1);
   // Away from the player (hidden, minimised, in the background): no game frame, so no game
-  // time passes and nothing moves or is drawn; the frame after it advances one nominal frame.
-  if (mEngine->applicationPause().paused()) return keepGoing;
+  // time passes and nothing moves or is drawn; what came in meanwhile is dropped; the frame
+  // after it advances one nominal frame.
+  if (mEngine->applicationPause().paused()) {
+    input.BeginFrame();
+    return keepGoing;
+  }
   ++mFrame;
   if (mScript) {
     std::string error;
@@ -253,10 +283,11 @@ bool GameApp::Tick() {
       return false;
     }
   }
-  mEngine->Frame(mBackend->FrameTime());
+  double dt = mBackend->FrameTime();
+  if (mBackend->timing() == Backend::Timing::Fixed)
+    dt = SnapToStepRatio(dt, static_cast<double>(mEngine->time().step));
+  mEngine->Frame(dt);
   mBackend->Present();
-  if (mTrace) WriteTrace();
-  RecordBallPath();
   if (OutputFailed()) return false;
   // A template or settings file that failed to load leaves the game without a ball or a level
   // to play: the run ends here, with the error already printed.
@@ -271,18 +302,20 @@ bool GameApp::Tick() {
   if (!mOptions.overview.empty() && mOptions.hold.empty()) return false;
   // A level on its own ends when its attempt is decided; the whole game goes on after one.
   if (mOptions.headless)
-    return (!PlaysOneLevel() || QueryBall().result == "running") && mFrame < kHeadlessFrameCap;
+    return (!PlaysOneLevel() || QueryBall().result == "running") &&
+           mEngine->time().frameCount < kHeadlessStepCap;
   return true;
 }
 
 void GameApp::WriteTrace() {
   const BallStatus b = QueryBall();
+  const int step = mEngine->time().frameCount;
   if (!b.exists) {
-    mTrace->WriteLine("{\"frame\":" + std::to_string(mFrame) +
+    mTrace->WriteLine("{\"frame\":" + std::to_string(step) +
                       ",\"x\":null,\"y\":null,\"wall\":null,\"wallPosition\":null}");
     return;
   }
-  nlohmann::ordered_json line = {{"frame", mFrame}, {"x", b.position.x}, {"y", b.position.y}};
+  nlohmann::ordered_json line = {{"frame", step}, {"x", b.position.x}, {"y", b.position.y}};
   line["wall"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wall);
   line["wallPosition"] = b.wall.empty() ? nlohmann::json() : nlohmann::json(b.wallPosition);
   mTrace->WriteLine(line.dump());
@@ -357,6 +390,24 @@ int RunFromCommandLine(int argc, const char* const* argv) {
     std::fprintf(stderr, "innerline: %s\n", error.c_str());
     return 1;
   }
+  if (!o.share.empty()) return ShareLevelFile(o, *assets);
+  Options opened = o;
+  if (!o.open.empty()) {
+    if (std::optional<int> code = OpenLevelLink(opened, *assets)) return *code;
+  }
+  if (o.solve) {
+    const SolveReport report = SolveLevel(opened, *assets);
+    std::printf("%s\n", report.ToJson().c_str());
+    if (!report.error.empty()) std::fprintf(stderr, "innerline: %s\n", report.error.c_str());
+    if (!report.won) std::fprintf(stderr, "innerline: %s\n", report.Summary().c_str());
+    if (std::fflush(stdout) != 0) return 1;
+    return report.won ? 0 : 1;
+  }
+  return RunLevelOrGame(opened, *assets);
+}
+
+int RunLevelOrGame(const Options& o, const std::filesystem::path& assetsDir) {
+  std::string error;
   std::shared_ptr<InputScript> script;
   if (!o.input.empty()) {
     std::optional<std::string> text =
@@ -370,7 +421,7 @@ int RunFromCommandLine(int argc, const char* const* argv) {
   std::unique_ptr<Backend> backend = MakeBackend(o, script);
   if (!backend) return 1;
   // Shared with the frame loop, which in the browser outlives this function's stack.
-  auto app = std::make_shared<GameApp>(o, *assets);
+  auto app = std::make_shared<GameApp>(o, assetsDir);
   app->SetInputScript(script);
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).

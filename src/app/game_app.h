@@ -74,3 +74,6 @@ class GameApp {
 
 /// Parses the command line and runs to the end. Returns the process exit code.
 int RunFromCommandLine(int argc, const char* const* argv);
+/// Plays the whole game or one level (--level, --scene, or a level link already decoded into
+/// `o`) to the end. Returns the process exit code.
+int RunLevelOrGame(const Options& o, const std::filesystem::path& assetsDir);

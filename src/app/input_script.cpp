@@ -1,6 +1,8 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
@@ -12,12 +14,26 @@ using nlohmann::json;
 
 namespace {
 
+// Frame numbers run from 1 to one below the largest int, so that the frame after any of them
+// (a tap's finger lifts there) is still a frame number.
+constexpr int64_t kLastFrame = std::numeric_limits<int>::max() - 1;
+
 bool ReadFrame(const json& j, int& frame, std::string& error) {
-  if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int>() < 1) {
-    error = "\"frame\" must be a frame number from 1";
+  const std::string range = "1 to " + std::to_string(kLastFrame);
+  if (!j.contains("frame") || !j["frame"].is_number_integer()) {
+    error = "\"frame\" must be a frame number from " + range;
     return false;
   }
-  frame = j["frame"].get<int>();
+  const json& f = j["frame"];
+  // An unsigned value beyond int64 is compared as such, never wrapped into range.
+  const bool inRange = f.is_number_unsigned()
+                           ? f.get<uint64_t>() >= 1 && f.get<uint64_t>() <= uint64_t{kLastFrame}
+                           : f.get<int64_t>() >= 1 && f.get<int64_t>() <= kLastFrame;
+  if (!inRange) {
+    error = "\"frame\" must be a frame number from " + range + ": " + f.dump() + " is out of range";
+    return false;
+  }
+  frame = static_cast<int>(f.get<int64_t>());
   return true;
 }
 
@@ -26,7 +42,14 @@ bool ReadFraction(const json& j, const char* key, float& out, std::string& error
     error = std::string("a touch needs \"") + key + "\", a fraction of the window";
     return false;
   }
-  out = j[key].get<float>();
+  // A finger may slide past the window's edges; further than one window away is no touch.
+  const double v = j[key].get<double>();
+  if (!(v >= -1.0 && v <= 2.0)) {
+    error = std::string("\"") + key + "\" " + j[key].dump() +
+            " is out of range (a fraction of the window from -1 to 2)";
+    return false;
+  }
+  out = static_cast<float>(v);
   return true;
 }
 
@@ -149,7 +172,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
       downAt = 0;
     }
   }
-  if (downAt != 0) mSpaceHeld.push_back({downAt, 1 << 30});
+  if (downAt != 0) mSpaceHeld.push_back({downAt, std::numeric_limits<int>::max()});
   return true;
 }
 

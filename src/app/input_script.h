@@ -3,13 +3,14 @@
 //                                                 on frame N and up on frame N + 1
 //   {"frame": N, "touch": "down"|"move"|"up", "x": FX, "y": FY}
 //                                                 finger 0 at a fraction of the window,
-//                                                 origin top left
+//                                                 -1 to 2 (0 to 1 inside it), origin top left
 //   {"frame": N, "key": "Escape"|"Space"|"Return"|"Tab"|"Shift"|"Up"|"Down"|"Left"|"Right",
 //    "down": true|false}
 //   {"frame": N, "button": "A"|"B"|"DPadUp"|"DPadDown"|"DPadLeft"|"DPadRight"|"LeftShoulder"|
 //    "RightShoulder", "down": true|false}      the gamepad's buttons, as the keys the window
 //                                                 makes of them (B is the back key, Escape)
-// Frames are 1-based, as in --hold. Everything goes through the real input path: the input
+// Frames are 1-based, as in --hold, and at most 2147483646 (INT_MAX - 1). Everything goes
+// through the real input path: the input
 // step, the UI's hit testing (a blocking overlay still blocks a tap) and the game's Input.
 #pragma once
 

@@ -8,19 +8,26 @@ const char* const kUsage =
     "  (no options)            play the whole game in a window\n"
     "  --level N | --scene F   run one level on its own (level number N, 1-based)\n"
     "  --headless              no window or audio device; fixed time step\n"
-    "  --dt S                  fixed frame time, default 1/60 (headless; a window too if given)\n"
+    "  --dt S                  fixed display frame time, default 1/60 (headless; a window too\n"
+    "                          if given); the game steps by 1/60 s whatever the frame time\n"
+    "  --dt-jitter SEED        headless: random display frame times of 4-16.6 ms from SEED\n"
     "  --frames N              stop after N frames\n"
     "  --hold RANGES           Space held during these frames, e.g. 200-230,415\n"
     "  --input FILE|-          scripted input, one JSON object per line (taps, touches, keys)\n"
     "  --events FILE|-         every analytics event as a JSON line\n"
-    "  --trace FILE|-          one JSON line per frame: frame, x, y, wall, wallPosition\n"
+    "  --trace FILE|-          one JSON line per simulation step: frame, x, y, wall, wallPosition\n"
     "  --screenshot FILE.png   write the last frame as PNG (window or offscreen)\n"
     "  --overview FILE.png     the whole level band in one picture (with --hold: the path)\n"
     "  --audio-out FILE.wav    the mixed audio output of the run (headless: offline)\n"
     "  --data-dir DIR          where progress and settings are stored\n"
     "  --dump-walls            print every wall of the scene as a JSON line and exit\n"
+    "  --open LINK             play a shared level link (with the run flags, like --scene)\n"
+    "  --share FILE            print the link of a level file (with --hold or --solve: proven)\n"
+    "  --solve                 find the level's easiest winning schedule; print it as JSON\n"
+    "                          (with --hold: measure that schedule if it wins)\n"
     "  --fullscreen            start in fullscreen\n"
     "  --size WxH              window size in pixels\n"
+    "  --log-level error|warn|info  which log lines go to stderr (default error)\n"
     "  --version               print the version and the source revision\n";
 
 bool Options::HoldAt(int frame) const {
@@ -35,7 +42,7 @@ static bool ParseInt(const std::string& s, int& out) {
   return ec == std::errc() && p == end;
 }
 
-// The longest frame --dt takes, seconds (the engine's game time clamps a frame to 1/3 s anyway).
+// The longest frame --dt takes, seconds.
 constexpr float kMaxDt = 1.0f;
 
 // A plain decimal number of seconds, "0.02" or "1" or ".5": no sign, exponent, hex or words
@@ -107,6 +114,16 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             "--dt takes a number of seconds above 0 and at most 1, like 0.02, got \"" + v + "\"";
         return std::nullopt;
       }
+    } else if (arg == "--dt-jitter") {
+      if (!value(v)) return std::nullopt;
+      uint64_t seed = 0;
+      const char* end = v.data() + v.size();
+      auto [p, ec] = std::from_chars(v.data(), end, seed);
+      if (ec != std::errc() || p != end) {
+        error = "--dt-jitter takes a seed, a whole number from 0, got \"" + v + "\"";
+        return std::nullopt;
+      }
+      o.dtJitter = seed;
     } else if (arg == "--frames" || arg == "--level") {
       if (!value(v)) return std::nullopt;
       int n = 0;
@@ -132,6 +149,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       }
     } else if (arg == "--scene") {
       if (!value(o.scene)) return std::nullopt;
+    } else if (arg == "--open") {
+      if (!value(o.open)) return std::nullopt;
+    } else if (arg == "--share") {
+      if (!value(o.share)) return std::nullopt;
+    } else if (arg == "--solve") {
+      o.solve = true;
     } else if (arg == "--input") {
       if (!value(o.input)) return std::nullopt;
     } else if (arg == "--events") {
@@ -146,6 +169,18 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(o.audioOut)) return std::nullopt;
     } else if (arg == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+    } else if (arg == "--log-level") {
+      if (!value(v)) return std::nullopt;
+      if (v == "error") {
+        o.logLevel = LogLevel::Error;
+      } else if (v == "warn") {
+        o.logLevel = LogLevel::Warning;
+      } else if (v == "info") {
+        o.logLevel = LogLevel::Info;
+      } else {
+        error = "--log-level takes error, warn or info, got \"" + v + "\"";
+        return std::nullopt;
+      }
     } else if (arg == "--version") {
       o.version = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -156,8 +191,22 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       return std::nullopt;
     }
   }
-  if (o.level && !o.scene.empty()) {
-    error = "--level and --scene exclude each other";
+  if ((o.level ? 1 : 0) + !o.scene.empty() + !o.open.empty() + !o.share.empty() > 1) {
+    error = o.open.empty() && o.share.empty()
+                ? "--level and --scene exclude each other"
+                : "--level, --scene, --open and --share exclude each other";
+    return std::nullopt;
+  }
+  if (o.solve && !o.level && o.scene.empty() && o.open.empty() && o.share.empty()) {
+    error = "--solve needs a level: --level N, --scene F, --open LINK or --share FILE";
+    return std::nullopt;
+  }
+  if (o.dtJitter && (!o.headless || !o.screenshot.empty() || !o.overview.empty())) {
+    error = "--dt-jitter runs headless only, without --screenshot or --overview";
+    return std::nullopt;
+  }
+  if (o.dtJitter && o.dtGiven) {
+    error = "--dt and --dt-jitter exclude each other";
     return std::nullopt;
   }
   return o;

@@ -115,5 +115,5 @@ bool WriteOverview(Engine& engine, Backend& backend, const std::vector<Vector2>&
   Transform& view = camera->transform();
   view.SetPosition({0.0f, (minY + maxY) * 0.5f, view.position().z});
   camera->orthographicSize = (maxY - minY) * 0.5f;
-  return backend.RenderPicture(engine, pixelsWide, pixelsHigh, path);
+  return backend.RenderPicture(engine.drawContext(), pixelsWide, pixelsHigh, path);
 }

@@ -7,6 +7,7 @@
 
 #include "app/game_status.h"
 #include "platform/binding/property_binding.h"
+#include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/render/render.h"
 #include "platform/ui/canvas.h"
@@ -33,7 +34,8 @@ int innerline_debug_level_progress() {
 /// active screen): the page's window.innerline.status(). Valid until the next call.
 const char* innerline_page_status() {
   static std::string text;
-  text = SummaryLine(Time::frameCount());
+  Engine* engine = Engine::CurrentOrNull();
+  text = SummaryLine(engine ? engine->time().displayFrameCount : 0);
   return text.c_str();
 }
 

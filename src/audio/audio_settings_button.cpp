@@ -4,6 +4,7 @@
 #include "platform/audio/audio.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
+#include "platform/store/store.h"
 #include "platform/ui/selectable.h"
 
 void AudioSettingsButton::DescribeFields(FieldTable<AudioSettingsButton>& t) {
@@ -15,7 +16,7 @@ void AudioSettingsButton::DescribeFields(FieldTable<AudioSettingsButton>& t) {
 
 void AudioSettingsButton::Start() {
   // A stored value the button never writes behaves as 0, for the icon and for the next click.
-  const int stored = PlayerPrefs::GetInt(ksMutedStateKey, 0);
+  const int stored = gameObject()->engine().store().GetInt(ksMutedStateKey, 0);
   mMutedState = stored >= 0 && stored <= 2 ? stored : 0;
   ApplyState();
   if (auto* button = GetComponent<Button>())
@@ -24,9 +25,9 @@ void AudioSettingsButton::Start() {
 
 void AudioSettingsButton::OnClick() {
   mMutedState = (mMutedState + 1) % 3;
-  PlayerPrefs::SetInt(ksMutedStateKey, mMutedState);
+  gameObject()->engine().store().SetInt(ksMutedStateKey, mMutedState);
   // Written at once: a phone may end the app at any moment after this.
-  PlayerPrefs::Save();
+  gameObject()->engine().store().Save();
   ApplyState();
 }
 

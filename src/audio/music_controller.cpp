@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "audio/audio_settings_button.h"
 #include "platform/audio/audio.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_singleton.h"
+#include "platform/store/store.h"
 #include "session/game_manager_link.h"
 
 MusicController* MusicController::msInstance = nullptr;
@@ -40,8 +42,12 @@ bool MusicController::IsMuted() {
 
 void MusicController::Awake() {
   if (!ClaimSceneSingleton(msInstance, *this)) return;
-  m_MusicMuted = false;
-  mCurVolume = std::min(logicalVolume(), 1.0f);
+  // Music switched off in an earlier session stays off from the first sample, before any
+  // sound button shows (a screen such as the privacy notice may come first).
+  const int soundState =
+      gameObject()->engine().store().GetInt(AudioSettingsButton::ksMutedStateKey, 0);
+  m_MusicMuted = soundState == 1 || soundState == 2;
+  mCurVolume = std::min(logicalVolume(), maxVolume());
   ApplyVolume();
   mLastTime = Time::realtimeSinceStartup();
 }
@@ -52,8 +58,8 @@ void MusicController::Start() {
 
 void MusicController::ScheduleMusic() {
   if (!m_LoopAudioSource || !m_LoopAudioSource->clip()) {
-    Debug::LogError("MusicController: m_LoopAudioSource has no player or no clip; no music" +
-                    ContentOrigin(*gameObject()));
+    Debug::LogContentError("MusicController: m_LoopAudioSource has no player or no clip; no music" +
+                           ContentOrigin(*gameObject()));
     return;
   }
   Audio& audio = gameObject()->engine().audio();
@@ -64,8 +70,9 @@ void MusicController::ScheduleMusic() {
     return;
   }
   if (!m_IntroAudioSource || !m_IntroAudioSource->clip()) {
-    Debug::LogError("MusicController: m_IntroAudioSource has no player or no clip; no music" +
-                    ContentOrigin(*gameObject()));
+    Debug::LogContentError(
+        "MusicController: m_IntroAudioSource has no player or no clip; no music" +
+        ContentOrigin(*gameObject()));
     return;
   }
   const AudioClip& intro = *m_IntroAudioSource->clip();
@@ -74,6 +81,7 @@ void MusicController::ScheduleMusic() {
   m_IntroAudioSource->PlayScheduled(t0);
   m_LoopAudioSource->PlayScheduled(t0 + introLength);
   audio.SetMusicStart(t0);
+  mFirstHeardAt = t0;
 }
 
 void MusicController::ApplyVolume() {
@@ -86,7 +94,12 @@ void MusicController::Update() {
   const float step = (now - mLastTime) * m_VolumeFadeRate;
   mLastTime = now;
   const float target = std::min(logicalVolume(), maxVolume());
-  if (mCurVolume < target)
+  // Until the scheduled music is heard a fade has nothing to soften: it starts at the volume
+  // last asked for.
+  const bool heard = gameObject()->engine().audio().dspTime() >= mFirstHeardAt;
+  if (!heard)
+    mCurVolume = target;
+  else if (mCurVolume < target)
     mCurVolume = std::min(mCurVolume + step, target);
   else if (mCurVolume > target)
     mCurVolume = std::max(mCurVolume - step, target);

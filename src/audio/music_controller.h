@@ -45,7 +45,8 @@ class MusicController : public Component {
   /// clock (only the loop, at once, when no game manager runs).
   void Start() override;
   /// Moves the volume towards min(logicalVolume, maxVolume) by the real time since the last
-  /// frame times the fade rate, never past the target.
+  /// frame times the fade rate, never past the target; while the music is scheduled but not
+  /// heard yet, straight to the target.
   void Update() override;
   void OnDestroy() override;
 
@@ -60,7 +61,8 @@ class MusicController : public Component {
   float m_InitialPlayDelay = 0.2f;            // seconds on the audio clock before the intro starts
   float m_VolumeFadeRate = 2.0f;              // volume per second: a full fade takes 0.5 s
   bool m_MusicPaused = false;                 // authored starting value
-  bool m_MusicMuted = false;                  // false at creation
+  bool m_MusicMuted = false;                  // from the stored sound setting at creation
   float mCurVolume = 0.0f;
-  float mLastTime = 0.0f;  // real seconds of the last volume update
+  float mLastTime = 0.0f;       // real seconds of the last volume update
+  double mFirstHeardAt = -1.0;  // audio clock of the music's first sample once scheduled ahead
 };

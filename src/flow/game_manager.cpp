@@ -90,10 +90,10 @@ void GameManager::Awake() {
     SetActive(o, false);
 
   // 4. The camera, the screens and the overlay survive level changes.
-  if (m_GameCamera) KeepAcrossScenes(*m_GameCamera->gameObject());
+  if (m_GameCamera) DontDestroyOnLoad(m_GameCamera->gameObject());
   for (GameObject* o : {m_MainMenu, m_LevelCompletedMenu, m_GameOverMenu, m_TutorialNoticeMenu,
                         m_PrivacyNoticeMenu, m_FadeToBlack, m_EndCardMenu})
-    if (o) KeepAcrossScenes(*o);
+    if (o) DontDestroyOnLoad(o);
 
   // 5. Finished level loads.
   mSceneLoadedToken = gameObject()->engine().scenes().AddSceneLoadedListener(
@@ -115,7 +115,7 @@ void GameManager::InitCallback() {
     social.Activate();
     Debug::Log("GameManager: social SDK initialised");
   } else {
-    Debug::Log("GameManager: social SDK failed to initialise");
+    Debug::LogWarning("GameManager: social SDK failed to initialise");
   }
 }
 
@@ -134,7 +134,7 @@ void GameManager::Start() {
 
   // 5. Consent first, when none is stored.
   const char* screenName = "main";
-  if (PlayerPrefs::GetInt(ksConsentAcceptedKey, 0) == 0) {
+  if (gameObject()->engine().store().GetInt(ksConsentAcceptedKey, 0) == 0) {
     mPrivacyNotice = std::make_shared<PrivacyNoticeDataContext>();
     mPrivacyNotice->OnContinue = [this] { OnConsentContinue(); };
     mPrivacyNotice->SetCancelBtnVisible(true);
@@ -156,10 +156,10 @@ void GameManager::OnConsentContinue() {
   SetActive(m_MainMenu, true);
   for (const char* key :
        {ksConsentAcceptedKey, ksConsentAgreedKey, ksConsentAgeKey, ksConsentDataKey})
-    PlayerPrefs::SetInt(key, 1);
-  PlayerPrefs::SetString(ksConsentTimeKey,
-                         FormatConsentTime(gameObject()->engine().services().host().UtcNow()));
-  PlayerPrefs::Save();
+    gameObject()->engine().store().SetInt(key, 1);
+  gameObject()->engine().store().SetString(
+      ksConsentTimeKey, FormatConsentTime(gameObject()->engine().services().host().UtcNow()));
+  gameObject()->engine().store().Save();
   SendScreenVisit("main");
 }
 
@@ -236,8 +236,9 @@ void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
   for (GameObject* root : roots)
     if ((level = root->GetComponent<Level>())) break;
   if (!level) {
-    Debug::LogError("GameManager: the level scene " + scene.path() + " (build index " +
-                    std::to_string(scene.buildIndex()) + ") has no Level object; it is not played");
+    Debug::LogContentError("GameManager: the level scene " + scene.path() + " (build index " +
+                           std::to_string(scene.buildIndex()) +
+                           ") has no Level object; it is not played");
     mLoadedSceneHasNoLevel = true;
     return;
   }
@@ -253,7 +254,7 @@ void GameManager::SetCameraToStartPos(Level& level) {
     std::vector<LoadError> errors;
     const ObjectSource source{settings->playerPrefab()->document(),
                               &settings->playerPrefab()->data(), settings->playerPrefab()->file()};
-    mPlayerTemplate = SceneLoader(gameObject()->engine()).BuildObject(source, errors);
+    mPlayerTemplate = SceneLoader(gameObject()->host()).BuildObject(source, errors);
     if (!mPlayerTemplate) {
       Debug::LogError("LOAD: " + FormatErrors(errors));
       return;
@@ -309,17 +310,9 @@ void GameManager::StartPlay() {
   if (IsLoaded(engine.scenes(), mLoadedGameScene)) engine.scenes().SetActiveScene(mLoadedGameScene);
   mPaused = false;
   Level* level = Level::Active();
-  const Vector3 at =
-      level && level->startWall() ? level->startWall()->transform().position() : Vector3();
-  const GameSettings* settings = GameSettings::Instance();
-  if (!settings || !settings->playerPrefab()) {
-    Debug::LogError(
-        "GameManager: the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball");
-    return;
-  }
-  GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
-  if (level) level->Start(ball ? ball->GetComponent<Player>() : nullptr, true);
-  if (ball) mHighestBallY = ball->transform().position().y;
+  if (!level) return;
+  if (GameObject* ball = level->StartPlayer("GameManager"))
+    mHighestBallY = ball->transform().position().y;
 }
 
 // ---- The end of an attempt -------------------------------------------------------------------
@@ -350,11 +343,11 @@ void GameManager::ShowHeights(GameOverDataContext& model) {
   const Level* level = Level::Active();
   const int reached = level ? HeightPercent(*level, mHighestBallY) : 0;
   const std::string key = ksBestHeightKeyPrefix + std::to_string(mSelectedLevelIdx + 1);
-  int best = PlayerPrefs::GetInt(key, 0);
+  int best = gameObject()->engine().store().GetInt(key, 0);
   if (reached > best) {
     best = reached;
-    PlayerPrefs::SetInt(key, best);
-    PlayerPrefs::Save();
+    gameObject()->engine().store().SetInt(key, best);
+    gameObject()->engine().store().Save();
   }
   model.SetHeightReached(reached);
   model.SetBestHeight(best);

@@ -1,6 +1,7 @@
 // What the game manager asks of the screens, which sit above flow/: the main menu's hide, the
-// fade overlay and moving the app to the background. The app registers one implementation
-// before the game runs; until then, and in tests that install none, every call does nothing.
+// fade overlay and moving the app to the background. The screens register one implementation
+// (screens/game_ports.h) before the game runs; until then, and in tests that install none,
+// every call does nothing.
 #pragma once
 
 #include <functional>

@@ -29,18 +29,25 @@ void GameCamera::DescribeFields(FieldTable<GameCamera>& t) {
       .Add("m_MoveFactBackLayer", &GameCamera::m_MoveFactBackLayer)
       .Range(-100, 100)
       .Add("m_TimeFactBackLayer", &GameCamera::m_TimeFactBackLayer)
-      .Range(-1000, 1000);
+      .Range(-1000, 1000)
+      // Each background layer is tiled by a second copy of itself.
+      .Spawns([](const GameCamera& c, std::vector<Spawn>& out) {
+        for (const GameObject* layer : {c.m_FrontLayer, c.m_BackLayer})
+          if (layer) out.push_back({nullptr, layer, 1});
+      });
 }
 
 void GameCamera::Awake() {
   msActive = this;
   mCamera = GetComponent<Camera>();
   if (!mCamera)
-    Debug::LogError("GameCamera on \"" + gameObject()->name() + "\": the object has no Camera" +
-                    ContentOrigin(*gameObject()));
+    Debug::LogContentError("GameCamera on \"" + gameObject()->name() +
+                           "\": the object has no Camera" + ContentOrigin(*gameObject()));
   mBackgroundSizeY = mCamera ? 2.0f * mCamera->orthographicSize : 0.0f;
   mLowerBoundId = Shader::PropertyToID("_LowerBound");
   mHueId = Shader::PropertyToID("_Hue");
+  // The gradient follows the camera in every frame, between steps too.
+  if (m_Renderer) m_Renderer->CarryOnFloat(mLowerBoundId);
   Engine& engine = gameObject()->engine();
   if (m_FrontLayer) m_BackgroundLayerFront2 = engine.Instantiate(*m_FrontLayer, gameObject());
   if (m_BackLayer) m_BackgroundLayerBack2 = engine.Instantiate(*m_BackLayer, gameObject());

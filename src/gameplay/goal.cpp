@@ -12,5 +12,7 @@ void Goal::Hide() {
 }
 
 void Goal::DescribeFields(FieldTable<Goal>& t) {
-  t.Add("m_Sparks", &Goal::m_Sparks);
+  t.Add("m_Sparks", &Goal::m_Sparks).Spawns([](const Goal& g, std::vector<Spawn>& out) {
+    if (g.m_Sparks) out.push_back({g.m_Sparks.get(), nullptr, 1});  // when the ball reaches it
+  });
 }

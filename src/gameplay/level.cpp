@@ -68,32 +68,39 @@ void Level::StartOnItsOwn() {
     if (settings->cameraPrefab())
       engine.Instantiate(*settings->cameraPrefab(), Vector3(), 0.0f);
     else
-      Debug::LogError(
+      Debug::LogContentError(
           "Level: the scene has no camera and the settings (resources/Game.json) name no "
           "m_CameraPrefab" +
           ContentOrigin(gameObject()->scene()));
   }
-  if (!settings->playerPrefab()) {
-    Debug::LogError(
-        "Level: the settings (resources/Game.json) name no m_PlayerPrefab; the level has no ball" +
+  StartPlayer("Level");
+}
+
+GameObject* Level::StartPlayer(const std::string& who) {
+  const GameSettings* settings = GameSettings::Instance();
+  if (!settings || !settings->playerPrefab()) {
+    Debug::LogContentError(
+        who + ": the settings (resources/Game.json) name no m_PlayerPrefab; there is no ball" +
         ContentOrigin(gameObject()->scene()));
-  } else {
-    const Vector3 at = m_StartWall ? m_StartWall->transform().position() : Vector3();
-    GameObject* ball = engine.Instantiate(*settings->playerPrefab(), at, 0.0f);
-    Player* player = ball ? ball->GetComponent<Player>() : nullptr;
-    if (player)
-      Start(player, true);
-    else if (ball)
-      Debug::LogError("Level: " + settings->playerPrefab()->file() + " has no Player component");
+    return nullptr;
   }
+  const Vector3 at = m_StartWall ? m_StartWall->transform().position() : Vector3();
+  GameObject* ball = gameObject()->engine().Instantiate(*settings->playerPrefab(), at, 0.0f);
+  Player* player = ball ? ball->GetComponent<Player>() : nullptr;
+  if (player)
+    Start(player, true);
+  else if (ball)
+    Debug::LogContentError(who + ": " + settings->playerPrefab()->file() + " has no Player component");
+  return ball;
 }
 
 void Level::PlaceStartModule() {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || !settings->startModulePrefab() || m_IsDummy) return;
   if (!m_StartWall) {
-    Debug::LogError("Level \"" + gameObject()->name() +
-                    "\": m_StartWall is not set; no start module" + ContentOrigin(*gameObject()));
+    Debug::LogContentError("Level \"" + gameObject()->name() +
+                           "\": m_StartWall is not set; no start module" +
+                           ContentOrigin(*gameObject()));
     return;
   }
   Vector3 p;
@@ -120,7 +127,33 @@ void Level::Start(Player* player, bool movePlayerToWall) {
 void Level::LateUpdate() {
   // After every update of the frame: the walls whose reveal the ball has now reached.
   Wall::WakeWallsInReach();
-  if (!Input::GetKeyDown(KeyCode::Escape) || GameManagerLink::Exists()) return;
+  if (Input::GetKeyDown(KeyCode::Escape) && !GameManagerLink::Exists()) Reload();
+}
+
+void Level::Update() {
+  // A level that plays itself again: a new press after the ball died starts it over.
+  if (!replaysItself() || !mPlayer || GameManagerLink::Exists()) return;
+  if (!mPlayer->dead() || mPlayer->won()) {
+    mSawDeath = false;
+    return;
+  }
+  if (!mSawDeath) {
+    mSawDeath = true;  // the press must come after the frame the ball died in
+    return;
+  }
+  bool press = Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::JoystickButton0);
+  for (int i = 0; i < Input::touchCount(); ++i)
+    press = press || Input::GetTouch(i).phase == TouchPhase::Began;
+  if (press) Reload();
+}
+
+bool Level::replaysItself() const {
+  const Scene* scene = gameObject()->scene();
+  return !msReplayedScene.empty() && scene && scene->buildIndex() < 0 &&
+         scene->path() == msReplayedScene;
+}
+
+void Level::Reload() {
   SceneManager& scenes = gameObject()->engine().scenes();
   const Scene* scene = gameObject()->scene();
   if (!scene) return;
@@ -142,9 +175,9 @@ void Level::LinkRootObjects(const std::vector<GameObject*>& rootObjects) {
   if (goals.size() == 1) {
     mGoal = goals.front();
   } else if (goals.empty()) {
-    Debug::LogError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
+    Debug::LogContentError("No goal found in level!" + ContentOrigin(gameObject()->scene()));
   } else {
-    Debug::LogError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
+    Debug::LogContentError("Multiple goals found in level!" + ContentOrigin(gameObject()->scene()));
   }
 }
 

@@ -43,6 +43,17 @@ class Level : public Component, public WallsInPlay {
   /// Makes this level the active one.
   void MakeActive();
 
+  /// The scene file (by path) that plays itself again, as a level opened from a link does:
+  /// after a death a tap or Space replays it, and a win replays it instead of moving on. Empty
+  /// (the default) for none.
+  static void SetReplayedScene(std::string path) { msReplayedScene = std::move(path); }
+  /// Whether this level's scene is the one that plays itself again.
+  bool replaysItself() const;
+  /// Loads this level's scene again (what Escape does for a level on its own).
+  void Reload();
+  /// For a level that plays itself again: a press after the ball died reloads it.
+  void Update() override;
+
   /// Gathers every Wall of the root objects and their descendants (inactive ones included, in
   /// hierarchy order, root by root), then the goal. Links at most once: later calls do nothing.
   /// Logs an error unless exactly one goal was found; the walls stay linked either way.
@@ -50,6 +61,11 @@ class Level : public Component, public WallsInPlay {
   /// Puts `player` on the start wall, one radius along it, trail cleared. Nothing when
   /// movePlayerToWall is false. Without a start wall the ball is left without a wall.
   void Start(Player* player, bool movePlayerToWall);
+  /// The start of play, the same for the game manager and for a level run on its own: the
+  /// settings' player template instantiated on the start wall and this level started with its
+  /// ball (the ball's own Start then resumes the music). Returns the ball's object, or nullptr
+  /// after logging why there is none; `who` begins that line ("GameManager", "Level").
+  GameObject* StartPlayer(const std::string& who);
   /// The ball placed by Start, or none.
   Player* player() const { return mPlayer; }
 
@@ -105,6 +121,8 @@ class Level : public Component, public WallsInPlay {
   void PlaceStartModule();
 
   static inline Level* msActive = nullptr;  // non-owning
+  static inline std::string msReplayedScene;
+  bool mSawDeath = false;  // the ball was dead at an earlier update
 
   Player* mPlayer = nullptr;                 // non-owning
   std::optional<std::vector<Wall*>> mWalls;  // non-owning; none until linked

@@ -68,7 +68,13 @@ void Player::DescribeFields(FieldTable<Player>& t) {
       .Range(0, 3600)
       .Add("yOffsetCamera", &Player::yOffsetCamera)
       .Range(-1e5, 1e5)
-      .Add("canBounceBorders", &Player::canBounceBorders);
+      .Add("canBounceBorders", &Player::canBounceBorders)
+      // A death scatters one piece per packed circle.
+      .Spawns([](const Player& p, std::vector<Spawn>& out) {
+        if (p.dieParticlePrefab)
+          out.push_back(
+              {p.dieParticlePrefab.get(), nullptr, static_cast<int>(ksPackedCircles.size())});
+      });
 }
 
 void Player::Awake() {
@@ -216,7 +222,9 @@ bool Player::WallStep(float dt, bool started) {
 }
 
 bool Player::JumpHeld() {
-  if (Input::GetKey(KeyCode::Space) || Input::GetKey(KeyCode::JoystickButton0)) return true;
+  // A key that went down and up again since the last step counts as held for this one step.
+  for (KeyCode key : {KeyCode::Space, KeyCode::JoystickButton0})
+    if (Input::GetKey(key) || Input::GetKeyDown(key)) return true;
   bool held = false;
   const int n = Input::touchCount();
   for (int i = 0; i < n; ++i) {
@@ -282,8 +290,8 @@ void Player::SpawnDeathPieces() {
       const float s = radius * ksPackedCircleRadius / collider->radius * 1.25f;
       piece->transform().SetLocalScale({s, s, s});
     } else {
-      Debug::LogError("Player: " + dieParticlePrefab->file() +
-                      ": dieParticlePrefab needs a CircleCollider2D with a positive radius");
+      Debug::LogContentError("Player: " + dieParticlePrefab->file() +
+                             ": dieParticlePrefab needs a CircleCollider2D with a positive radius");
     }
     if (auto* body = piece->GetComponent<Rigidbody2D>())
       body->SetVelocity(mVelocity + offset.Normalized() * ksDieExtraSpeed);
@@ -321,10 +329,14 @@ void Player::SendOutcome(const char* eventName, bool withPosition) const {
 }
 
 void Player::LoadNextScene() {
+  if (Level* level = Level::Active(); level && level->replaysItself()) {
+    level->Reload();
+    return;
+  }
   SceneManager& scenes = gameObject()->engine().scenes();
   const int count = scenes.sceneCountInBuildSettings();
   if (count <= 0) {
-    Debug::LogError("Player: the build lists no scenes; there is no next level to load");
+    Debug::LogContentError("Player: the build lists no scenes; there is no next level to load");
     return;
   }
   const Scene* active = scenes.GetActiveScene();

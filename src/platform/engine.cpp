@@ -5,8 +5,12 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
+#include "platform/backends/web/web.h"
+#include "platform/engine_types.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 #include "platform/services/services.h"
 #include "platform/store/store.h"
@@ -14,17 +18,34 @@
 
 namespace {
 Engine* gCurrent = nullptr;
-}
 
-Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
+/// Collision shapes the live objects of `scene` were loaded with.
+int LoadedShapesIn(const Scene& scene) {
+  int total = 0;
+  std::vector<GameObject*> stack = scene.GetRootGameObjects();
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    total += g->loadedShapes();
+    for (int i = 0; i < g->childCount(); ++i) stack.push_back(g->GetChild(i));
+  }
+  return total;
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config) : ObjectHost(mLog, mTime), mConfig(std::move(config)) {
   assert(!gCurrent && "only one engine may run at a time");
   gCurrent = this;
+  Log::SetRunning(&mLog);
+  mLog.SetEchoFrom(mConfig.logEcho);
+  mShadersDir = mConfig.assetsDir / "shaders";
   mRegistry = std::make_unique<ComponentRegistry>();
   RegisterEngineTypes(*mRegistry);
   if (mConfig.registerTypes) mConfig.registerTypes(*mRegistry);
   mAssets = std::make_unique<Assets>(mConfig.assetsDir, mLog, *mRegistry);
   mStore = std::make_unique<Store>(
       mConfig.dataDir.empty() ? std::filesystem::path() : mConfig.dataDir / "store.json", mLog);
+  mStore->SetAfterSave(PersistDataFolder);  // in the browser the file is in memory till then
   mAudio = std::make_unique<Audio>(mConfig.assetsDir / "sounds", mLog);
   // While the player is away the sound stops with the game: the output and its clock halt, and
   // go on from where they were (the music in step) when the player is back.
@@ -37,10 +58,19 @@ Engine::Engine(EngineConfig config) : mConfig(std::move(config)) {
   mServices = Services::Local(mConfig.dataDir, mLog,
                               [this] { return static_cast<double>(mTime.realtimeSinceStartup); });
   mServices->SetSfx(std::make_unique<SoundBank>(*mAudio, mConfig.assetsDir, mLog));
-  mPhysics = std::make_unique<PhysicsWorld>(*this);
-  mScenes = std::make_unique<SceneManager>(*this);
-  mUiInput = std::make_unique<UiInput>();
+  mPhysics = std::make_unique<PhysicsWorld>(host());
+  mScenes = std::make_unique<SceneManager>(host());
+  mUiInput = std::make_unique<UiInput>(*mScenes);
   mResumed.reserve(64);  // components resuming in one frame, without an allocation in play
+  mAssets->SetHost(*this);
+  AddPart(*mRegistry);
+  AddPart(*mAssets);
+  AddPart(*mStore);
+  AddPart(*mAudio);
+  AddPart(*mServices);
+  AddPart(*mPhysics);
+  AddPart(*mScenes);
+  AddPart(*mUiInput);
   mInputRouter.Add(*mUiInput, UiInput::kOrder);
   std::vector<std::string> build;
   if (std::filesystem::exists(mConfig.assetsDir / "build.json") && mAssets->LoadBuildFile(build))
@@ -56,6 +86,7 @@ Engine::~Engine() {
   mScenes.reset();
   mPhysics.reset();
   mInputRouter.Remove(*mUiInput);
+  Log::SetRunning(nullptr);
   gCurrent = nullptr;
 }
 
@@ -68,25 +99,54 @@ Engine& Engine::Current() {
   return *gCurrent;
 }
 
-void Engine::Frame(float realDt) {
+int Engine::Frame(double realDt) {
+  ++mTime.displayFrameCount;
+  mTime.realtimeSinceStartup += static_cast<float>(realDt);
+  mRealSinceStep += realDt;
+  const int steps = mStepClock.Frame(realDt);
+  for (int i = 0; i < steps; ++i) {
+    Step(static_cast<float>(mRealSinceStep));
+    mRealSinceStep = 0.0;
+  }
+  mTime.aheadOfStep = static_cast<float>(mStepClock.interpolation());
+  if (mRender) mRender();
+  mAudio->EndFrame(realDt);
+  return steps;
+}
+
+void Engine::Step(float realSinceLastStep) {
   mInputRouter.Route(mInput);
-  mTime.Advance(realDt);
+  mTime.AdvanceStep(realSinceLastStep);
   RunStarts();
   mPhysics->Step(mTime.deltaTime);
   RunUpdates(false);
   RunRoutines();
   mScenes->Advance();
   RunUpdates(true);
-  if (mRender) mRender();
   FlushDestroyed();
   mScenes->CollectUnloaded();
-  mAudio->EndFrame(realDt);
+  // What the backend reports from here on is the next step's input.
+  mInput.BeginFrame();
+  if (mRecordsDrawnMotion) RecordDrawnMotion();
+  if (mAfterStep) mAfterStep();
+}
+
+void Engine::RecordDrawnMotion() {
+  for (Renderer* r : Renderer::enabledRenderers())
+    if (r->space == RenderSpace::World) r->RecordStep(mTime.frameCount);
+  if (Camera* camera = Camera::main()) camera->RecordStep(mTime.frameCount);
+}
+
+void Engine::SetSimulationStep(float seconds) {
+  assert(seconds > 0.0f && "a simulation step takes some time");
+  mTime.step = seconds;
+  mStepClock.SetStep(seconds);
 }
 
 // ---- Object creation and destruction --------------------------------------------------------
 
 GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
-  auto obj = std::make_unique<GameObject>(*this, std::move(name));
+  auto obj = std::make_unique<GameObject>(host(), std::move(name));
   GameObject* raw = obj.get();
   if (parent) {
     raw->mParent = parent;
@@ -103,7 +163,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 GameObject* Engine::BuildPlaced(const ObjectSource& source, Scene* scene, GameObject* parent,
                                 const std::function<void(Transform&)>& place) {
   std::vector<LoadError> errors;
-  SceneLoader loader(*this);
+  SceneLoader loader(host());
   std::unique_ptr<GameObject> built = loader.BuildObject(source, errors);
   if (!built) {
     mLog.Error("LOAD: " + FormatErrors(errors));
@@ -112,6 +172,18 @@ GameObject* Engine::BuildPlaced(const ObjectSource& source, Scene* scene, GameOb
   GameObject* raw = built.get();
   if (!scene) scene = mScenes->GetActiveScene();
   if (!scene) scene = mScenes->persistentScene();
+  // The scene's shapes stay within the limit at run time too: a copy that would pass it is
+  // refused, named by its file.
+  if (const int adds = loader.shapeCount(); adds > 0) {
+    const int held = LoadedShapesIn(*scene);
+    if (held + adds > kMaxShapesPerScene) {
+      mLog.Error("LOAD: " + source.file + ": not instantiated: its " + std::to_string(adds) +
+                 " collision shapes (with what it instantiates) would take scene \"" +
+                 scene->name() + "\" past " + std::to_string(kMaxShapesPerScene) + " (it holds " +
+                 std::to_string(held) + "; docs/content.md says how they count)");
+      return nullptr;
+    }
+  }
   scene->AdoptRoot(std::move(built));
   place(raw->transform());
   if (parent) raw->SetParent(parent, true);
@@ -141,7 +213,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
 
 void Engine::Destroy(GameObject* object) {
   if (!object || object->mDestroyed) return;
-  ++mObjectsVersion;
+  CountObjectsChange();
   std::vector<GameObject*> stack{object};
   while (!stack.empty()) {
     GameObject* g = stack.back();
@@ -154,17 +226,27 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
   if (!component || component->mDestroyed) return;
-  ++mObjectsVersion;
+  CountObjectsChange();
   component->mDestroyed = true;
   mPendingComponents.push_back(component);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
   if (!object) return;
-  assert(!object->parent() && "DontDestroyOnLoad works on root objects only");
+  while (object->parent()) object = object->parent();
   Scene* from = object->mScene;
   if (!from || from == mScenes->persistentScene()) return;
   mScenes->persistentScene()->AdoptRoot(from->ReleaseRoot(object));
+}
+
+std::unique_ptr<GameObject> Engine::ReleaseRoot(GameObject& root) {
+  return root.mScene ? root.mScene->ReleaseRoot(&root) : nullptr;
+}
+
+void Engine::AdoptRoot(std::unique_ptr<GameObject> root, Scene* scene) {
+  if (!scene) scene = mScenes->GetActiveScene();
+  assert(scene && "no scene to hold a root object");
+  scene->AdoptRoot(std::move(root));
 }
 
 void Engine::DestroyComponentCallbacks(Component& c) {
@@ -187,7 +269,7 @@ void Engine::DestroySubtreeCallbacks(GameObject& object) {
 }
 
 void Engine::Unregister(Component& c) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   mUpdaters.Remove(c, &Component::mUpdateSlot);
   std::erase(mResumed, &c);
   mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
@@ -258,7 +340,7 @@ void Engine::OnComponentAttached(Component& c) {
 }
 
 void Engine::Register(Component& c) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
   mUpdaters.Add(c, &Component::mUpdateSlot);
@@ -290,7 +372,7 @@ void Engine::ActivateBuilt(GameObject& root) {
 }
 
 void Engine::RefreshComponent(Component& c) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   if (c.mDestroyed) return;
   GameObject& go = *c.mGameObject;
   const bool active = go.activeInHierarchy() && !go.mDestroyed;
@@ -310,7 +392,7 @@ void Engine::RefreshComponent(Component& c) {
 }
 
 void Engine::RefreshSubtree(GameObject& object) {
-  ++mObjectsVersion;
+  CountObjectsChange();
   for (const GameObject* g = &object; g; g = g->mParent)
     if (g->mConstructing) return;
   // Indexes, not iterators: callbacks may add components or children.

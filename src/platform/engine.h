@@ -1,9 +1,10 @@
-// The engine: owns scenes, objects, time, input, the log, the store, assets and physics, and
-// runs one frame in a fixed order:
-//   1. input (sampled by the backend before Frame, then routed: handlers claim what they take), 2.
-//   Start of new components, 3. physics step and trigger contacts, 4. Update, 5. delayed
-//   routines, 6. scene loads and unloads,
-//   7. LateUpdate, 8. render, 9. removal of objects destroyed during the frame.
+// The engine: owns scenes, objects, time, input, the log, the store, assets and physics. A
+// display frame runs the simulation steps that are due (fixed steps from an accumulator), then
+// draws. One step, in this order:
+//   1. input (gathered by the backend since the last step, then routed: handlers claim what they
+//   take), 2. Start of new components, 3. physics step and trigger contacts, 4. Update,
+//   5. delayed routines, 6. scene loads and unloads, 7. LateUpdate, 8. removal of objects
+//   destroyed during the step.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +16,12 @@
 #include "platform/core/app_pause.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/object_host.h"
+#include "platform/core/step_clock.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/input/input_router.h"
+#include "platform/render/draw_context.h"
 #include "platform/scene/scene.h"
 
 class Assets;
@@ -36,9 +40,11 @@ struct EngineConfig {
   std::filesystem::path dataDir;
   /// Register the game's component types (the app and most tests pass the game's registrar).
   std::function<void(ComponentRegistry&)> registerTypes;
+  /// The least severe log lines echoed to stderr (all are kept in the log either way).
+  LogLevel logEcho = LogLevel::Error;
 };
 
-class Engine {
+class Engine : private ObjectHost {
  public:
   explicit Engine(EngineConfig config = {});
   ~Engine();
@@ -56,7 +62,7 @@ class Engine {
   /// Whether the application is away from its player; the backend reports it, the app skips
   /// frames while it holds, and the audio output is suspended.
   ApplicationPause& applicationPause() { return mApplicationPause; }
-  /// The input step's handlers (UI, overlays); they run at the start of Frame.
+  /// The input step's handlers (UI, overlays); they run at the start of every step.
   InputRouter& inputRouter() { return mInputRouter; }
   /// The UI's pointer and gamepad input: a handler of the input step (below overlays).
   UiInput& uiInput() { return *mUiInput; }
@@ -72,8 +78,22 @@ class Engine {
   /// test replaces the local defaults before the first frame.
   Services& services() { return *mServices; }
 
-  /// Runs one frame of `realDt` seconds (game time clamps it to 1/3 s).
-  void Frame(float realDt);
+  /// What the backend's renderer reads to draw this frame.
+  DrawContext drawContext() { return {mShadersDir, mLog, mTime}; }
+
+  /// Runs one display frame of `realDt` seconds: every simulation step due in it (at most the
+  /// step clock's bound), then the render step. Returns the number of steps run.
+  int Frame(double realDt);
+  /// The simulation step, game seconds (> 0); 1/60 s until set.
+  void SetSimulationStep(float seconds);
+  /// The accumulator of display time; its bound on steps per frame is 0 (every due step) until
+  /// the app sets one for a real clock.
+  StepClock& stepClock() { return mStepClock; }
+  /// Whether each step records where the world's renderers and the camera are, so a frame
+  /// between steps draws them carried on (a backend that draws turns it on).
+  void SetRecordsDrawnMotion(bool on) { mRecordsDrawnMotion = on; }
+  /// Called after every simulation step (the app's --trace).
+  void SetAfterStepCallback(std::function<void()> afterStep) { mAfterStep = std::move(afterStep); }
   /// Called in the render step; the backend draws here.
   void SetRenderCallback(std::function<void()> render) { mRender = std::move(render); }
 
@@ -86,31 +106,33 @@ class Engine {
   /// Copies an object that was built from data (its authored state), placed where it is now.
   GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
   /// Marks the object and its subtree for removal at the end of the frame.
-  void Destroy(GameObject* object);
+  void Destroy(GameObject* object) override;
   void Destroy(Component* component);
-  /// Moves a root object into the scene that survives scene changes.
-  void DontDestroyOnLoad(GameObject* object);
+  /// Keeps the object through scene replacement: its root object (and so the whole tree, the
+  /// object's siblings included) moves into the scene that survives scene changes.
+  void DontDestroyOnLoad(GameObject* object) override;
 
-  /// Counts the changes of which components exist and are awake, active and enabled, and of
-  /// objects' parents: while it is unchanged, so is every answer of GetComponent and
-  /// isActiveAndEnabled.
-  uint64_t objectsVersion() const { return mObjectsVersion; }
+  /// Delivers a trigger contact to the behaviours of both objects, as the physics step does
+  /// after it (tests use it to stage a contact).
+  void DeliverTriggerEnter(Collider2D& a, Collider2D& b) override;
 
-  /// Delivers a trigger contact to the behaviours of both objects (physics calls this).
-  void DeliverTriggerEnter(Collider2D& a, Collider2D& b);
-
-  // Lifecycle plumbing used by GameObject, Component and the loader.
-  void OnComponentAttached(Component& component);
-  void RefreshSubtree(GameObject& object);
-  void RefreshComponent(Component& component);
-  /// Component::ResumeUpdates: Update is called again from the next frame's updates on.
-  void ResumeUpdates(Component& component);
-  /// Registers a subtree built by the loader and runs its Awake/OnEnable.
-  void ActivateBuilt(GameObject& root);
-  void StartRoutine(Component& owner, Wait wait, std::function<void()> fn);
-  void StopRoutines(const Component& owner);
+  /// The engine as its objects see it (what the loader builds with).
+  ObjectHost& host() { return *this; }
 
  private:
+  // The lifecycle plumbing that GameObject, Component, the loader and the physics step reach
+  // through ObjectHost.
+  Engine& engine() override { return *this; }
+  void OnComponentAttached(Component& component) override;
+  void RefreshSubtree(GameObject& object) override;
+  void RefreshComponent(Component& component) override;
+  void ResumeUpdates(Component& component) override;
+  void ActivateBuilt(GameObject& root) override;
+  void StartRoutine(Component& owner, Wait wait, std::function<void()> fn) override;
+  void StopRoutines(const Component& owner) override;
+  std::unique_ptr<GameObject> ReleaseRoot(GameObject& root) override;
+  void AdoptRoot(std::unique_ptr<GameObject> root, Scene* scene) override;
+
   struct Routine {
     Component* owner;
     float resumeTime;
@@ -125,6 +147,9 @@ class Engine {
   GameObject* BuildPlaced(const ObjectSource& source, Scene* scene, GameObject* parent,
                           const std::function<void(Transform&)>& place);
   void RegisterSubtree(GameObject& object);
+  /// One simulation step (the order at the top of this file).
+  void Step(float realSinceLastStep);
+  void RecordDrawnMotion();
   void RunStarts();
   void RunUpdates(bool late);
   /// Puts the resumed components back into mUpdaters in registration order.
@@ -136,6 +161,7 @@ class Engine {
   void Unregister(Component& component);
 
   EngineConfig mConfig;
+  std::filesystem::path mShadersDir;  // assetsDir/shaders
   Log mLog;
   TimeState mTime;
   InputState mInput;
@@ -150,6 +176,10 @@ class Engine {
   std::unique_ptr<PhysicsWorld> mPhysics;
   std::unique_ptr<SceneManager> mScenes;
   std::function<void()> mRender;
+  std::function<void()> mAfterStep;
+  StepClock mStepClock;
+  double mRealSinceStep = 0.0;  // real seconds since the last step
+  bool mRecordsDrawnMotion = false;
 
   /// Components in registration order (null: removed, until compacted), each remembering its
   /// slot through `slot`.
@@ -179,7 +209,6 @@ class Engine {
   // registration order, before the next frame's updates.
   std::vector<Component*> mResumed;
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
-  uint64_t mObjectsVersion = 0;
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;
   std::vector<Routine> mRoutines;

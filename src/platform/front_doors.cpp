@@ -2,7 +2,6 @@
 
 #include "platform/engine.h"
 #include "platform/scene/assets.h"
-#include "platform/store/store.h"
 
 namespace {
 const TimeState* CurrentTime() {
@@ -13,11 +12,6 @@ const TimeState* CurrentTime() {
 const InputState* CurrentInput() {
   Engine* e = Engine::CurrentOrNull();
   return e ? &e->input() : nullptr;
-}
-
-Store* CurrentStore() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? &e->store() : nullptr;
 }
 
 // The unclaimed touch at `index` among the unclaimed ones, or null.
@@ -34,8 +28,16 @@ void Debug::Log(std::string_view text) {
   if (Engine* e = Engine::CurrentOrNull()) e->log().Info(text);
 }
 
+void Debug::LogWarning(std::string_view text) {
+  if (Engine* e = Engine::CurrentOrNull()) e->log().Warn(text);
+}
+
 void Debug::LogError(std::string_view text) {
   if (Engine* e = Engine::CurrentOrNull()) e->log().Error(text);
+}
+
+void Debug::LogContentError(std::string_view text) {
+  if (Engine* e = Engine::CurrentOrNull()) e->log().ContentError(text);
 }
 
 // ---- Time -----------------------------------------------------------------------------------
@@ -107,40 +109,6 @@ int LayerMask::NameToLayer(std::string_view name) {
 std::string LayerMask::LayerToName(int layer) {
   Engine* e = Engine::CurrentOrNull();
   return e ? e->assets().LayerToName(layer) : std::string();
-}
-
-// ---- Store ----------------------------------------------------------------------------------
-
-int PlayerPrefs::GetInt(const std::string& k, int d) {
-  Store* s = CurrentStore();
-  return s ? s->GetInt(k, d) : d;
-}
-void PlayerPrefs::SetInt(const std::string& k, int v) {
-  if (Store* s = CurrentStore()) s->SetInt(k, v);
-}
-float PlayerPrefs::GetFloat(const std::string& k, float d) {
-  Store* s = CurrentStore();
-  return s ? s->GetFloat(k, d) : d;
-}
-void PlayerPrefs::SetFloat(const std::string& k, float v) {
-  if (Store* s = CurrentStore()) s->SetFloat(k, v);
-}
-std::string PlayerPrefs::GetString(const std::string& k, const std::string& d) {
-  Store* s = CurrentStore();
-  return s ? s->GetString(k, d) : d;
-}
-void PlayerPrefs::SetString(const std::string& k, const std::string& v) {
-  if (Store* s = CurrentStore()) s->SetString(k, v);
-}
-bool PlayerPrefs::HasKey(const std::string& k) {
-  Store* s = CurrentStore();
-  return s && s->HasKey(k);
-}
-void PlayerPrefs::DeleteKey(const std::string& k) {
-  if (Store* s = CurrentStore()) s->DeleteKey(k);
-}
-void PlayerPrefs::Save() {
-  if (Store* s = CurrentStore()) s->Save();
 }
 
 // ---- Objects --------------------------------------------------------------------------------

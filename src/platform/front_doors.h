@@ -1,7 +1,7 @@
-// The game's static front doors to the running engine: log, clock, input, resources, layers,
-// the persistent store and object removal. They live here, above the engine, so the types
-// behind them (Log, TimeState, InputState, Assets, Store) do not depend on the engine. Each
-// answers a neutral value when no engine runs.
+// The game's static front doors to the running engine: log, clock, input, resources, layers
+// and object removal (the persistent store is Engine::store()). They live here, above the
+// engine, so the types behind them (Log, TimeState, InputState, Assets) do not depend on the
+// engine. Each answers a neutral value when no engine runs.
 #pragma once
 
 #include <string>
@@ -16,7 +16,10 @@ class Object;
 class Debug {
  public:
   static void Log(std::string_view text);
+  static void LogWarning(std::string_view text);
   static void LogError(std::string_view text);
+  /// An error in content found in play (Log::ContentError): a run of one level stops on it.
+  static void LogContentError(std::string_view text);
 };
 
 /// Zero when no engine runs.
@@ -56,20 +59,6 @@ class LayerMask {
  public:
   static int NameToLayer(std::string_view name);
   static std::string LayerToName(int layer);
-};
-
-/// The persistent store of the running engine.
-class PlayerPrefs {
- public:
-  static int GetInt(const std::string& key, int defaultValue = 0);
-  static void SetInt(const std::string& key, int value);
-  static float GetFloat(const std::string& key, float defaultValue = 0.0f);
-  static void SetFloat(const std::string& key, float value);
-  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
-  static void SetString(const std::string& key, const std::string& value);
-  static bool HasKey(const std::string& key);
-  static void DeleteKey(const std::string& key);
-  static void Save();
 };
 
 /// Removal and keeping of objects of the running engine (see Engine::Destroy).

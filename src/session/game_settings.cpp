@@ -37,6 +37,8 @@ void GameSettings::DescribeFields(FieldTable<GameSettings>& t) {
       .Range(0, 1024)
       .Add("m_LevelWidth", &GameSettings::m_LevelWidth)
       .Range(0.01, 1e5)
+      .Add("m_SimulationStep", &GameSettings::m_SimulationStep)
+      .Range(0.001, 0.1)
       .Add("m_PlayerPrefab", &GameSettings::m_PlayerPrefab)
       .Add("m_CameraPrefab", &GameSettings::m_CameraPrefab)
       .Add("m_StartModulePrefab", &GameSettings::m_StartModulePrefab)
@@ -73,6 +75,8 @@ GameSettings* GameSettings::Instance() {
 
 void GameSettings::OnLoaded() {
   msInstance = this;
+  // The game steps by the settings' step from here on.
+  if (Engine* engine = Engine::CurrentOrNull()) engine->SetSimulationStep(m_SimulationStep);
 }
 
 int GameSettings::numLevels() const {
@@ -103,7 +107,7 @@ void GameSettings::SpawnSfxPlayer() {
   GameObject* sfx = engine.Instantiate(*m_SfxPlayerPrefab, {}, 0.0f);
   if (!sfx) return;
   sfx->SetName("SfxPlayer");
-  KeepAcrossScenes(*sfx);
+  DontDestroyOnLoad(sfx);
   mSfxPlayer = sfx->GetComponent<Component>();
   if (!mSfxPlayer.get()) {
     engine.log().Error("GameSettings: template \"" + m_SfxPlayerPrefab->name() + "\" (" +

@@ -1,7 +1,7 @@
 // GameSettings: the game's settings asset (assets/resources/Game.json): object templates, the
-// play area's width, where the level scenes begin in the build, the privacy-policy address and
-// the development-build switch. It knows how many levels there are and creates the music
-// controller and the sound-effect player when they are missing.
+// play area's width, the simulation step, where the level scenes begin in the build, the
+// privacy-policy address and the development-build switch. It knows how many levels there are and
+// creates the music controller and the sound-effect player when they are missing.
 #pragma once
 
 #include <memory>
@@ -36,6 +36,8 @@ class GameSettings : public Object {
   float defaultWallWidth() const { return m_DefaultWallWidth; }
   /// World units; the play area is centred on x = 0.
   float levelWidth() const { return m_LevelWidth; }
+  /// Game seconds of one simulation step, whatever the display's frame time.
+  float simulationStep() const { return m_SimulationStep; }
   std::shared_ptr<const Prefab> playerPrefab() const { return m_PlayerPrefab; }
   std::shared_ptr<const Prefab> cameraPrefab() const { return m_CameraPrefab; }
   std::shared_ptr<const Prefab> startModulePrefab() const { return m_StartModulePrefab; }
@@ -71,6 +73,7 @@ class GameSettings : public Object {
   std::shared_ptr<Material> m_BouncingWallMaterial;
   float m_DefaultWallWidth = 0.0f;
   float m_LevelWidth = 20.0f / 3.0f;
+  float m_SimulationStep = 1.0f / 60.0f;
   std::shared_ptr<const Prefab> m_PlayerPrefab;
   std::shared_ptr<const Prefab> m_CameraPrefab;
   std::shared_ptr<const Prefab> m_StartModulePrefab;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/assets.h"
 #include "platform/store/store.h"
@@ -21,13 +22,23 @@ PlayerState* PlayerState::Instance() {
   return msInstance;
 }
 
+namespace {
+// The running engine's store; none when progress is read without an engine (values default).
+Store* RunningStore() {
+  Engine* engine = Engine::CurrentOrNull();
+  return engine ? &engine->store() : nullptr;
+}
+}  // namespace
+
 void PlayerState::OnLoaded() {
   msInstance = this;
-  if (!PlayerPrefs::HasKey(ksLevelOrderKey)) MigrateFirstEdition();
+  if (Store* store = RunningStore(); store && !store->HasKey(ksLevelOrderKey))
+    MigrateFirstEdition(*store);
   // Only CompleteLevel writes the key, with a level number of the build; anything outside
   // 0 … N (a hand-edited store, another build's) is held to that range so the next level number
   // and the scene index made from it stay valid. The stored value is left as it is.
-  const int stored = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+  const Store* store = RunningStore();
+  const int stored = store ? store->GetInt(ksLevelProgressKey, 0) : 0;
   const GameSettings* settings = GameSettings::Instance();
   const int numLevels = settings ? std::max(settings->numLevels(), 0) : 0;
   m_LevelProgress = std::clamp(stored, 0, numLevels);
@@ -37,20 +48,20 @@ void PlayerState::OnLoaded() {
                     " (the levels of this build); read as " + std::to_string(m_LevelProgress));
 }
 
-void PlayerState::MigrateFirstEdition() {
+void PlayerState::MigrateFirstEdition(Store& store) {
   const GameSettings* settings = GameSettings::Instance();
   if (!settings || settings->firstEditionLevels().empty()) return;
   const std::vector<int>& moved = settings->firstEditionLevels();
-  PlayerPrefs::SetInt(ksLevelOrderKey, kLevelOrder);
+  store.SetInt(ksLevelOrderKey, kLevelOrder);
   // The first edition stored at most its own number of levels: a higher progress was written
   // in the order of now, and so are the best heights beside it.
-  if (PlayerPrefs::GetInt(ksLevelProgressKey, 0) > static_cast<int>(moved.size())) return;
+  if (store.GetInt(ksLevelProgressKey, 0) > static_cast<int>(moved.size())) return;
   bool changed = false;
-  if (PlayerPrefs::HasKey(ksLevelProgressKey)) {
-    const int old = PlayerPrefs::GetInt(ksLevelProgressKey, 0);
+  if (store.HasKey(ksLevelProgressKey)) {
+    const int old = store.GetInt(ksLevelProgressKey, 0);
     const int now = LevelNumbering::MigrateProgress(old, moved);
     if (now != old) {
-      PlayerPrefs::SetInt(ksLevelProgressKey, now);
+      store.SetInt(ksLevelProgressKey, now);
       changed = true;
     }
   }
@@ -58,16 +69,16 @@ void PlayerState::MigrateFirstEdition() {
   std::map<int, int> heights;
   for (size_t k = 1; k <= moved.size(); ++k) {
     const std::string key = ksBestHeightKeyPrefix + std::to_string(k);
-    if (!PlayerPrefs::HasKey(key)) continue;
-    const int best = PlayerPrefs::GetInt(key, 0);
-    PlayerPrefs::DeleteKey(key);
+    if (!store.HasKey(key)) continue;
+    const int best = store.GetInt(key, 0);
+    store.DeleteKey(key);
     int& to = heights[moved[k - 1]];
     to = std::max(to, best);
     changed = true;
   }
   for (const auto& [number, best] : heights)
-    PlayerPrefs::SetInt(ksBestHeightKeyPrefix + std::to_string(number), best);
-  if (changed) PlayerPrefs::Save();
+    store.SetInt(ksBestHeightKeyPrefix + std::to_string(number), best);
+  if (changed) store.Save();
 }
 
 int PlayerState::numVisibleLevels() const {
@@ -79,6 +90,8 @@ int PlayerState::numVisibleLevels() const {
 void PlayerState::CompleteLevel(int index) {
   if (m_LevelProgress >= index) return;
   m_LevelProgress = index;
-  PlayerPrefs::SetInt(ksLevelProgressKey, index);
-  PlayerPrefs::Save();
+  if (Store* store = RunningStore()) {
+    store->SetInt(ksLevelProgressKey, index);
+    store->Save();
+  }
 }

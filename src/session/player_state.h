@@ -5,6 +5,8 @@
 
 #include "platform/core/object.h"
 
+class Store;
+
 class PlayerState : public Object {
  public:
   PlayerState() = default;
@@ -42,7 +44,7 @@ class PlayerState : public Object {
   /// levels to their numbers now (the settings' firstEditionLevels); the order is marked as
   /// current, and the store is written when something moved. A progress beyond the first
   /// edition's levels was not stored by it and is left as it is.
-  void MigrateFirstEdition();
+  void MigrateFirstEdition(Store& store);
 
   static PlayerState* msInstance;  // non-owning: the engine's resource cache owns it
 

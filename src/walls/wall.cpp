@@ -41,6 +41,8 @@ void Wall::Start() {
   if (!mMeshRenderer) return;
   // Each wall reveals on its own, so it draws with its own copy of the level's material.
   mMeshRenderer->material();
+  // The reveal grows in every frame, between steps too.
+  mMeshRenderer->CarryOnFloat(mMaxDistanceId);
   mMeshRenderer->SetEnabled(false);
   mMatMaxDistance = 0.0f;
 }

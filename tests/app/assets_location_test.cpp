@@ -55,3 +55,14 @@ TEST(AssetsLocation, NothingFoundNamesEveryPlaceLookedAt) {
   EXPECT_NE(error.find((l.dir / "source/assets").string()), std::string::npos) << error;
   EXPECT_NE(error.find("INNERLINE_ASSETS"), std::string::npos) << error;
 }
+
+TEST(AssetsLocation, APackagedBuildNeverFallsBackToASourceTree) {
+  Layout l;
+  std::filesystem::remove(l.dir / "prefix/share/innerline/assets/build.json");
+  AssetsSearch packaged = l.Search();
+  packaged.built.clear();
+  std::string error;
+  EXPECT_FALSE(FindAssetsDir(packaged, error));
+  EXPECT_EQ(error, "no assets (build.json) in " + (l.dir / "prefix/share/innerline/assets").string() +
+                       "; set INNERLINE_ASSETS to the assets folder");
+}

@@ -1,6 +1,8 @@
 // --audio-out on the shipped game: the offline render of a run, compared with the run's trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -85,4 +87,40 @@ TEST(AudioOut, AnUnwritableFileIsACommandLineError) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "--audio-out /no/such/folder/out.wav: cannot be written"),
             std::string::npos);
+}
+
+// The whole game rendered from launch into the loop (its intro lasts 6 s) with the sound setting
+// a player stored: music off is silent from the first sample, on the first launch (the privacy
+// notice shows first, no sound button yet) and on later ones (the menu's button). Nothing in the
+// menu plays an effect unless touched, so music off leaves nothing at all.
+TEST(AudioOut, TheWholeGameWithMusicOffIsSilent) {
+  struct Case {
+    const char* store;
+    bool silent;
+  } cases[] = {
+      {R"({"ints": {"MutedState": 1}})", true},
+      {R"({"ints": {"MutedState": 1, "PrivacyPolicyAccepted": 1}})", true},
+      {R"({"ints": {"MutedState": 2, "PrivacyPolicyAccepted": 1}})", true},
+      {R"({"ints": {"MutedState": 0, "PrivacyPolicyAccepted": 1}})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.store);
+    TempDir dir;
+    dir.Write("data/store.json", c.store);
+    const std::string wav = (dir / "game.wav").string();
+    const std::string data = (dir / "data").string();
+    const char* argv[] = {"innerline",  "--headless", "--frames",    "420",
+                          "--data-dir", data.c_str(), "--audio-out", wav.c_str()};
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(RunFromCommandLine(8, argv), 0);
+    testing::internal::GetCapturedStdout();
+    const std::vector<float> s = ReadRender(dir / "game.wav");
+    ASSERT_EQ(s.size(), size_t{420} * kFrameSamples * 2);
+    float peak = 0.0f;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    if (c.silent)
+      EXPECT_EQ(peak, 0.0f);
+    else
+      EXPECT_GT(peak, 0.1f);  // the same render with music on is heard
+  }
 }

@@ -48,7 +48,11 @@ Player template unknown component, one level | template | prefabs/Player.json={"
 Player template unknown component, whole game | template | prefabs/Player.json={"name": "Player", "components": [{"type": "NoSuch"}]} | --headless --frames 120 | 1 | LOAD: prefabs/Player.json: components\[0\]\.type | unknown component type
 level scene broken, one level | level | levels/level01.json={"name": "x", "objects": [{"name": "Floor", "components": [{"type": "NoSuch"}]}]} | --headless --level 1 | 1 | LOAD: levels/level01.json: objects\[0\]\.components\[0\]\.type | unknown component type
 level scene broken, whole game: given up, play goes on | level | levels/level01.json={"name": "x", "objects": [{"name": "Floor", "components": [{"type": "NoSuch"}]}]} | --headless --frames 60 | 0 | LOAD: levels/level01.json: objects\[0\]\.components\[0\]\.type | unknown component type
-level without a goal | level | - | --headless --scene @DATA@/no_goal_level.json --frames 2 | 0 | No goal found in level! \(scene [^)]*no_goal_level.json\) | No goal found
+level without a goal | level | - | --headless --scene @DATA@/no_goal_level.json --frames 2 | 1 | No goal found in level! \(scene [^)]*no_goal_level.json\) | No goal found
+level without a goal, no --frames | level | - | --headless --scene @DATA@/no_goal_level.json | 1 | No goal found in level! | No goal found
+Player template without a Player, one level | template | prefabs/Player.json={"name": "Player", "components": [{"type": "CircleCollider2D", "radius": 0.25}]} | --headless --level 1 | 1 | Level: prefabs/Player.json has no Player component | has no Player component
+a sound the bank does not hold, one level | sounds | sounds/bank.json={"sounds": {}} | --headless --level 1 --hold 100-104 --frames 200 | 1 | AUDIO: no sound "Bounce" in sounds/bank.json | no sound "Bounce"
+a sound whose clip is missing, one level | sounds | sounds/bank.json={"sounds": {"Bounce": {"clip": "sfx/nope.ogg"}}} | --headless --level 1 --hold 100-104 --frames 200 | 1 | LOAD: sounds/bank.json: sounds.Bounce.clip: sounds/sfx/nope.ogg | sounds.Bounce.clip
 collider without an area | level | levels/bad.json={"name": "B", "objects": [{"name": "Walls", "children": [{"name": "Start", "components": [{"type": "PolygonCollider2D", "points": [[0, 0], [1, 1], [1, 0], [0, 1]]}]}]}]} | --headless --scene levels/bad.json --frames 2 | 0 | PHYSICS: collider on "Start": .* \(scene levels/bad.json, object "Walls/Start"\) | PHYSICS
 ]==])
 

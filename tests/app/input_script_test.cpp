@@ -32,6 +32,22 @@ TEST(InputScript, ParseErrorsNameTheLine) {
       {"{\"frame\": 1, \"key\": \"Space\"}", "a key needs \"down\""},
       {"{\"frame\": 1, \"tap\": \"A\", \"key\": \"Space\", \"down\": true}", "exactly one of"},
       {"{\"frame\": 1, \"tap\": \"A\", \"when\": 2}", "unknown field \"when\""},
+      // Frame numbers past the last one whose next frame is still a number, and ones that
+      // would wrap into range when cut to 32 bits.
+      {"{\"frame\": 2147483647, \"tap\": \"A\"}",
+       "from 1 to 2147483646: 2147483647 is out of range"},
+      {"{\"frame\": 4294967301, \"tap\": \"A\"}",
+       "from 1 to 2147483646: 4294967301 is out of range"},
+      {"{\"frame\": 18446744073709551615, \"tap\": \"A\"}", "18446744073709551615 is out of range"},
+      {"{\"frame\": -4294967295, \"tap\": \"A\"}", "-4294967295 is out of range"},
+      {"{\"frame\": 1.5, \"tap\": \"A\"}", "\"frame\" must be a frame number from 1"},
+      // Touches are fractions of the window, finite and at most one window past its edges.
+      {"{\"frame\": 1, \"touch\": \"down\", \"x\": 1e308, \"y\": 0}",
+       "\"x\" 1e+308 is out of range"},
+      {"{\"frame\": 1, \"touch\": \"down\", \"x\": 0.5, \"y\": -1.01}",
+       "\"y\" -1.01 is out of range"},
+      {"{\"frame\": 1, \"touch\": \"move\", \"x\": 2.0001, \"y\": 0.5}",
+       "\"x\" 2.0001 is out of range"},
   };
   for (const auto& c : cases) {
     InputScript script;
@@ -51,6 +67,19 @@ TEST(InputScript, SpaceIsHeldFromItsDownFrameToBeforeItsUpFrame) {
       << error;
   for (int f : {4, 8, 19}) EXPECT_FALSE(script.SpaceHeld(f)) << f;
   for (int f : {5, 7, 20, 500}) EXPECT_TRUE(script.SpaceHeld(f)) << f;
+}
+
+TEST(InputScript, TheLastFramesAreUsableToTheEnd) {
+  InputScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse(R"({"frame": 2147483646, "tap": "A"}
+{"frame": 2000000000, "key": "Space", "down": true}
+{"frame": 1, "touch": "down", "x": -1, "y": 2})",
+                           error))
+      << error;
+  // A Space never let go stays held to the last frame, however late it went down.
+  for (int f : {2000000000, 2147483646}) EXPECT_TRUE(script.SpaceHeld(f)) << f;
+  EXPECT_FALSE(script.SpaceHeld(1999999999));
 }
 
 namespace {

@@ -29,6 +29,18 @@ TEST(CommandLine, ReadsEveryFlag) {
   EXPECT_TRUE(o->HoldAt(230));
   EXPECT_FALSE(o->HoldAt(231));
   EXPECT_TRUE(o->HoldAt(415));
+  EXPECT_FALSE(o->dtJitter);
+  EXPECT_EQ(o->logLevel, LogLevel::Error) << "errors only unless asked";
+  for (auto [name, level] :
+       {std::pair{"error", LogLevel::Error}, std::pair{"warn", LogLevel::Warning},
+        std::pair{"info", LogLevel::Info}}) {
+    auto parsed = Parse({"--log-level", name}, error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->logLevel, level) << name;
+  }
+  auto jittered = Parse({"--headless", "--dt-jitter", "18446744073709551615"}, error);
+  ASSERT_TRUE(jittered) << error;
+  EXPECT_EQ(jittered->dtJitter, 18446744073709551615u);
 }
 
 TEST(CommandLine, RejectsBadValuesWithAReason) {
@@ -59,7 +71,16 @@ TEST(CommandLine, RejectsBadValuesWithAReason) {
       {{"--hold", "1-2147483648"}, "--hold takes frame ranges"},
       {{"--size", "640x0"}, "--size takes WIDTHxHEIGHT"},
       {{"--level", "1", "--scene", "a.json"}, "exclude each other"},
+      {{"--headless", "--dt-jitter", "-1"}, "--dt-jitter takes a seed, a whole number from 0"},
+      {{"--headless", "--dt-jitter", "7x"}, "--dt-jitter takes a seed"},
+      {{"--dt-jitter", "7"}, "--dt-jitter runs headless only"},
+      {{"--headless", "--dt-jitter", "7", "--screenshot", "a.png"}, "headless only"},
+      {{"--headless", "--dt-jitter", "7", "--dt", "0.01"}, "exclude each other"},
+      {{"--log-level", "debug"}, "--log-level takes error, warn or info, got \"debug\""},
+      {{"--log-level", "INFO"}, "--log-level takes error, warn or info"},
       {{"--wat"}, "unknown option \"--wat\""},
+      {{"--log-level", "debug"}, "--log-level takes error, warn or info, got \"debug\""},
+      {{"--log-level"}, "--log-level needs a value"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/game_ports.h"
 #include "app/game_types.h"
 #include "app/options.h"
 #include "flow/game_manager.h"
@@ -17,11 +16,12 @@
 #include "platform/binding/view_model_holder.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
-#include "platform/services/service_recorders.h"
 #include "platform/store/store.h"
 #include "platform/ui/canvas.h"
+#include "screens/game_ports.h"
 #include "session/game_settings.h"
 #include "session/player_state.h"
+#include "support/service_recorders.h"
 #include "support/temp_dir.h"
 
 namespace {

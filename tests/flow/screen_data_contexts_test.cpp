@@ -6,8 +6,8 @@
 #include <array>
 #include <fstream>
 
-#include "platform/services/service_recorders.h"
 #include "support/game_assets.h"
+#include "support/service_recorders.h"
 
 namespace {
 

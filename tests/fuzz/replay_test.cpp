@@ -23,11 +23,9 @@ struct Target {
   int (*run)(const uint8_t*, size_t);
 };
 
-constexpr Target kTargets[] = {{"scene", FuzzSceneFile},
-                               {"asset_file", FuzzAssetFile},
-                               {"store", FuzzStoreFile},
-                               {"command_line", FuzzCommandLine},
-                               {"input_script", FuzzInputScript}};
+constexpr Target kTargets[] = {{"scene", FuzzSceneFile},          {"asset_file", FuzzAssetFile},
+                               {"store", FuzzStoreFile},          {"command_line", FuzzCommandLine},
+                               {"input_script", FuzzInputScript}, {"level_link", FuzzLevelLink}};
 
 struct SavedInput {
   Target target;

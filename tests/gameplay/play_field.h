@@ -14,7 +14,7 @@
 #include "gameplay/player.h"
 #include "platform/engine.h"
 #include "platform/scene/loader.h"
-#include "platform/services/service_recorders.h"
+#include "support/service_recorders.h"
 #include "support/temp_dir.h"
 #include "walls/wall.h"
 
@@ -153,8 +153,10 @@ class PlayField {
   }
   Vector2 ballXY() const { return ball()->transform().position().xy(); }
 
-  /// Runs `frames` frames of `dt` seconds with the current input.
+  /// Runs `frames` updates of `dt` seconds with the current input: simulation steps of `dt`, one
+  /// per frame (a `dt` of 0 runs none).
   void Step(int frames = 1, float dt = kFrame) {
+    if (dt > 0.0f) mEngine->SetSimulationStep(dt);
     for (int i = 0; i < frames; ++i) {
       mEngine->input().BeginFrame();
       if (mSpace) mEngine->input().KeyDown(KeyCode::Space);

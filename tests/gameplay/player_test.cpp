@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "session/game_manager_link.h"
 #include "platform/front_doors.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
 #include "play_field.h"
+#include "session/game_manager_link.h"
 #include "support/near.h"
 
 using test::Corridor;
@@ -16,6 +16,13 @@ using test::Json;
 using test::PlayField;
 
 namespace {
+
+/// Makes `seconds` the engine's simulation step where it steps the game in fixed steps of its
+/// own, so that a frame of `seconds` is one update of the ball; elsewhere every frame is one.
+template <class E>
+void OneUpdatePerFrameOf(E& engine, float seconds) {
+  if constexpr (requires { engine.SetSimulationStep(seconds); }) engine.SetSimulationStep(seconds);
+}
 
 /// Steps until the ball has left its wall or died.
 bool StepUntilFlying(PlayField& f) {
@@ -48,6 +55,26 @@ TEST(PlayerStart, NothingMovesDuringTheStartDelayWhateverTheInput) {
   EXPECT_GT(f.ball()->wallPosition, 0.1f);
   ASSERT_TRUE(StepUntilFlying(f));
   EXPECT_GE(f.ball()->jumpData()[0].wallPosition, 0.2f);
+}
+
+// The ball starts on the update whose time reaches the start delay: not before, and not one
+// update later when the step times add up to the delay exactly.
+TEST(PlayerStart, TheUpdateThatReachesTheDelayExactlyIsTheFirstThatMoves) {
+  struct Case {
+    float dt, delay;
+    int stillUpdates;  // updates that leave the ball where it was put
+  } cases[] = {{0.25f, 1.0f, 3}, {0.125f, 0.5f, 3}, {0.0625f, 0.25f, 3}, {0.25f, 0.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("steps of " + std::to_string(c.dt) + " s, delay " + std::to_string(c.delay));
+    PlayField f(Corridor(), {{"startDelay", c.delay}});
+    OneUpdatePerFrameOf(f.engine(), c.dt);
+    for (int i = 0; i < c.stillUpdates; ++i) {
+      f.Step(1, c.dt);
+      ASSERT_FLOAT_EQ(f.ball()->wallPosition, 0.1f) << "moved on update " << i + 1;
+    }
+    f.Step(1, c.dt);
+    EXPECT_GT(f.ball()->wallPosition, 0.1f) << "still on update " << c.stillUpdates + 1;
+  }
 }
 
 TEST(PlayerMotion, RunsAlongTheWallAtMoveSpeed) {
@@ -313,6 +340,32 @@ TEST(PlayerLanding, OnTheInnerHalfOfAnEndCapKillsAndOfAStartCapStartsTheRunAtZer
     EXPECT_FLOAT_EQ(b->jumpData()[1].wallPosition,
                     c.atEnd ? f.wall("Left")->totalLengthInner() : 0.0f);
     EXPECT_EQ(b->dead(), c.dies);
+  }
+}
+
+// The same path (it reaches the inner edge line of a wall at x = -1 at y = 2.2), now onto a
+// flipped wall heading up that starts a little above that point: the ball touches the inner
+// edge line within its radius before the wall's first segment begins. That landing is on the
+// wall at 0, and the ball runs on from there.
+TEST(PlayerLanding, OnTheInnerEdgeJustBeforeAWallsStartRunsFromZero) {
+  for (const float before : {0.02f, 0.05f, 0.09f}) {
+    SCOPED_TRACE("the wall starts " + std::to_string(before) + " beyond the touch");
+    Json scene = Corridor();
+    scene[2] =
+        test::WallObject("Left", {-1, 2.2f + before}, {test::Straight(200)}, {{"flipped", true}});
+    PlayField f(scene);
+    f.Step(30);
+    f.Tap();
+    ASSERT_TRUE(StepUntilLandedOrDead(f));
+    Player* b = f.ball();
+    ASSERT_FALSE(b->dead());
+    ASSERT_EQ(b->jumpData().size(), 2u) << "the landing was recorded";
+    EXPECT_EQ(b->jumpData()[1].wall.get(), f.wall("Left"));
+    EXPECT_EQ(b->jumpData()[1].wallPosition, 0.0f);
+    f.Step(10);
+    EXPECT_FALSE(b->dead());
+    EXPECT_EQ(b->wall, f.wall("Left"));
+    EXPECT_GT(b->wallPosition, 0.0f);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/game_types.h"
+#include "platform/engine_types.h"
 #include "platform/scene/fields.h"
 
 namespace {

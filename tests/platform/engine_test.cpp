@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/front_doors.h"
 #include "platform/scene/loader.h"
 #include "support/temp_dir.h"
 
@@ -42,6 +43,9 @@ Recorder* MakeRecorded(Engine& e, const std::string& name, GameObject* parent = 
   GameObject* go = e.CreateObject(name, parent);
   return go->AddComponent<Recorder>();
 }
+
+// A display frame of one simulation step.
+constexpr double kOneStep = 1.0 / 60.0;
 
 class EngineFrames : public ::testing::Test {
  protected:
@@ -130,25 +134,25 @@ TEST_F(EngineFrames, PausedUpdatesCostNothingAndResumeInRegistrationOrder) {
     gLog.clear();
     return out;
   };
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"A:Update", "B:Update", "C:Update"}));
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update"})) << "paused: not called";
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update"})) << "resumed from the next frame";
   a->onUpdate = nullptr;
   c->onUpdate = nullptr;
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"A:Update", "B:Update", "C:Update"}))
       << "back in their places, once each";
 
   // A component resumed and then destroyed is simply gone.
   a->PauseUpdates();
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   updates();
   a->ResumeUpdates();
   engine.Destroy(a->gameObject());
-  engine.Frame(0.02f);
+  engine.Frame(kOneStep);
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update", "C:Update"}));
 }
 
@@ -184,12 +188,92 @@ TEST_F(EngineFrames, RoutinesWaitGameTimeAndEndWithTheirObject) {
   EXPECT_EQ(ranB, 0);
 }
 
-TEST_F(EngineFrames, FrameTimeIsClampedButRealTimeIsNot) {
-  engine.Frame(2.0f);
-  EXPECT_FLOAT_EQ(engine.time().deltaTime, 1.0f / 3.0f);
-  EXPECT_FLOAT_EQ(engine.time().time, 1.0f / 3.0f);
+TEST_F(EngineFrames, ARealClocksStallIsAbsorbedButRealTimeIsNot) {
+  engine.stepClock().SetMaxStepsPerFrame(StepClock::kMaxStepsPerRealFrame);
+  EXPECT_EQ(engine.Frame(2.0), StepClock::kMaxStepsPerRealFrame);
+  EXPECT_FLOAT_EQ(engine.time().deltaTime, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(engine.time().time, StepClock::kMaxStepsPerRealFrame / 60.0f);
   EXPECT_FLOAT_EQ(engine.time().realtimeSinceStartup, 2.0f);
-  EXPECT_EQ(engine.time().frameCount, 1);
+  EXPECT_EQ(engine.time().frameCount, StepClock::kMaxStepsPerRealFrame);
+  // No catch-up afterwards: the next 60 Hz frame runs one step.
+  EXPECT_EQ(engine.Frame(1.0 / 60.0), 1);
+}
+
+TEST_F(EngineFrames, AFixedFrameTimeRunsEveryDueStep) {
+  EXPECT_EQ(engine.Frame(0.5), 30);
+  EXPECT_FLOAT_EQ(engine.time().time, 0.5f);
+  EXPECT_EQ(engine.time().frameCount, 30);
+  EXPECT_EQ(engine.time().displayFrameCount, 1);
+}
+
+namespace {
+/// Counts, per step, what the game's Input reports of Space and of finger 0.
+class InputProbe : public Component {
+ public:
+  struct Seen {
+    bool down, held, up;
+    int touches;
+    TouchPhase phase;
+  };
+  std::vector<Seen> steps;
+
+ protected:
+  void Update() override {
+    steps.push_back({Input::GetKeyDown(KeyCode::Space), Input::GetKey(KeyCode::Space),
+                     Input::GetKeyUp(KeyCode::Space), Input::touchCount(),
+                     Input::touchCount() > 0 ? Input::GetTouch(0).phase : TouchPhase::Canceled});
+  }
+};
+}  // namespace
+
+class EngineSteps : public EngineFrames {
+ protected:
+  void SetUp() override {
+    EngineFrames::SetUp();
+    dir.Write("empty.json", R"({"objects": []})");
+    engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single);
+    probe = engine.CreateObject("Probe")->AddComponent<InputProbe>();
+    engine.Frame(1.0 / 60.0);  // Start
+    probe->steps.clear();
+  }
+  InputProbe* probe = nullptr;
+};
+
+TEST_F(EngineSteps, AFrameOfTwoStepsGivesAPressToTheFirst) {
+  engine.input().KeyDown(KeyCode::Space);
+  ASSERT_EQ(engine.Frame(2.0 / 60.0), 2);
+  ASSERT_EQ(probe->steps.size(), 2u);
+  EXPECT_TRUE(probe->steps[0].down);
+  EXPECT_TRUE(probe->steps[0].held);
+  EXPECT_FALSE(probe->steps[1].down) << "the press counts once";
+  EXPECT_TRUE(probe->steps[1].held);
+}
+
+TEST_F(EngineSteps, APressBetweenTwoStepsCountsOnceInTheStepAfterIt) {
+  // A 240 Hz display: a step every fourth frame. Space goes down and up, and a finger taps,
+  // in frames that run no step.
+  engine.Frame(1.0 / 240.0);
+  engine.input().KeyDown(KeyCode::Space);
+  engine.input().TouchDown(0, {10, 10});
+  engine.Frame(1.0 / 240.0);
+  engine.input().KeyUp(KeyCode::Space);
+  engine.input().TouchUp(0, {10, 10});
+  engine.Frame(1.0 / 240.0);
+  EXPECT_TRUE(probe->steps.empty());
+  engine.Frame(1.0 / 240.0);
+  for (int i = 0; i < 8; ++i) engine.Frame(1.0 / 240.0);
+  ASSERT_EQ(probe->steps.size(), 3u);
+  const InputProbe::Seen& first = probe->steps[0];
+  EXPECT_TRUE(first.down);
+  EXPECT_FALSE(first.held);
+  EXPECT_TRUE(first.up);
+  ASSERT_EQ(first.touches, 1);
+  EXPECT_EQ(first.phase, TouchPhase::Began);
+  const InputProbe::Seen& second = probe->steps[1];
+  EXPECT_FALSE(second.down || second.held || second.up);
+  ASSERT_EQ(second.touches, 1);
+  EXPECT_EQ(second.phase, TouchPhase::Ended);
+  EXPECT_EQ(probe->steps[2].touches, 0);
 }
 
 TEST(SceneLoading, AdditiveLoadHoldsActivationUntilAllowed) {
@@ -228,4 +312,26 @@ TEST(SceneLoading, AdditiveLoadHoldsActivationUntilAllowed) {
   EXPECT_EQ(keep->scene(), sm.persistentScene());
   EXPECT_EQ(sm.loadedScenes().size(), 1u);
   EXPECT_EQ(sm.GetActiveScene(), op->scene());
+}
+
+TEST(SceneLoading, KeepingAChildKeepsItsWholeTreeAcrossAReplacement) {
+  TempDir dir;
+  dir.Write("build.json", R"({"scenes": ["a.json", "b.json"]})");
+  dir.Write("a.json", R"({"name": "A", "objects": [
+      {"name": "root", "children": [{"name": "child"}, {"name": "sibling"}]}, {"name": "other"}]})");
+  dir.Write("b.json", R"({"name": "B", "objects": []})");
+  Engine engine{EngineConfig{dir.path(), {}, {}}};
+  SceneManager& sm = engine.scenes();
+  Scene* a = sm.LoadSceneImmediate(0, LoadSceneMode::Single);
+  ASSERT_NE(a, nullptr);
+  GameObject* root = a->GetRootGameObjects()[0];
+  GameObject* child = root->FindInChildren("child");
+  ASSERT_NE(child, nullptr);
+  engine.DontDestroyOnLoad(child);
+  sm.LoadSceneImmediate(1, LoadSceneMode::Single);
+  engine.Frame(0.1f);
+  EXPECT_EQ(root->scene(), sm.persistentScene());
+  EXPECT_EQ(child->parent(), root);
+  EXPECT_EQ(root->FindInChildren("sibling")->scene(), sm.persistentScene());
+  EXPECT_EQ(sm.persistentScene()->rootCount(), 1);  // "other" went with its scene
 }

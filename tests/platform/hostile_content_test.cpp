@@ -3,8 +3,12 @@
 // the place, build nothing and leave the program running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "app/game_types.h"
 #include "platform/engine.h"
 #include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
@@ -279,6 +283,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "layers: more than 32 layers"},
         HostileCase{"BuildLayerNotAName", Kind::Build, R"({"scenes": [], "layers": ["A", 1]})",
                     "layers[1]: expected a string"},
+        HostileCase{"BuildSceneAboveTheAssets", Kind::Build,
+                    R"({"scenes": ["levels/a.json", "../../x.json"]})",
+                    "scenes[1]: \"../../x.json\" names a file outside the assets folder"},
+        HostileCase{"BuildSceneByAbsolutePath", Kind::Build, R"({"scenes": ["/etc/x.json"]})",
+                    "scenes[0]: \"/etc/x.json\" names a file outside the assets folder"},
+        HostileCase{"BuildSceneThroughADot", Kind::Build, R"({"scenes": ["./a.json"]})",
+                    "scenes[0]: \"./a.json\" names a file outside the assets folder"},
         // Counts.
         HostileCase{"TooManyObjects", Kind::Scene, SceneOf(Repeat("{}", kMaxObjectsPerScene + 1)),
                     "objects[4096]: more than 4096 objects in one scene"},
@@ -440,3 +451,132 @@ TEST(HostileContent, NestingUpToTheLimitParses) {
 }
 
 }  // namespace
+
+// A scene of the build list names a file of the assets folder only: one missing there is
+// missing, even when the working folder holds a file of that name (a command line's --scene
+// may be read from there).
+TEST(HostileContent, ABuildSceneIsNeverReadFromTheWorkingFolder) {
+  TempDir dir;
+  const std::string name = "innerline-cwd-" + dir.path().filename().string();
+  const std::filesystem::path beside = std::filesystem::current_path() / name;
+  std::filesystem::create_directories(beside);
+  std::ofstream(beside / "s.json") << R"({"objects": [{"name": "FromOutside"}]})";
+  dir.Write("build.json", R"({"scenes": [")" + name + R"(/s.json"]})");
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  {
+    Engine engine(config);
+    engine.log().SetEcho(false, false);
+    EXPECT_EQ(engine.scenes().LoadSceneImmediate(0, LoadSceneMode::Single), nullptr);
+    EXPECT_TRUE(engine.log().Contains("LOAD: " + name + "/s.json: cannot be read"))
+        << testing::PrintToString(engine.log().Errors());
+    // The same relative name on the command line is read from the working folder.
+    EXPECT_NE(engine.scenes().LoadSceneFileImmediate(name + "/s.json", LoadSceneMode::Single),
+              nullptr);
+  }
+  std::filesystem::remove_all(beside);
+}
+
+namespace {
+
+/// An object description holding `boxes` box colliders, 64 to a child.
+std::string BoxesObject(const std::string& name, int boxes) {
+  std::string children;
+  for (int left = boxes; left > 0; left -= 64)
+    children += std::string(children.empty() ? "" : ", ") + R"({"components": [)" +
+                Repeat(R"({"type": "BoxCollider2D"})", std::min(left, 64)) + "]}";
+  return R"({"name": ")" + name + R"(", "id": ")" + name + R"(", "children": [)" + children + "]}";
+}
+
+}  // namespace
+
+// The game's components that instantiate templates or copies while they run (a ball's eight
+// death pieces, the goal's sparks, the camera's second tile of each background layer): what
+// they will add counts with the scene that holds them, and past the limit the scene is
+// refused with the template named, before anything is built in the physics.
+TEST(HostileContent, WhatComponentsInstantiateInPlayCountsWithTheScene) {
+  struct Case {
+    const char* name;
+    int pieceBoxes;       // boxes of prefabs/Piece.json
+    std::string objects;  // the scene's objects
+    const char* error;    // empty: the scene loads
+  } cases[] = {
+      {"death pieces of 64 x 63 boxes, eight of them", 64 * 63,
+       R"({"name": "Ball", "components": [{"type": "Player", "dieParticlePrefab": "prefab:Piece"}]})",
+       "objects[0].components[0] (object \"Ball\", type Player): more than 4096 collision shapes "
+       "in one scene: it instantiates template prefabs/Piece.json 8 times while it runs, 4032 "
+       "shapes each"},
+      {"death pieces of 512 boxes, eight of them fill the limit", 512,
+       R"({"name": "Ball", "components": [{"type": "Player", "dieParticlePrefab": "prefab:Piece"}]})",
+       ""},
+      {"death pieces of 512 boxes and one box more in the scene", 512,
+       R"({"name": "Ball", "components": [{"type": "Player", "dieParticlePrefab": "prefab:Piece"}]},
+          {"components": [{"type": "BoxCollider2D"}]})",
+       "objects[0].components[0] (object \"Ball\", type Player): more than 4096 collision shapes "
+       "in one scene: it instantiates template prefabs/Piece.json 8 times while it runs, 512 "
+       "shapes each"},
+      {"a goal's sparks", 4000,
+       R"({"name": "Goal", "components": [{"type": "Goal", "m_Sparks": "prefab:Piece"}]},)" +
+           BoxesObject("Floor", 100),
+       "objects[0].components[0] (object \"Goal\", type Goal): more than 4096 collision shapes in "
+       "one scene: it instantiates template prefabs/Piece.json once while it runs, 4000 shapes"},
+      {"a background layer tiled by its copy", 0,
+       R"({"name": "Camera", "components": [{"type": "Camera"},
+           {"type": "GameCamera", "m_FrontLayer": "#Front"}], "children": [)" +
+           BoxesObject("Front", 2100) + "]}",
+       "objects[0].components[1] (object \"Camera\", type GameCamera): more than 4096 collision "
+       "shapes in one scene: it instantiates a copy of object \"Front\" once while it runs, 2100 "
+       "shapes"},
+      {"a ball whose pieces are balls: counted once, loads", 0,
+       R"({"name": "Ball", "components": [{"type": "Player", "dieParticlePrefab": "prefab:Ball"}]})",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("prefabs/Piece.json", BoxesObject("Piece", c.pieceBoxes));
+    dir.Write("prefabs/Ball.json",
+              R"({"name": "Ball", "components": [{"type": "CircleCollider2D"},
+                  {"type": "Player", "dieParticlePrefab": "prefab:Ball"}]})");
+    dir.Write("s.json", SceneOf(c.objects));
+    EngineConfig config;
+    config.assetsDir = dir.path();
+    config.registerTypes = RegisterGameTypes;
+    Engine engine(config);
+    engine.log().SetEcho(false, false);
+    const bool loaded =
+        engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single) != nullptr;
+    EXPECT_EQ(loaded, std::string(c.error).empty());
+    if (!loaded) {
+      const std::string first = engine.log().Errors().front();
+      EXPECT_NE(first.find(std::string("s.json: ") + c.error), std::string::npos) << first;
+    }
+  }
+}
+
+// At run time as well: a template instantiated into a scene that its shapes would take past
+// the limit is refused, with its file named; below the limit it is built.
+TEST(HostileContent, AnInstanceThatWouldPassTheShapeLimitIsRefusedNamingItsTemplate) {
+  TempDir dir;
+  dir.Write("prefabs/Piece.json", BoxesObject("Piece", 200));
+  dir.Write("s.json", SceneOf(BoxesObject("Floor", 3900)));
+  EngineConfig config;
+  config.assetsDir = dir.path();
+  Engine engine(config);
+  engine.log().SetEcho(false, false);
+  ASSERT_NE(engine.scenes().LoadSceneFileImmediate("s.json", LoadSceneMode::Single), nullptr);
+  const auto piece = engine.assets().GetPrefab("Piece");
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(engine.Instantiate(*piece, {}, 0.0f), nullptr);
+  ASSERT_FALSE(engine.log().Errors().empty());
+  EXPECT_NE(engine.log().Errors().back().find(
+                "LOAD: prefabs/Piece.json: not instantiated: its 200 collision shapes (with what "
+                "it instantiates) would take scene \"s\" past 4096 (it holds 3900"),
+            std::string::npos)
+      << engine.log().Errors().back();
+  // Room made, it fits.
+  GameObject* floor = engine.scenes().GetActiveScene()->GetRootGameObjects().front();
+  engine.Destroy(floor->GetChild(0));
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_NE(engine.Instantiate(*piece, {}, 0.0f), nullptr);
+}

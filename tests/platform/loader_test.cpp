@@ -40,10 +40,20 @@ class Probe : public Component {
   void Awake() override { ++gAwakes; }
 };
 
+/// A resource type with one field.
+class Tuning : public Object {
+ public:
+  float speed = 1.0f;
+  static void DescribeFields(FieldTable<Tuning>& t) { t.Add("speed", &Tuning::speed); }
+};
+
 EngineConfig ProbeConfig(const TempDir& dir) {
   EngineConfig c;
   c.assetsDir = dir.path();
-  c.registerTypes = [](ComponentRegistry& r) { r.Register<Probe>("Probe"); };
+  c.registerTypes = [](ComponentRegistry& r) {
+    r.Register<Probe>("Probe");
+    r.Register<Tuning>("Tuning");
+  };
   return c;
 }
 
@@ -153,6 +163,46 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "children": [{"name": "C", "rotation": [1]}]}]})",
             "objects[0].children[0].rotation (object \"C\"): expected a number, got an array"}),
     [](const auto& param) { return param.param.name; });
+
+// A component in a scene and a resource file go through one reader: the same faults give the
+// same texts, with the kind ("component", "resource") and the type named.
+TEST(TypedObjects, ComponentsAndResourcesShareOneSetOfErrors) {
+  const struct {
+    const char* component;  // the component's JSON in a scene
+    const char* resource;   // the resource file's JSON
+    const char* componentError;
+    const char* resourceError;
+  } cases[] = {
+      {R"({"type": "Probe", "sped": 2})", R"({"type": "Tuning", "sped": 2})",
+       "components[0].sped (object \"A\", type Probe): unknown field of Probe",
+       "sped (type Tuning): unknown field of Tuning"},
+      {R"({"type": "Nothing"})", R"({"type": "Nothing"})",
+       "components[0].type (object \"A\"): unknown component type \"Nothing\"",
+       "type: unknown resource type \"Nothing\""},
+      {R"({"type": "Tuning"})", R"({"type": "Probe"})", "unknown component type \"Tuning\"",
+       "unknown resource type \"Probe\""},
+      {R"([1])", R"([1])", "expected a component {\"type\": \"Name\", ...}, got an array",
+       "expected a resource {\"type\": \"Name\", ...}, got an array"},
+      {R"({"speed": 2})", R"({"speed": 2})",
+       "expected a component {\"type\": \"Name\", ...}, got an object",
+       "expected a resource {\"type\": \"Name\", ...}, got an object"},
+      {R"({"type": "Probe", "speed": "fast"})", R"({"type": "Tuning", "speed": "fast"})",
+       "speed (object \"A\", type Probe): expected a number, got a string",
+       "speed (type Tuning): expected a number, got a string"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.Write("bad.json",
+              std::string(R"({"objects": [{"name": "A", "components": [)") + c.component + "]}]}");
+    dir.Write("resources/Bad.json", c.resource);
+    Engine engine(ProbeConfig(dir));
+    engine.log().SetEcho(false, false);
+    EXPECT_EQ(engine.scenes().LoadSceneFileImmediate("bad.json", LoadSceneMode::Single), nullptr);
+    EXPECT_TRUE(engine.log().Contains(c.componentError)) << c.component;
+    EXPECT_EQ(engine.assets().LoadResource("Bad"), nullptr);
+    EXPECT_TRUE(engine.log().Contains(c.resourceError)) << c.resource;
+  }
+}
 
 TEST(SceneLoader, MissingFileIsAnErrorNotACrash) {
   TempDir dir;

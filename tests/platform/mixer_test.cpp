@@ -169,3 +169,71 @@ TEST(MixerDevice, StartTimesBecomeFramesAndTheOldestOneShotGivesWay) {
   device.Advance(0.001);
   EXPECT_DOUBLE_EQ(device.Clock(), before + 0.001);
 }
+
+// A voice scheduled ahead and then turned down (music muted before it starts) is never heard at
+// the gain it was scheduled with, whether it starts inside the block after the change, later,
+// or after a skipped stretch.
+TEST(Mixer, AVoiceNotHeardYetStartsAtTheGainLastAskedFor) {
+  const std::vector<float> ones(400, 0.5f);
+  struct Case {
+    const char* name;
+    int64_t start;
+    float volume;
+    bool skipFirst;  // the first 100 frames skipped instead of rendered
+  } cases[] = {
+      {"silenced, starts two blocks later", 250, 0.0f, false},
+      {"silenced, starts inside the next block", 130, 0.0f, false},
+      {"halved, starts at the next block's first frame", 100, 0.5f, false},
+      {"silenced, after a skip", 250, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mixer m(48000);
+    m.Push(PlayCommand(0, ones, c.start, true, 1.0f));
+    if (c.skipFirst)
+      m.Skip(100);
+    else
+      RenderBlocks(m, {100});
+    MixCommand v;
+    v.kind = MixCommand::Kind::Volume;
+    v.voice = 0;
+    v.gain = c.volume;
+    m.Push(v);
+    const std::vector<float> out = RenderBlocks(m, {100, 100, 100});
+    for (size_t i = 0; i < out.size(); ++i) {
+      const bool sounding = static_cast<int64_t>(i / 2) + 100 >= c.start;
+      ASSERT_EQ(out[i], sounding ? 0.5f * c.volume : 0.0f) << i;
+    }
+  }
+}
+
+// The master volume ramps from where it was to where it is asked across one block: a mute in
+// the middle of a tone neither jumps at the block's head nor stops short of its target.
+TEST(Mixer, AMasterChangeMidToneRampsFromTheOldGainToTheNewOverOneBlock) {
+  struct Case {
+    float from, to;
+  } cases[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.25f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    const std::vector<float> ones(2000, 0.5f);
+    Mixer m(48000);
+    MixCommand master;
+    master.kind = MixCommand::Kind::Master;
+    master.gain = c.from;
+    m.Push(master);
+    m.Push(PlayCommand(0, ones, 0, true));
+    RenderBlocks(m, {200});
+    master.gain = c.to;
+    m.Push(master);
+    const std::vector<float> out = RenderBlocks(m, {200, 200});
+    // One block's step from the old gain on its first frame, the new gain on its last.
+    EXPECT_NEAR(out[0], 0.5f * (c.from + (c.to - c.from) / 200.0f), 1e-6f);
+    EXPECT_EQ(out[1], out[0]);
+    EXPECT_FLOAT_EQ(out[199 * 2], 0.5f * c.to);
+    for (int i = 1; i < 200; ++i)
+      ASSERT_LE(std::fabs(out[static_cast<size_t>(i) * 2] - out[static_cast<size_t>(i - 1) * 2]),
+                0.5f * std::fabs(c.to - c.from) / 200.0f + 1e-6f)
+          << i;
+    EXPECT_FLOAT_EQ(out[200 * 2], 0.5f * c.to);
+  }
+}

@@ -184,6 +184,17 @@ TEST(HostAddresses, HeadlessHostRefusesOtherAddressesWithALoggedError) {
             "are opened");
 }
 
+namespace {
+/// What the game's Input says of Escape in the last step.
+class EscapeProbe : public Component {
+ public:
+  bool sawEscape = false;
+
+ protected:
+  void Update() override { sawEscape = Input::GetKeyDown(KeyCode::Escape); }
+};
+}  // namespace
+
 TEST(HouseAdvert, TheBackKeyClosesItAndIsTakenBeforeTheGameSeesIt) {
   TempDir data;
   Engine engine(EngineConfig{INNERLINE_ASSETS_DIR, data.path(), {}});
@@ -197,12 +208,12 @@ TEST(HouseAdvert, TheBackKeyClosesItAndIsTakenBeforeTheGameSeesIt) {
   AdvertInput advert(engine.services());
   engine.inputRouter().Add(advert, AdvertInput::kOrder);
 
-  bool gameSawEscape = true;
+  EscapeProbe* game = engine.CreateObject("Game")->AddComponent<EscapeProbe>();
+  engine.Frame(1.0f / 60.0f);  // its Start
   for (bool showing : {true, false}) {
-    engine.input().BeginFrame();
     engine.input().KeyDown(KeyCode::Escape);
     engine.Frame(1.0f / 60.0f);
-    gameSawEscape = Input::GetKeyDown(KeyCode::Escape);
+    const bool gameSawEscape = game->sawEscape;
     // The first press closes the advert and is taken; with no advert the game gets the key.
     EXPECT_EQ(gameSawEscape, !showing);
     EXPECT_FALSE(house.IsShowing());

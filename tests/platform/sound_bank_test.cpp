@@ -120,3 +120,38 @@ TEST_F(Bank, AMissingOrUnreadableBankIsOneErrorAndSilence) {
   broken.Play("Tick");
   EXPECT_THAT(log.Errors()[0], HasSubstr("sounds/bank.json: line 1"));
 }
+
+// A clip name is a file of assets/sounds, held to the rules of every other asset reference: a
+// file outside the folder (here a readable clip beside it) is never opened, and the error says
+// why in the words a template reference gets.
+TEST_F(Bank, ClipsOutsideTheSoundsFolderAreRefusedAsTemplatesAre) {
+  assets.Write("outside.wav", WavBytes(std::vector<float>(100, 0.5f), 1, 1000, 3, 32));
+  const std::string outside = (assets / "outside.wav").string();
+  const struct {
+    const char* id;
+    std::string clip;
+  } cases[] = {
+      {"Absolute", outside},
+      {"Up", "../outside.wav"},
+      {"DownAndUp", "sfx/../../outside.wav"},
+      {"Backslash", "..\\\\outside.wav"},
+      {"Passwd", "/etc/passwd"},
+      {"Empty", ""},
+  };
+  std::string sounds = R"("Tick": {"clip": "tick.wav"})";
+  for (const auto& c : cases)
+    sounds += std::string(", \"") + c.id + "\": {\"clip\": \"" + c.clip + "\"}";
+  WriteBank(sounds);
+  log.SetEcho(false, false);
+  EXPECT_NE(bank.Find("Tick"), nullptr);  // the rest of the bank still plays
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(bank.Find(c.id), nullptr);
+    std::string clip = c.clip;
+    if (clip.find('\\') != std::string::npos) clip = "..\\outside.wav";
+    EXPECT_TRUE(log.Contains(std::string("sounds/bank.json: sounds.") + c.id + ".clip: \"" + clip +
+                             "\" names a file outside the assets folder"))
+        << testing::PrintToString(log.Errors());
+  }
+  EXPECT_FALSE(log.Contains("cannot be read"));  // nothing outside was even tried
+}

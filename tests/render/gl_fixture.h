@@ -54,7 +54,7 @@ class GlTest : public ::testing::Test {
 
   /// Draws one frame and keeps its pixels.
   void Draw() {
-    msBackend->Render(*mEngine);
+    msBackend->Render(mEngine->drawContext());
     ASSERT_TRUE(msBackend->ReadPixels(mPixels, mPixelsWidth, mPixelsHeight));
   }
 

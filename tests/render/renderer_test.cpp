@@ -3,8 +3,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/render/gl/gl_program.h"
-#include "platform/render/gl/gl_renderer.h"
+#include "platform/backends/gl/gl_program.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/render/render_queue.h"
 #include "render/gl_fixture.h"
 #include "support/allocation_count.h"
@@ -215,12 +215,12 @@ TEST_F(Renderer2D, SteadyFramesAllocateNothing) {
     ball->transform().SetPosition({0.2f * static_cast<float>(i), 0, 0});
     engine().Frame(1.0f / 60.0f);
   }
-  msBackend->Render(engine());  // uploads and first-use growth
-  msBackend->Render(engine());
+  msBackend->Render(engine().drawContext());  // uploads and first-use growth
+  msBackend->Render(engine().drawContext());
   int allocations = 0;
   {
     test::AllocationCounter counter;
-    msBackend->Render(engine());
+    msBackend->Render(engine().drawContext());
     allocations = counter.count();
   }
   EXPECT_EQ(allocations, 0);
@@ -305,7 +305,7 @@ TEST_F(Renderer2D, APillarBoxedColumnShowsTheViewInsideAndOnlyTheBackdropBeside)
 
   // A column of 100 x 400 in the middle of the 200 x 400 picture.
   const PixelRect column{50, 0, kWidth / 2, kHeight};
-  msBackend->renderer().Render(engine(), kWidth, kHeight, column);
+  msBackend->renderer().Render(engine().drawContext(), kWidth, kHeight, column);
   ASSERT_TRUE(msBackend->ReadPixels(mPixels, mPixelsWidth, mPixelsHeight));
   auto pixel = [&](int x, int yFromBottom) {
     const uint8_t* p = &mPixels[(static_cast<size_t>(kHeight - 1 - yFromBottom) * kWidth + x) * 4];

@@ -67,7 +67,7 @@ class UiPixels : public ::testing::Test {
     engine->Frame(1.0f / 60.0f);
     engine->input().BeginFrame();
     engine->Frame(1.0f / 60.0f);
-    msBackend->Render(*engine);
+    msBackend->Render(engine->drawContext());
     ASSERT_TRUE(msBackend->ReadPixels(pixels, width, height));
     ASSERT_EQ(width, kWidth);
     if (const char* out = std::getenv("INNERLINE_UI_SHOT")) {

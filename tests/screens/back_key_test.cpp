@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "platform/engine.h"
-#include "platform/services/service_recorders.h"
 #include "screens/global_back_key_handler.h"
+#include "support/service_recorders.h"
 #include "support/temp_dir.h"
 
 namespace {

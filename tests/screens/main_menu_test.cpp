@@ -11,9 +11,9 @@
 #include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "platform/binding/view_model_holder.h"
-#include "platform/services/service_recorders.h"
 #include "screens/ui_level_scroll_panel.h"
 #include "support/game_assets.h"
+#include "support/service_recorders.h"
 
 namespace {
 
@@ -55,12 +55,13 @@ class Menu : public ::testing::Test {
     level->SetEnabled(false);
   }
   /// `seconds` of frames of a quarter second (exact in binary, so timers meet their marks).
+  /// Runs `seconds` of 1/60 s steps, a quarter of a second per frame.
   void Run(float seconds) {
-    for (float t = 0; t < seconds; t += 0.25f) {
-      engine->input().BeginFrame();
-      engine->Frame(0.25f);
-    }
+    for (float t = 0; t < seconds; t += 0.25f) engine->Frame(0.25);
   }
+  /// One more step: sixty 1/60 s steps summed in single precision fall a hair short of a
+  /// second, so a timer of whole seconds fires in the step after.
+  void RunOneStep() { engine->Frame(1.0 / 60.0); }
 
   GameAssets game{5};
   std::unique_ptr<Engine> engine;
@@ -103,6 +104,7 @@ TEST_F(Menu, TheLogoAnimatesOnceALevelHasBeenShownForTheDelay) {
   Run(0.75f);
   EXPECT_FALSE(logo->activeSelf());
   Run(0.25f);
+  RunOneStep();
   EXPECT_TRUE(logo->activeSelf());
   // Showing the menu again hides it until the delay has passed anew.
   menuObject->SetActive(false);
@@ -114,14 +116,23 @@ TEST_F(Menu, TheAccentPlaysOnItsIntervalOnlyWhileTheMusicIsAudible) {
   Start(0);
   menuObject->SetActive(true);
   music->SetMusicMuted(true);
-  Run(4.0f);  // the first interval passes in silence, and the timer starts over
+  // The first interval passes in silence, and the timer starts over.
+  Run(3.75f);
+  float before = menu->loopAccentTimer();
+  for (int i = 0; i < 60 && menu->loopAccentTimer() >= before; ++i) {
+    before = menu->loopAccentTimer();
+    RunOneStep();
+  }
+  ASSERT_LT(menu->loopAccentTimer(), before) << "the timer started over";
   EXPECT_EQ(played(), std::vector<std::string>{});
   music->SetMusicMuted(false);
   Run(3.75f);
   EXPECT_EQ(played(), std::vector<std::string>{});
   Run(0.25f);
+  RunOneStep();
   EXPECT_EQ(played(), std::vector<std::string>{"LoopAccent"});
   Run(4.0f);
+  RunOneStep();
   EXPECT_EQ(played(), (std::vector<std::string>{"LoopAccent", "LoopAccent"}));
 }
 

@@ -9,12 +9,12 @@
 #include "audio/sound_effects.h"
 #include "platform/binding/view_model.h"
 #include "platform/binding/view_model_holder.h"
-#include "platform/services/service_recorders.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_input.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "screens/ui_level_scroll_panel.h"
+#include "support/service_recorders.h"
 #include "ui/ui_world.h"
 
 void RegisterGameTypes(ComponentRegistry& registry);

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/services/service_recorders.h"
 #include "support/game_assets.h"
+#include "support/service_recorders.h"
 
 using ::testing::ElementsAre;
 

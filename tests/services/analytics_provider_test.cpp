@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/services/service_recorders.h"
+#include "support/service_recorders.h"
 #include "support/temp_dir.h"
 
 using ::testing::ElementsAre;

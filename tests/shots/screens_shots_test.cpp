@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game_ports.h"
 #include "app/game_types.h"
 #include "flow/game_manager.h"
 #include "gameplay/level.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "screens/game_ports.h"
 #include "support/offscreen_backend.h"
 #include "support/temp_dir.h"
 
@@ -115,7 +115,7 @@ class ScreenShots : public ::testing::TestWithParam<Phone> {
   /// button of the active screen.
   void Shoot(const std::string& name) {
     SCOPED_TRACE(name + " at " + GetParam().name);
-    backend->Render(*engine);
+    backend->Render(engine->drawContext());
     int w = 0, h = 0;
     ASSERT_TRUE(backend->ReadPixels(pixels, w, h));
     ASSERT_EQ(w, GetParam().width);

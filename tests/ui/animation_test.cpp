@@ -39,6 +39,8 @@ const char* kOverlay = R"({"name": "Canvas", "components": [{"type": "Canvas"}],
         {"property": "alpha", "keys": [{"time": 0, "value": 1}, {"time": 0.5, "value": 0, "ease": "in"}]},
         {"property": "scale", "keys": [{"time": 0, "value": [1, 1]}, {"time": 0.5, "value": [2, 3]}]}]}]}]}]})";
 
+constexpr int kStepsPerSecond = 60;
+
 class Animations : public ::testing::Test {
  protected:
   Animations() : world([](ComponentRegistry& r) { r.Register<Receiver>("Receiver"); }) {
@@ -56,8 +58,8 @@ class Animations : public ::testing::Test {
 }  // namespace
 
 // The overlay fades in on activation and reports OnFadeComplete after 0.2 s; the trigger
-// "Hide" plays the half-second fade out, whose end calls OnHideComplete once, on the frame at
-// which half a second has passed, at every frame rate.
+// "Hide" plays the half-second fade out, whose end calls OnHideComplete once, on the 1/60 s
+// step at which half a second has passed, at every display rate.
 TEST_F(Animations, HideRunsItsClipAndCallsTheEndMethodOnceOnTime) {
   for (int fps : {30, 60, 120}) {
     SCOPED_TRACE(std::to_string(fps) + " frames per second");
@@ -75,7 +77,7 @@ TEST_F(Animations, HideRunsItsClipAndCallsTheEndMethodOnceOnTime) {
     Step(fps, dt);  // a second: the fade-in ended after a fifth
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0].method, "OnFadeComplete");
-    EXPECT_EQ(gCalls[0].frame, start + fps / 5);  // frames start + 1 ... advance the clip
+    EXPECT_EQ(gCalls[0].frame, start + kStepsPerSecond / 5);  // steps start + 1 ... advance it
     EXPECT_EQ(group->alpha, 1.0f);
 
     const int hidden = Time::frameCount();  // set between frames: shown from the next one on
@@ -86,7 +88,7 @@ TEST_F(Animations, HideRunsItsClipAndCallsTheEndMethodOnceOnTime) {
     Step(fps, dt);
     ASSERT_EQ(gCalls.size(), 2u);
     EXPECT_EQ(gCalls[1].method, "OnHideComplete");
-    EXPECT_EQ(gCalls[1].frame, hidden + fps / 2);
+    EXPECT_EQ(gCalls[1].frame, hidden + kStepsPerSecond / 2);
     EXPECT_EQ(group->alpha, 0.0f);
     EXPECT_FALSE(overlay->activeSelf());
 
@@ -95,16 +97,19 @@ TEST_F(Animations, HideRunsItsClipAndCallsTheEndMethodOnceOnTime) {
   }
 }
 
-TEST_F(Animations, RealTimeIsNotClampedLikeGameTime) {
+TEST_F(Animations, RealTimeIsNotBoundedLikeGameTime) {
+  // A real clock's frame runs at most a few steps: a stall is absorbed by game time.
+  world.engine.stepClock().SetMaxStepsPerFrame(StepClock::kMaxStepsPerRealFrame);
   world.Load(kOverlay);
   auto* anim = world.Find("Canvas/Overlay")->GetComponent<Animation>();
   Step(1, 0.1f);
   anim->SetTrigger("Hide");
-  Step(1, 0.4f);  // game time: a third of a second
-  EXPECT_NEAR(anim->clipTime(), 1.0f / 3.0f, 1e-5);
+  Step(1, 0.4f);
+  constexpr float kBounded = StepClock::kMaxStepsPerRealFrame / 60.0f;
+  EXPECT_NEAR(anim->clipTime(), kBounded, 1e-5);
   anim->unscaledTime = true;
   Step(1, 0.1f);
-  EXPECT_NEAR(anim->clipTime(), 1.0f / 3.0f + 0.1f, 1e-5);
+  EXPECT_NEAR(anim->clipTime(), kBounded + 0.1f, 1e-5);
 }
 
 TEST_F(Animations, UnhandledMethodsAndUnknownTriggersAreReportedOnce) {

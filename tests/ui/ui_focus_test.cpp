@@ -144,16 +144,28 @@ TEST_F(Focus, AMovingMouseOrATouchHidesTheRingAndTheNextMoveKeyOnlyShowsIt) {
   EXPECT_FALSE(RingShown());
 }
 
+namespace {
+/// Whether the game's Input saw Space go down in the last step.
+class SpaceProbe : public Component {
+ public:
+  bool sawSpace = false;
+
+ protected:
+  void Update() override { sawSpace = Input::GetKeyDown(KeyCode::Space); }
+};
+}  // namespace
+
 TEST_F(Focus, AScreenWithoutAFirstFocusLeavesTheKeysToTheGame) {
   world.Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" +
              UiObject("Hud", "", "", R"("children": [)" + ButtonAt("Sound", 600, 1200) + "]") +
              "]}");
   Screen::SetSize(720, 1280);
   Press(KeyCode::DownArrow);
+  SpaceProbe* game = world.engine.CreateObject("Game")->AddComponent<SpaceProbe>();
   world.engine.input().BeginFrame();
   world.engine.input().KeyDown(KeyCode::Space);
   world.engine.Frame(1.0f / 60.0f);
-  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+  EXPECT_TRUE(game->sawSpace) << "the game's Input, in the step";
   EXPECT_EQ(Focused(), "none");
   EXPECT_FALSE(RingShown());
 }

@@ -16,7 +16,7 @@ import { after, before, test } from 'node:test';
 import { mkdir, writeFile } from 'node:fs/promises';
 
 import { kPhone } from './lib/browser.mjs';
-import { eventsIn, kDir, kDt, kPage, kReadyOrExited, kRepo, startPhone, waitUntil as waitUntilIn } from './lib/game_page.mjs';
+import { eventsIn, kDir, kDt, kPage, kReadyOrExited, kRepo, startPhone, uiPointOf, waitUntil as waitUntilIn } from './lib/game_page.mjs';
 import { imageStats, isBlank } from './lib/image.mjs';
 
 // Hang guards for software WebGL on a busy machine, not performance checks.
@@ -74,18 +74,7 @@ async function frames(n) {
   await waitUntil(`${n} frames`, async () => (await frame()) >= from + n);
 }
 
-// The centre of the named UI object in the page's CSS pixels, or null when it is not showing.
-async function pointOf(path) {
-  return page.evaluate((p) => {
-    const text = Module.ccall('innerline_debug_ui_point', 'string', ['string'], [p]);
-    if (!text) return null;
-    const [x, y] = text.split(' ').map(Number);
-    const canvas = document.getElementById('canvas');
-    const box = canvas.getBoundingClientRect();
-    const k = canvas.width / canvas.clientWidth;
-    return { x: box.left + x / k, y: box.top + y / k };
-  }, path);
-}
+const pointOf = (path) => uiPointOf(page, path);
 
 async function touch(type, point) {
   await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x: point.x, y: point.y, id: 1 }] });

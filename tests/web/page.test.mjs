@@ -61,8 +61,8 @@ const pageErrors = [];
 const events = () => eventsIn(consoleLines);
 const waitUntil = (what, condition, limitMs) => waitUntilIn(what, condition, limitMs, consoleLines);
 
-async function openPage(level) {
-  await page.goto(`${server.url}${kPage}?level=${level}&dt=${kDt}`);
+async function openPage(level, dt = kDt) {
+  await page.goto(`${server.url}${kPage}?level=${level}&dt=${dt}`);
   await page.waitForFunction(kReadyOrExited, null, { timeout: kLoadLimitMs, polling: 100 }).catch((error) => {
     throw new Error(`page never became ready; console:\n${consoleLines.join('\n')}\n${error.message}`);
   });
@@ -186,6 +186,45 @@ test('a finger held on the screen plays each level to its end as on the desktop,
   // The levels are built so that a ball flying on lands somewhere; without a landing the
   // re-jump would go unchecked.
   assert.ok(landings >= 1, `no level played (${kLevels.join(', ')}) had the ball land on a wall`);
+});
+
+// Level 1 on a page whose frames last `dt`, driven frame by frame: the frames held, one finger
+// put down before display frame `downBefore` and held until the level is decided. Returns the
+// outcome event.
+async function heldFingerRun(dt, downBefore) {
+  await openPage(1, dt);
+  await page.evaluate(() => window.innerline.pause());
+  const frame = () => page.evaluate(() => window.innerline.frame);
+  const start = await frame();
+  assert.ok(start < downBefore, `the page ran ${start} frames before it was held`);
+  await page.evaluate((n) => window.innerline.step(n), downBefore - 1 - start);
+  await waitUntil(`frame ${downBefore - 1}`, async () => (await frame()) === downBefore - 1, kPlayLimitMs);
+  const seen = events().length;
+  const cdp = await context.newCDPSession(page);
+  const point = { x: kPhone.viewport.width / 2, y: kPhone.viewport.height * 0.7, id: 1 };
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  const ended = () => events().slice(seen).find((e) => e.event === 'level_fail' || e.event === 'level_complete');
+  try {
+    await page.evaluate(() => window.innerline.step(1_000_000));
+    await waitUntil(`${dt} s frames: a level_fail or level_complete event`, () => ended() !== undefined, kPlayLimitMs);
+  } finally {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+    await page.evaluate(() => window.innerline.resume());
+  }
+  return ended();
+}
+
+test('a finger held on a 120 Hz page plays level 1 as at 60 Hz', { skip: missing }, async (t) => {
+  // The game steps by 1/60 s at any frame rate: at 120 Hz a step runs in every second frame,
+  // so a finger down before frame 2f is seen by the step of 60 Hz frame f.
+  const f = 120;  // two seconds in: the ball runs its start wall
+  const at60 = await heldFingerRun(kDt, f);
+  const at120 = await heldFingerRun('0.008333', 2 * f - 1);
+  assert.deepEqual(at120, at60, 'the same outcome and jumps at 120 Hz as at 60 Hz');
+  assert.ok(parseJumps(at60.data.jumps).length >= 2, `the held finger made the ball jump and land: ${JSON.stringify(at60)}`);
+  if (kDesktop) assert.deepEqual(at60, desktopOutcome(1, f), 'and as the desktop at 60 Hz');
+  else t.diagnostic('no desktop build to compare with (build the debug preset)');
 });
 
 test('progress saved by the game is there after a reload', { skip: missing }, async () => {

@@ -4,6 +4,7 @@
 
 #include "platform/audio/mixer_device.h"
 #include "platform/core/log.h"
+#include "platform/scene/fields.h"
 
 Audio::Audio(std::filesystem::path soundsDir, Log& log)
     : mSoundsDir(std::move(soundsDir)),
@@ -25,6 +26,11 @@ void Audio::SetDevice(std::unique_ptr<AudioDevice> device) {
 
 std::shared_ptr<const AudioClip> Audio::LoadClip(const std::string& name, std::string& error) {
   if (auto it = mClips.find(name); it != mClips.end()) return it->second;
+  // Every caller names a file under assets/sounds; this keeps it there whoever calls.
+  if (!IsNameInsideAssets(name)) {
+    error = "\"" + name + "\" names a file outside the assets folder";
+    return nullptr;
+  }
   const bool samples = mDevice->needsSamples();
   std::optional<PcmData> pcm = DecodeAudioFile(mSoundsDir / name, samples, error);
   if (!pcm) return nullptr;

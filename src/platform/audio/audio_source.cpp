@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
-#include "platform/engine.h"
 
 void ReadValue(const nlohmann::json& j, std::shared_ptr<const AudioClip>& out, ReadContext& ctx) {
   static constexpr std::string_view kPrefix = "clip:";
@@ -17,10 +16,10 @@ void ReadValue(const nlohmann::json& j, std::shared_ptr<const AudioClip>& out, R
   const std::string name = j.get<std::string>().substr(kPrefix.size());
   if (!IsNameInsideAssets(name))
     return ctx.Error("\"" + j.get<std::string>() + "\" names a file outside the assets folder");
-  Engine* engine = Engine::CurrentOrNull();
+  ObjectHost* engine = ctx.assets().host();
   if (!engine) return ctx.Error("clip \"" + name + "\": no engine runs to load it");
   std::string error;
-  out = engine->audio().LoadClip(name, error);
+  out = engine->Part<Audio>().LoadClip(name, error);
   if (!out) ctx.Error("clip sounds/" + name + ": " + error);
 }
 
@@ -36,7 +35,7 @@ void AudioSource::SetVolume(float volume) {
   const float clamped = std::clamp(volume, 0.0f, 1.0f);
   if (clamped == m_Volume) return;
   m_Volume = clamped;
-  if (mVoice != kNoVoice) gameObject()->engine().audio().device().SetVolume(mVoice, m_Volume);
+  if (mVoice != kNoVoice) gameObject()->host().Part<Audio>().device().SetVolume(mVoice, m_Volume);
 }
 
 void AudioSource::Play() {
@@ -46,19 +45,19 @@ void AudioSource::Play() {
 void AudioSource::PlayScheduled(double time) {
   Stop();
   if (!m_Clip) return;
-  Audio& audio = gameObject()->engine().audio();
+  Audio& audio = gameObject()->host().Part<Audio>();
   mStartTime = time < 0.0 ? audio.dspTime() : time;
   mVoice = audio.device().Play(*m_Clip, time, m_Loop, m_Volume, 1.0f);
 }
 
 void AudioSource::Stop() {
   if (mVoice == kNoVoice) return;
-  gameObject()->engine().audio().device().Stop(mVoice);
+  gameObject()->host().Part<Audio>().device().Stop(mVoice);
   mVoice = kNoVoice;
 }
 
 bool AudioSource::isPlaying() const {
-  return mVoice != kNoVoice && gameObject()->engine().audio().device().IsPlaying(mVoice);
+  return mVoice != kNoVoice && gameObject()->host().Part<Audio>().device().IsPlaying(mVoice);
 }
 
 void AudioSource::OnDestroy() {

@@ -24,6 +24,9 @@ void Mixer::Apply(const MixCommand& c) {
                 false};
       break;
     case MixCommand::Kind::Volume:
+      // A voice not heard yet starts at the gain last asked for: a ramp from the gain it was
+      // scheduled with would let its first block through at that gain.
+      if (v.start >= mNow) v.gain = c.gain;
       v.target = c.gain;
       break;
     case MixCommand::Kind::Stop:

@@ -7,6 +7,7 @@
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/fields.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void SoundBank::Load() {
   const std::filesystem::path file = mAssetsDir / ksBankFile;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    mLog.Error(std::string("AUDIO: ") + ksBankFile + " is missing: sound effects are silent");
+    mLog.ContentError(std::string("AUDIO: ") + ksBankFile +
+                      " is missing: sound effects are silent");
     return;
   }
   std::string why;
@@ -61,6 +63,12 @@ bool SoundBank::ReadEntry(const std::string& id, const nlohmann::json& j, Entry&
     if (key == "clip") {
       if (!value.is_string()) {
         mLog.Error(where + ".clip: expected a file under assets/sounds, got " + TypeOf(value));
+        return false;
+      }
+      // A file of assets/sounds, named as templates are: never one outside the folder.
+      if (!IsNameInsideAssets(value.get<std::string>())) {
+        mLog.Error(where + ".clip: \"" + value.get<std::string>() +
+                   "\" names a file outside the assets folder");
         return false;
       }
       std::string error;
@@ -120,7 +128,7 @@ void SoundBank::Play(const std::string& id) {
   const Entry* entry = Find(id);
   if (!entry) {
     if (mReportedUnknown.insert(id).second)
-      mLog.Error("AUDIO: no sound \"" + id + "\" in " + ksBankFile + "; it plays nothing");
+      mLog.ContentError("AUDIO: no sound \"" + id + "\" in " + ksBankFile + "; it plays nothing");
     return;
   }
   AudioDevice& device = mAudio.device();

@@ -1,6 +1,7 @@
 // What a backend provides to the frame loop: input events, the frame's time, presenting and
 // reading back the picture. The headless backend drives tests and tools; the SDL backend
-// drives the window on the desktop and the canvas in the browser.
+// drives the window on the desktop and the canvas in the browser. A new backend starts from
+// backend_template.h; each opens with a block: what it is, its limits, its dependencies.
 #pragma once
 
 #include <memory>
@@ -10,9 +11,9 @@
 #include "platform/backends/window_placement.h"
 
 class ApplicationPause;
+#include "platform/render/draw_context.h"
 #include "platform/services/services.h"
 
-class Engine;
 class InputState;
 class Log;
 
@@ -25,17 +26,28 @@ class Backend {
   /// Where the backend reports that the application is away (the engine's); not owned, and
   /// it must outlive the backend. A backend without one never pauses.
   virtual void AttachApplicationPause(ApplicationPause& pause) { mPause = &pause; }
-  /// Seconds since the previous frame.
-  virtual float FrameTime() = 0;
+  /// Seconds since the previous display frame.
+  virtual double FrameTime() = 0;
+  /// What FrameTime measures. A fixed or scripted time runs every step due, so a run repeats
+  /// exactly; a real clock's frame runs a bounded number of steps.
+  enum class Timing {
+    Fixed,     // the same time every frame (--dt): a display rate given in a few decimals
+    Scripted,  // seeded random times (--dt-jitter), taken as they are
+    Real,      // the time measured between frames
+  };
+  virtual Timing timing() const { return Timing::Fixed; }
+  /// Whether Render draws anything (the headless backend does not).
+  virtual bool Draws() const { return true; }
   /// Draws the frame (the world, then the screen-space pass); called in the engine's render step.
-  virtual void Render(Engine& engine) = 0;
+  virtual void Render(const DrawContext& context) = 0;
   /// Shows the drawn frame.
   virtual void Present() {}
   /// Writes the last drawn frame as PNG; false (with a logged error) if there is no picture.
   virtual bool Screenshot(const std::string& path) = 0;
   /// Draws the world once more into a picture of `width` × `height` pixels (independent of the
   /// window) and writes it as PNG; false (with a logged error) if this backend draws nothing.
-  virtual bool RenderPicture(Engine& engine, int width, int height, const std::string& path) = 0;
+  virtual bool RenderPicture(const DrawContext& context, int width, int height,
+                             const std::string& path) = 0;
   /// The host system behind this backend's window (moving to the background, opening web
   /// addresses), logging to `log`; nullptr keeps the engine's headless host.
   virtual std::unique_ptr<HostSystem> CreateHost(Log& /*log*/) { return nullptr; }

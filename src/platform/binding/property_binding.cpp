@@ -1,7 +1,7 @@
 #include "platform/binding/property_binding.h"
 
 #include "platform/binding/view_model_holder.h"
-#include "platform/front_doors.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 
 std::string HierarchyPath(const GameObject& object) {
@@ -37,7 +37,8 @@ void PropertyBinding::Bind(Component& owner, const std::string& path, Requiremen
   mOnChange = std::move(onChange);
   mHolder = owner.gameObject()->GetComponentInParent<ViewModelHolder>();
   if (!mHolder) {
-    Debug::LogError(Describe(owner, path) + "no ViewModelHolder on it or above it");
+    owner.gameObject()->host().log().Error(Describe(owner, path) +
+                                           "no ViewModelHolder on it or above it");
     return;
   }
   mHolderChanged = mHolder->OnViewModelChanged([this] { Resolve(); });
@@ -52,18 +53,20 @@ void PropertyBinding::Resolve() {
   const ViewModel::Property* p = mViewModel->FindProperty(mPath);
   const std::string where = Describe(*mOwner, mPath);
   if (!p) {
-    Debug::LogError(where + ViewModelName(*mHolder) + " has no property of that name");
+    mOwner->gameObject()->host().log().Error(where + ViewModelName(*mHolder) +
+                                             " has no property of that name");
     return;
   }
   const BindingType type = p->observable->type();
   if (mRequirement.type && *mRequirement.type != type) {
-    Debug::LogError(where + "expected " + WithArticle(*mRequirement.type) + " property, " +
-                    ViewModelName(*mHolder) + " has " + WithArticle(type));
+    mOwner->gameObject()->host().log().Error(where + "expected " + WithArticle(*mRequirement.type) +
+                                             " property, " + ViewModelName(*mHolder) + " has " +
+                                             WithArticle(type));
     return;
   }
   if (mRequirement.writable && !p->writable()) {
-    Debug::LogError(where + "the property of " + ViewModelName(*mHolder) +
-                    " is read-only; a two-way binding needs a setter");
+    mOwner->gameObject()->host().log().Error(where + "the property of " + ViewModelName(*mHolder) +
+                                             " is read-only; a two-way binding needs a setter");
     return;
   }
   mProperty = p;
@@ -89,16 +92,17 @@ bool InvokeCommand(Component& owner, const std::string& command) {
   const std::string where =
       "UI: object \"" + HierarchyPath(*owner.gameObject()) + "\": command \"" + command + "\": ";
   if (!holder) {
-    Debug::LogError(where + "no ViewModelHolder on it or above it");
+    owner.gameObject()->host().log().Error(where + "no ViewModelHolder on it or above it");
     return false;
   }
   ViewModel* vm = holder->viewModel();
   if (!vm) {
-    Debug::LogError(where + "the holder has no view-model");
+    owner.gameObject()->host().log().Error(where + "the holder has no view-model");
     return false;
   }
   if (!vm->Invoke(command)) {
-    Debug::LogError(where + ViewModelName(*holder) + " has no command of that name");
+    owner.gameObject()->host().log().Error(where + ViewModelName(*holder) +
+                                           " has no command of that name");
     return false;
   }
   return true;

@@ -9,26 +9,29 @@ class FrameClock {
   /// One frame of a 60 Hz display, the frame a resumed game advances by.
   static constexpr float kNominalFrame = 1.0f / 60.0f;
 
+  /// Whether frames take the real time between them (no fixed time).
+  bool real() const { return !(mFixedDt > 0.0); }
+
   /// `fixedDt` > 0: every frame is that long. `nowSeconds`: the clock's time at start.
-  FrameClock(float fixedDt, double nowSeconds) : mFixedDt(fixedDt), mLast(nowSeconds) {}
+  FrameClock(double fixedDt, double nowSeconds) : mFixedDt(fixedDt), mLast(nowSeconds) {}
 
   /// Seconds of the frame that starts at `nowSeconds` (a monotonic clock).
-  float Next(double nowSeconds) {
+  double Next(double nowSeconds) {
     const double measured = nowSeconds - mLast;
     mLast = nowSeconds;
-    if (mFixedDt > 0.0f) return mFixedDt;
+    if (mFixedDt > 0.0) return mFixedDt;
     if (mResumed) {
       mResumed = false;
       return kNominalFrame;
     }
-    return static_cast<float>(measured);
+    return measured;
   }
 
   /// The application has come back from a pause: the next frame is a nominal one.
   void Resume() { mResumed = true; }
 
  private:
-  float mFixedDt;
+  double mFixedDt;
   double mLast;
   bool mResumed = false;
 };

@@ -5,9 +5,14 @@
 void Log::Write(LogLevel level, std::string_view text) {
   mLines.push_back({level, std::string(text)});
   if (level == LogLevel::Error && text.starts_with("LOAD:")) ++mLoadErrors;
-  if ((level == LogLevel::Error && mEchoErrors) || (level == LogLevel::Info && mEchoInfo)) {
-    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
-                 static_cast<int>(text.size()), text.data());
+  const bool echo = level == LogLevel::Error     ? mEchoErrors
+                    : level == LogLevel::Warning ? mEchoWarnings
+                                                 : mEchoInfo;
+  if (echo) {
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
+    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
   }
 }
 

@@ -2,11 +2,8 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-
-#include "platform/engine.h"
-#include "platform/scene/fields.h"
-#include "platform/scene/scene.h"
 
 // ---- Component ------------------------------------------------------------------------------
 
@@ -18,11 +15,11 @@ Transform& Component::transform() const {
 void Component::SetEnabled(bool value) {
   if (mEnabled == value) return;
   mEnabled = value;
-  if (mGameObject) mGameObject->engine().RefreshComponent(*this);
+  if (mGameObject) mGameObject->host().RefreshComponent(*this);
 }
 
 void Component::ResumeUpdates() {
-  if (mGameObject) mGameObject->engine().ResumeUpdates(*this);
+  if (mGameObject) mGameObject->host().ResumeUpdates(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -31,7 +28,7 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::StartRoutine(Wait wait, std::function<void()> fn) {
   assert(mGameObject && "StartRoutine on a component that is not attached");
-  mGameObject->engine().StartRoutine(*this, wait, std::move(fn));
+  mGameObject->host().StartRoutine(*this, wait, std::move(fn));
 }
 
 std::weak_ptr<const void> Component::lifetime() const {
@@ -40,7 +37,7 @@ std::weak_ptr<const void> Component::lifetime() const {
 }
 
 void Component::StopAllRoutines() {
-  if (mGameObject) mGameObject->engine().StopRoutines(*this);
+  if (mGameObject) mGameObject->host().StopRoutines(*this);
 }
 
 // ---- Transform ------------------------------------------------------------------------------
@@ -140,8 +137,13 @@ void Transform::SetFromWorldMatrix(const Matrix4x4& world) {
 
 // ---- GameObject -----------------------------------------------------------------------------
 
-GameObject::GameObject(Engine& engine, std::string name)
-    : mEngine(engine), mName(std::move(name)) {}
+void* ObjectHost::MissingPart() {
+  assert(false &&
+         "no such part of the engine: the engine registers its parts before objects exist");
+  std::abort();
+}
+
+GameObject::GameObject(ObjectHost& host, std::string name) : mHost(host), mName(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -154,14 +156,14 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
   if (mActiveSelf == value) return;
   mActiveSelf = value;
-  mEngine.RefreshSubtree(*this);
+  mHost.RefreshSubtree(*this);
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->mGameObject = this;
   mComponents.push_back(std::move(component));
-  mEngine.OnComponentAttached(*raw);
+  mHost.OnComponentAttached(*raw);
   return raw;
 }
 
@@ -183,7 +185,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
       }
     }
   } else if (mScene) {
-    self = mScene->ReleaseRoot(this);
+    self = mHost.ReleaseRoot(*this);
   }
   assert(self && "object is owned by neither a parent nor a scene");
 
@@ -192,13 +194,11 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     newParent->mChildren.push_back(std::move(self));
     SetSceneOfSubtree(newParent->mScene);
   } else {
-    Scene* target = mScene ? mScene : mEngine.scenes().GetActiveScene();
-    assert(target && "no scene to hold a root object");
-    target->AdoptRoot(std::move(self));
+    mHost.AdoptRoot(std::move(self), mScene);
   }
   mTransform.ParentChanged();
   if (worldPositionStays) mTransform.SetFromWorldMatrix(world);
-  mEngine.RefreshSubtree(*this);
+  mHost.RefreshSubtree(*this);
 }
 
 void GameObject::SetSceneOfSubtree(Scene* scene) {

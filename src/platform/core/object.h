@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/object_host.h"
 
 class Collider2D;
 class Transform;
@@ -246,12 +247,14 @@ class Transform {
 /// components by their object; everything is created and destroyed through the engine.
 class GameObject {
  public:
-  GameObject(Engine& engine, std::string name);
+  GameObject(ObjectHost& host, std::string name);
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
 
-  Engine& engine() const { return mEngine; }
+  Engine& engine() const { return mHost.engine(); }
+  /// The engine as the engine's own folders below its front reach it.
+  ObjectHost& host() const { return mHost; }
   const std::string& name() const { return mName; }
   void SetName(std::string name) { mName = std::move(name); }
   int layer() const { return mLayer; }
@@ -318,6 +321,9 @@ class GameObject {
   GameObject* FindInChildren(const std::string& name);
   /// The description this object was built from, if it came from a file.
   const std::shared_ptr<const ObjectSource>& source() const { return mSource; }
+  /// Collision shapes the loader counted for this object's own components (its children and
+  /// what it instantiates not included).
+  int loadedShapes() const { return mLoadedShapes; }
 
  private:
   friend class Engine;
@@ -326,12 +332,13 @@ class GameObject {
 
   void SetSceneOfSubtree(Scene* scene);
 
-  Engine& mEngine;
+  ObjectHost& mHost;
   std::string mName;
   int mLayer = 0;
   bool mActiveSelf = true;
   bool mDestroyed = false;
   bool mConstructing = false;  // built by the loader, lifecycle not started yet
+  int mLoadedShapes = 0;
   Scene* mScene = nullptr;
   GameObject* mParent = nullptr;
   Transform mTransform{*this};

@@ -27,7 +27,10 @@ void InputState::BeginFrame() {
 
 void InputState::KeyDown(KeyCode key) {
   const int k = static_cast<int>(key);
-  if (mHeld.insert(k).second) mDown.insert(k);
+  if (!mHeld.insert(k).second) return;
+  mDown.insert(k);
+  // Lifted and pressed again before a step saw it: a new press, not the claimed one.
+  if (mUp.count(k)) mClaimedKeys.erase(k);
 }
 
 void InputState::KeyUp(KeyCode key) {

@@ -12,13 +12,13 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 }
 void Collider2D::OnEnable() {
   MarkShapeChanged();
-  gameObject()->engine().physics().Add(*this);
+  gameObject()->host().Part<PhysicsWorld>().Add(*this);
 }
 void Collider2D::OnDisable() {
-  gameObject()->engine().physics().Remove(*this);
+  gameObject()->host().Part<PhysicsWorld>().Remove(*this);
 }
 void Collider2D::OnDestroy() {
-  gameObject()->engine().physics().Remove(*this);
+  gameObject()->host().Part<PhysicsWorld>().Remove(*this);
 }
 
 template <class T>
@@ -54,13 +54,13 @@ void Rigidbody2D::SetAngularVelocity(float d) {
   mVelocityDirty = true;
 }
 void Rigidbody2D::OnEnable() {
-  gameObject()->engine().physics().Add(*this);
+  gameObject()->host().Part<PhysicsWorld>().Add(*this);
 }
 void Rigidbody2D::OnDisable() {
-  gameObject()->engine().physics().Remove(*this);
+  gameObject()->host().Part<PhysicsWorld>().Remove(*this);
 }
 void Rigidbody2D::OnDestroy() {
-  gameObject()->engine().physics().Remove(*this);
+  gameObject()->host().Part<PhysicsWorld>().Remove(*this);
 }
 
 /// "dynamic", "kinematic" or "static", or the enum's number (0, 1, 2).

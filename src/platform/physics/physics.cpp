@@ -6,7 +6,7 @@
 
 // ---- PhysicsWorld -------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : mImpl(std::make_unique<Impl>(engine)) {}
+PhysicsWorld::PhysicsWorld(ObjectHost& engine) : mImpl(std::make_unique<Impl>(engine)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(float dt) {

@@ -9,7 +9,6 @@
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
-class Engine;
 class Rigidbody2D;
 template <class T>
 class FieldTable;
@@ -146,7 +145,7 @@ struct PhysicsShape {
 /// steps before its removal.
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(Engine& engine);
+  explicit PhysicsWorld(ObjectHost& engine);
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;

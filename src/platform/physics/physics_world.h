@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
 #include "platform/physics/outline.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
@@ -132,12 +133,12 @@ struct PairState {
 };
 
 struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
-  explicit Impl(Engine& e) : engine(e), world(b2Vec2(0.0f, -9.81f)) {
+  explicit Impl(ObjectHost& e) : engine(e), world(b2Vec2(0.0f, -9.81f)) {
     world.SetContactListener(this);
     world.SetContactFilter(this);
   }
 
-  Engine& engine;
+  ObjectHost& engine;  // the engine, as its objects see it
   bool ignore[32][32] = {};
   bool filterChanged = false;
   uint64_t nextId = 1;

@@ -1,10 +1,10 @@
 #include "platform/render/render.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/front_doors.h"
+#include "platform/core/time.h"
 #include "platform/scene/fields.h"
 
 Material* Renderer::material() {
@@ -27,6 +27,34 @@ void Renderer::OnEnable() {
 }
 void Renderer::OnDisable() {
   std::erase(EnabledRenderers(), this);
+}
+
+void Renderer::CarryOnFloat(int propertyId) {
+  for (int i = 0; i < mCarriedFloatCount; ++i)
+    if (mCarriedFloats[i] == propertyId) return;
+  assert(mCarriedFloatCount < StepMotion::kMaxFloats && "too many floats carried on");
+  if (mCarriedFloatCount < StepMotion::kMaxFloats)
+    mCarriedFloats[mCarriedFloatCount++] = propertyId;
+}
+
+void Renderer::RecordStep(int step) {
+  float floats[StepMotion::kMaxFloats] = {};
+  const Material* m = drawMaterial();
+  for (int i = 0; i < mCarriedFloatCount; ++i)
+    floats[i] = m ? m->GetFloat(mCarriedFloats[i]) : 0.0f;
+  mMotion.Record(step, transform().localToWorldMatrix(), floats, mCarriedFloatCount);
+}
+
+Matrix4x4 Renderer::DrawnModel(int step, float ahead) const {
+  return mMotion.Model(transform().localToWorldMatrix(), step, ahead);
+}
+
+float Renderer::DrawnFloat(int propertyId, int step, float ahead) const {
+  const Material* m = drawMaterial();
+  const float current = m ? m->GetFloat(propertyId) : 0.0f;
+  for (int i = 0; i < mCarriedFloatCount; ++i)
+    if (mCarriedFloats[i] == propertyId) return mMotion.Float(i, current, step, ahead);
+  return current;
 }
 
 void MeshFilter::SetQuad(Vector2 size) {
@@ -75,7 +103,7 @@ void TrailRenderer::DescribeFields(FieldTable<TrailRenderer>& t) {
 }
 
 void TrailRenderer::LateUpdate() {
-  const float now = Time::time();
+  const float now = gameObject()->host().time().time;
   std::erase_if(mPoints, [&](const Point& p) { return now - p.birth > time; });
   const Vector3 pos = transform().position();
   if (mPoints.empty() || (pos - mPoints.back().position).Magnitude() >= minVertexDistance)
@@ -103,6 +131,15 @@ void Camera::OnDisable() {
 
 Camera* Camera::main() {
   return Cameras().empty() ? nullptr : Cameras().front();
+}
+
+void Camera::RecordStep(int step) {
+  mMotion.Record(step, transform().localToWorldMatrix(), &orthographicSize, 1);
+}
+
+Matrix4x4 Camera::DrawnModel(int step, float ahead, float& size) const {
+  size = mMotion.Float(0, orthographicSize, step, ahead);
+  return mMotion.Model(transform().localToWorldMatrix(), step, ahead);
 }
 
 float Camera::aspect() const {

@@ -8,7 +8,9 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/draw_context.h"
 #include "platform/render/mesh.h"
+#include "platform/render/step_motion.h"
 #include "platform/scene/assets.h"
 
 template <class T>
@@ -49,6 +51,16 @@ class Renderer : public Component {
   /// renderer draws from this list; it changes only in OnEnable and OnDisable.
   static const std::vector<Renderer*>& enabledRenderers();
 
+  /// Draws float `propertyId` of this renderer's material carried on between steps like its
+  /// placement (a wall's reveal, a gradient's bound). At most StepMotion::kMaxFloats of them.
+  void CarryOnFloat(int propertyId);
+  /// Records the state a world renderer ends simulation step `step` in (the engine calls it).
+  void RecordStep(int step);
+  /// Where to draw it `ahead` steps past step `step`, the last one run (StepMotion).
+  Matrix4x4 DrawnModel(int step, float ahead) const;
+  /// Material float `propertyId` as drawn `ahead` steps past step `step`.
+  float DrawnFloat(int propertyId, int step, float ahead) const;
+
  protected:
   explicit Renderer(RenderKind kind) : mKind(kind) {}
   void OnEnable() override;
@@ -57,6 +69,9 @@ class Renderer : public Component {
  private:
   std::shared_ptr<Material> mOwnMaterial;
   RenderKind mKind;
+  StepMotion mMotion;
+  int mCarriedFloats[StepMotion::kMaxFloats] = {};
+  int mCarriedFloatCount = 0;
 };
 
 /// Holds the mesh a MeshRenderer on the same object draws.
@@ -143,6 +158,11 @@ class Camera : public Component {
   float aspect() const;
   /// The part of a `width` x `height` picture this camera's view takes (PlayColumn).
   PixelRect ViewColumn(int width, int height) const;
+
+  /// Records the camera's placement and size at the end of simulation step `step`.
+  void RecordStep(int step);
+  /// Its placement, and (through `size`) orthographicSize, as drawn `ahead` steps past `step`.
+  Matrix4x4 DrawnModel(int step, float ahead, float& size) const;
   /// The first enabled camera on an active object, or nullptr.
   static Camera* main();
 
@@ -151,6 +171,9 @@ class Camera : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  StepMotion mMotion;
 };
 
 /// Size of the screen the game sees in pixels, set by the backend: the window, or the main

@@ -23,7 +23,7 @@ bool HasContent(const Renderer& r) {
 }
 }  // namespace
 
-void RenderQueue::Build(RenderSpace space) {
+void RenderQueue::Build(RenderSpace space, int step, float ahead) {
   mItems.clear();
   const std::vector<Renderer*>& renderers = Renderer::enabledRenderers();
   uint32_t sequence = 0;
@@ -35,7 +35,8 @@ void RenderQueue::Build(RenderSpace space) {
     item.kind = r->kind();
     item.sortingOrder = r->sortingOrder;
     item.sequence = position;
-    item.model = r->transform().localToWorldMatrix();
+    item.model = space == RenderSpace::World ? r->DrawnModel(step, ahead)
+                                             : r->transform().localToWorldMatrix();
     mItems.push_back(item);
   }
   const bool byDepth = space == RenderSpace::World;
@@ -47,11 +48,24 @@ void RenderQueue::Build(RenderSpace space) {
   });
 }
 
-Matrix4x4 CameraViewProjection(const Camera& camera, float aspect) {
-  const float halfHeight = std::max(camera.orthographicSize, 1e-6f);
+namespace {
+Matrix4x4 OrthographicProjection(float size, float aspect) {
+  const float halfHeight = std::max(size, 1e-6f);
   const float halfWidth = halfHeight * std::max(aspect, 1e-6f);
-  Matrix4x4 projection = Matrix4x4::Scale({1.0f / halfWidth, 1.0f / halfHeight, 0.0f});
-  return projection * camera.transform().worldToLocalMatrix();
+  return Matrix4x4::Scale({1.0f / halfWidth, 1.0f / halfHeight, 0.0f});
+}
+}  // namespace
+
+Matrix4x4 CameraViewProjection(const Camera& camera, float aspect) {
+  return OrthographicProjection(camera.orthographicSize, aspect) *
+         camera.transform().worldToLocalMatrix();
+}
+
+Matrix4x4 CameraViewProjection(const Camera& camera, float aspect, int step, float ahead) {
+  if (!(ahead > 0.0f)) return CameraViewProjection(camera, aspect);
+  float size = camera.orthographicSize;
+  const Matrix4x4 model = camera.DrawnModel(step, ahead, size);
+  return OrthographicProjection(size, aspect) * model.Inverse();
 }
 
 Matrix4x4 ScreenViewProjection(int width, int height) {

@@ -25,8 +25,9 @@ class RenderQueue {
   /// Collects the Renderer::enabledRenderers() of `space` that have a mesh, sprite or trail to
   /// draw, and sorts them back to front: in the world larger z first, then smaller
   /// sortingOrder first, then enable order; on the screen by sortingOrder, then enable order.
-  /// Reuses its storage: no allocation once the list has grown to the scene's size.
-  void Build(RenderSpace space = RenderSpace::World);
+  /// Reuses its storage: no allocation once the list has grown to the scene's size. World
+  /// renderers are placed as drawn `ahead` steps past step `step`, the last one run.
+  void Build(RenderSpace space = RenderSpace::World, int step = 0, float ahead = 0.0f);
   const std::vector<DrawItem>& items() const { return mItems; }
 
  private:
@@ -37,6 +38,8 @@ class RenderQueue {
 /// the centre of the view, `orthographicSize` world units reach to the top edge and
 /// orthographicSize × aspect to the side edges. z is flattened: order comes from the queue.
 Matrix4x4 CameraViewProjection(const Camera& camera, float aspect);
+/// The same for the camera as drawn `ahead` steps past step `step` (Camera::DrawnModel).
+Matrix4x4 CameraViewProjection(const Camera& camera, float aspect, int step, float ahead);
 
 /// Screen pixels (origin bottom left) to clip space for a picture of width × height pixels.
 Matrix4x4 ScreenViewProjection(int width, int height);

@@ -4,7 +4,6 @@
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
-#include "platform/engine.h"
 #include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 
@@ -49,6 +48,15 @@ Assets::Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry
     : mRoot(std::move(root)), mLog(log), mRegistry(registry) {}
 
 Assets::~Assets() = default;
+
+void Assets::SetMemoryFile(const std::string& name, std::string text) {
+  mMemoryFiles[name] = std::move(text);
+}
+
+const std::string* Assets::MemoryFile(const std::string& name) const {
+  auto it = mMemoryFiles.find(name);
+  return it == mMemoryFiles.end() ? nullptr : &it->second;
+}
 
 std::optional<std::string> Assets::ReadText(const std::string& relativePath) {
   std::string why;
@@ -239,6 +247,12 @@ bool Assets::LoadBuildFile(std::vector<std::string>& scenes) {
       mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: expected a string");
       return false;
     }
+    // The build's scenes are files of the assets folder, named as templates are.
+    if (!IsNameInsideAssets(j["scenes"][i].get<std::string>())) {
+      mLog.Error("LOAD: build.json: scenes[" + std::to_string(i) + "]: \"" +
+                 j["scenes"][i].get<std::string>() + "\" names a file outside the assets folder");
+      return false;
+    }
     scenes.push_back(j["scenes"][i].get<std::string>());
   }
   if (j.contains("layers")) {
@@ -382,29 +396,10 @@ Object* Assets::LoadResource(const std::string& name) {
   }
   auto doc = ReadJson(file);
   if (!doc) return nullptr;
-  const auto& j = *doc;
   ReadContext ctx(file, *this, mRegistry);
-  std::unique_ptr<Object> obj;
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-    ReadContext::Scope s(ctx, "type");
-    ctx.Error("expected the resource's type name");
-  } else if (const TypeInfo* type = mRegistry.Find(j["type"].get<std::string>());
-             !type || type->isComponent || type->isViewModel) {
-    ReadContext::Scope s(ctx, "type");
-    ctx.Error("unknown resource type \"" + j["type"].get<std::string>() + "\"");
-  } else {
-    obj = type->create();
-    ctx.SetContext("type " + type->name);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "type") continue;
-      ReadContext::Scope s(ctx, it.key());
-      if (const FieldInfo* f = type->FindField(it.key()))
-        f->Read(*obj, it.value(), ctx);
-      else
-        ctx.Error("unknown field");
-    }
-    ctx.RunFixups();
-  }
+  const TypeInfo* type = nullptr;
+  std::unique_ptr<Object> obj = ReadTypedObject(*doc, ObjectKind::Resource, ctx, type);
+  if (obj) ctx.RunFixups();
   if (!ctx.ok()) {
     mLog.Error("LOAD: " + FormatErrors(ctx.errors()));
     return nullptr;

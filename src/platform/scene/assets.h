@@ -18,6 +18,7 @@
 class ComponentRegistry;
 class Log;
 class Object;
+class ObjectHost;
 
 /// An object template (assets/prefabs/NAME.json): one object description, instantiated through
 /// Engine::Instantiate.
@@ -79,6 +80,11 @@ class Assets {
   Assets(std::filesystem::path root, Log& log, ComponentRegistry& registry);
   ~Assets();
 
+  /// The engine whose parts (its audio, for clips) fields read through these assets may use;
+  /// null when the assets are read without an engine (tools, fuzz targets).
+  ObjectHost* host() const { return mHost; }
+  void SetHost(ObjectHost& host) { mHost = &host; }
+
   const std::filesystem::path& root() const { return mRoot; }
   /// Reads assets/build.json: scene paths and layer names. Logs and returns false on error.
   bool LoadBuildFile(std::vector<std::string>& scenes);
@@ -103,9 +109,17 @@ class Assets {
   /// Parses JSON text; on failure returns nullptr and sets `error` to "line L, column C: ...".
   static std::shared_ptr<const nlohmann::json> ParseJson(const std::string& text,
                                                          std::string& error);
-  /// A path as given on the command line or in the build list: absolute, under the assets
-  /// folder, or relative to the working directory.
+  /// A path as given on the command line: absolute, under the assets folder, or relative to
+  /// the working directory. Content's own references never go through it (they name files
+  /// under the assets folder only: IsNameInsideAssets, then root() / name).
   std::filesystem::path Resolve(const std::string& path) const;
+
+  /// Holds a scene file's text under `name` (a level opened from a link or built in the
+  /// editor): loading the scene file `name` reads this text instead of the disk, so a retry
+  /// loads it again. Replaces an earlier text of that name.
+  void SetMemoryFile(const std::string& name, std::string text);
+  /// The text held under `name`, or null.
+  const std::string* MemoryFile(const std::string& name) const;
 
  private:
   /// Reads a JSON object whose keys `readField` handles (false: unknown key); logs the errors.
@@ -121,4 +135,6 @@ class Assets {
   std::unordered_map<std::string, std::shared_ptr<Material>> mMaterials;
   std::unordered_map<std::string, std::shared_ptr<const Sprite>> mSprites;
   std::unordered_map<std::string, std::unique_ptr<Object>> mResources;
+  std::unordered_map<std::string, std::string> mMemoryFiles;
+  ObjectHost* mHost = nullptr;  // not owned
 };

@@ -205,6 +205,14 @@ struct FieldInfo {
   }
 };
 
+/// What a component instantiates at run time: a template, or a copy of an object of its own
+/// file, `count` times. The collision-shape limit counts these too.
+struct Spawn {
+  const Prefab* prefab = nullptr;
+  const GameObject* object = nullptr;
+  int count = 1;
+};
+
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
@@ -215,6 +223,9 @@ struct TypeInfo {
   /// Collision shapes a loaded component of this type will add (a wall counts the edges of its
   /// outline), for the per-scene limit; empty for types that add none.
   std::function<int(const Object&)> shapes;
+  /// What a loaded component of this type instantiates while it runs (its references set);
+  /// empty for types that instantiate nothing.
+  std::function<void(const Object&, std::vector<Spawn>&)> spawns;
   const FieldInfo* FindField(std::string_view key) const;
 };
 
@@ -267,6 +278,14 @@ class FieldTable {
     mInfo.shapes = [count](const Object& o) { return count(static_cast<const T&>(o)); };
     return *this;
   }
+  /// What a component instantiates at run time, counted against kMaxShapesPerScene with the
+  /// scene that holds it.
+  FieldTable& Spawns(void (*list)(const T&, std::vector<Spawn>&)) {
+    mInfo.spawns = [list](const Object& o, std::vector<Spawn>& out) {
+      list(static_cast<const T&>(o), out);
+    };
+    return *this;
+  }
 
  private:
   TypeInfo& mInfo;
@@ -306,5 +325,13 @@ class ComponentRegistry {
   std::unordered_map<std::type_index, std::string> mNames;
 };
 
-/// Registers the engine's own component types (renderers, colliders, camera, ...).
-void RegisterEngineTypes(ComponentRegistry& registry);
+/// What a typed object read from a file is: a component of a scene object, or a resource asset.
+enum class ObjectKind { Component, Resource };
+
+/// The one reader of typed objects, {"type": "Name", field: value, ...}, for components and
+/// resources alike: the registered type of that kind is made and each field read through its
+/// table, with the type added to the errors' context. Errors go to `ctx`: not such an object,
+/// an unknown type, an unknown field, a field's own error. Returns nullptr (after an error)
+/// when there is no type to make; `type` is the type made.
+std::unique_ptr<Object> ReadTypedObject(const nlohmann::json& j, ObjectKind kind, ReadContext& ctx,
+                                        const TypeInfo*& type);

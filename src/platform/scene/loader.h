@@ -6,13 +6,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
 #include "platform/scene/assets.h"
 #include "platform/scene/fields.h"
-
-class Engine;
 
 /// Objects built from one file, not yet part of any scene and not yet awake.
 struct StagedObjects {
@@ -29,15 +28,20 @@ struct ObjectSource {
 
 class SceneLoader {
  public:
-  SceneLoader(Engine& engine) : mEngine(engine) {}
+  explicit SceneLoader(ObjectHost& engine) : mEngine(engine) {}
 
   /// Builds a scene file ({"name", "objects": [...]}). On failure returns nullptr and fills
   /// `errors`; nothing is left behind.
+  /// `inAssets`: a scene of the build list, read from the assets folder only; otherwise a path
+  /// as given on the command line (Assets::Resolve).
   std::unique_ptr<StagedObjects> BuildScene(const std::string& relativePath,
-                                            std::vector<LoadError>& errors);
+                                            std::vector<LoadError>& errors, bool inAssets = false);
   /// Builds one object description (a template or a copied object).
   std::unique_ptr<GameObject> BuildObject(const ObjectSource& source,
                                           std::vector<LoadError>& errors);
+  /// Collision shapes the last build adds, with what its components instantiate at run time
+  /// (at most kMaxShapesPerScene + 1: past the limit the count stops).
+  int shapeCount() const { return mShapeCount; }
 
  private:
   std::unique_ptr<GameObject> Build(const nlohmann::json& j, const ObjectSource& source,
@@ -54,13 +58,30 @@ class SceneLoader {
 
   /// Starts the counts of one scene file or one copied object read through `ctx`.
   void BeginBuild(ReadContext& ctx);
+  /// Adds what the built components instantiate at run time to the shape count, once their
+  /// references are set (after the fixups); past the limit the error names the template.
+  void CountSpawns();
+  /// Shapes a copy of `object` adds, with what its components instantiate in turn.
+  int64_t ShapesOfCopy(const GameObject& object, int depth);
+  /// Shapes what `component` instantiates adds, each spawn times its count.
+  int64_t ShapesOfSpawns(const Object& component, const TypeInfo& type, int depth);
+  /// Shapes one instance of `prefab` adds, built once to count (never woken).
+  int64_t ShapesOfTemplate(const Prefab& prefab, int depth);
 
-  Engine& mEngine;
+  ObjectHost& mEngine;    // the engine, as its objects see it
   int mIncludeDepth = 0;  // templates being built inside one another
   int mChildDepth = 0;    // levels of children below the root being built
   int mObjectCount = 0;   // objects built so far by this build, templates' objects included
   int mShapeCount = 0;    // collision shapes the components built so far will add
   ReadContext* mBuildContext = nullptr;  // the file the build started from; not owned
+  struct Spawner {
+    const Object* component;
+    const TypeInfo* type;
+    std::string path, context;  // where the build's own file reaches it
+  };
+  std::vector<Spawner> mSpawners;  // components of this build that instantiate at run time
+  bool mCountSpawns = true;        // false while building a template only to count its shapes
+  std::unordered_map<const Prefab*, int64_t> mTemplateShapes;  // counted so far; -1: in progress
 };
 
 /// Formats errors one per line, for the log and the command line.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/core/log.h"
 #include "platform/scene/assets.h"
+#include "platform/scene/fields.h"
 #include "platform/scene/loader.h"
 
 // ---- Scene ----------------------------------------------------------------------------------
@@ -36,7 +37,7 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* root) {
 
 // ---- SceneManager ---------------------------------------------------------------------------
 
-SceneManager::SceneManager(Engine& engine)
+SceneManager::SceneManager(ObjectHost& engine)
     : mEngine(engine), mPersistent(std::make_unique<Scene>("DontDestroyOnLoad", "", -1)) {
   mPersistent->mLoaded = true;
 }
@@ -138,7 +139,7 @@ void SceneManager::RemoveSceneLoadedListener(int token) {
 bool SceneManager::Stage(AsyncOperation& op) {
   std::vector<LoadError> errors;
   SceneLoader loader(mEngine);
-  auto staged = loader.BuildScene(op.mPath, errors);
+  auto staged = loader.BuildScene(op.mPath, errors, /*inAssets=*/op.mBuildIndex >= 0);
   if (!staged) {
     mEngine.log().Error("LOAD: " + FormatErrors(errors));
     ++mFailedLoads;

@@ -10,7 +10,6 @@
 
 #include "platform/core/object.h"
 
-class Engine;
 struct StagedObjects;
 
 enum class LoadSceneMode { Single, Additive };
@@ -82,7 +81,7 @@ class AsyncOperation {
 
 class SceneManager {
  public:
-  explicit SceneManager(Engine& engine);
+  explicit SceneManager(ObjectHost& engine);
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
@@ -135,7 +134,7 @@ class SceneManager {
   Scene* Activate(AsyncOperation& op);
   void Unload(Scene* scene);
 
-  Engine& mEngine;
+  ObjectHost& mEngine;  // the engine, as its objects see it
   std::vector<std::string> mBuild;
   std::vector<std::unique_ptr<Scene>> mScenes;
   std::vector<std::unique_ptr<Scene>> mUnloaded;

@@ -1,16 +1,8 @@
-// Objects that outlive scene changes: KeepAcrossScenes for any object, and the helpers for a
-// component that exists once for the whole run (a session, the music, the advert provider).
+// The helpers for a component that exists once for the whole run and outlives scene changes
+// (a session, the music, the advert provider).
 #pragma once
 
-#include "platform/engine.h"
-
-/// Keeps the object through scene replacement. The engine keeps whole root objects alive, so an
-/// object placed under a parent keeps its root (and so its siblings) as well.
-inline void KeepAcrossScenes(GameObject& object) {
-  GameObject* root = &object;
-  while (root->parent()) root = root->parent();
-  root->engine().DontDestroyOnLoad(root);
-}
+#include "platform/core/object.h"
 
 /// For T::Awake, with T's instance slot (a non-owning static): the first live T becomes the
 /// instance and is kept across scenes, and true is returned. When another live instance exists
@@ -19,11 +11,11 @@ inline void KeepAcrossScenes(GameObject& object) {
 template <class T>
 bool ClaimSceneSingleton(T*& instance, T& self) {
   if (instance && instance != &self && !instance->destroyed()) {
-    self.gameObject()->engine().Destroy(self.gameObject());
+    self.gameObject()->host().Destroy(self.gameObject());
     return false;
   }
   instance = &self;
-  KeepAcrossScenes(*self.gameObject());
+  self.gameObject()->host().DontDestroyOnLoad(self.gameObject());
   return true;
 }
 

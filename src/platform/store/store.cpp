@@ -15,7 +15,6 @@
 #include <variant>
 #include <vector>
 
-#include "platform/backends/web/web.h"
 #include "platform/core/log.h"
 
 Store::Store(std::filesystem::path file, Log& log) : mFile(std::move(file)), mLog(log) {
@@ -571,7 +570,7 @@ bool Store::Save(WriteFault fault) {
   }
   std::string error;
   if (WriteFileAtomically(mFile, text, fault, &error)) {
-    PersistDataFolder();  // in the browser the file is in memory until this copies it
+    if (mAfterSave) mAfterSave();
     return true;
   }
   mLog.Error("STORE: could not write " + mFile.string() + ": " + error);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class Store {
   /// Reads the file again, replacing what is in memory.
   void Reload();
   const std::filesystem::path& file() const { return mFile; }
+  /// Runs after each write of the file: the web backend copies the data folder, which lives in
+  /// the browser's memory, to lasting storage there. None by default.
+  void SetAfterSave(std::function<void()> afterSave) { mAfterSave = std::move(afterSave); }
 
   /// A top-level member of the file other than "ints", "floats" and "strings": its key and its
   /// value as the file had them, written back as they are.
@@ -83,4 +87,5 @@ class Store {
   std::map<std::string, float> mFloats;
   std::map<std::string, std::string> mStrings;
   std::vector<OtherSection> mOther;
+  std::function<void()> mAfterSave;
 };

@@ -1,18 +1,19 @@
 #include "platform/ui/active_binding.h"
 
-#include "platform/front_doors.h"
+#include "platform/core/log.h"
 #include "platform/scene/loader.h"
 
 void ActiveBinding::OnEnable() {
   if (!target) {
-    Debug::LogError("UI: object \"" + HierarchyPath(*gameObject()) +
-                    "\": ActiveBinding has no \"target\"");
+    gameObject()->host().log().Error("UI: object \"" + HierarchyPath(*gameObject()) +
+                                     "\": ActiveBinding has no \"target\"");
     return;
   }
   for (const GameObject* o = gameObject(); o; o = o->parent()) {
     if (o != target) continue;
-    Debug::LogError("UI: object \"" + HierarchyPath(*gameObject()) +
-                    "\": ActiveBinding's target must lie beneath it, not be it or above it");
+    gameObject()->host().log().Error(
+        "UI: object \"" + HierarchyPath(*gameObject()) +
+        "\": ActiveBinding's target must lie beneath it, not be it or above it");
     return;
   }
   mBinding.Bind(*this, bind, {BindingType::Bool, false}, [this](const ObservableBase& o) {

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "platform/binding/property_binding.h"
-#include "platform/front_doors.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
@@ -225,7 +226,7 @@ void Animation::Awake() {
     for (AnimationTrack& t : clip.tracks) {
       t.object = t.target.empty() ? gameObject() : FindChildPath(*gameObject(), t.target);
       if (!t.object) {
-        Debug::LogError(where + clip.name + "\": no child \"" + t.target + "\"");
+        gameObject()->host().log().Error(where + clip.name + "\": no child \"" + t.target + "\"");
         continue;
       }
       t.rect = t.object->GetComponent<RectTransform>();
@@ -236,11 +237,12 @@ void Animation::Awake() {
                       : t.property == AnimatedProperty::Alpha          ? (t.group || t.graphic)
                                                                        : true;
       if (!ok) {
-        Debug::LogError(where + clip.name + "\": \"" + t.object->name() + "\" has no " +
-                        (t.property == AnimatedProperty::AnchoredPosition ? "RectTransform"
-                         : t.property == AnimatedProperty::Color          ? "Image or Text"
-                                                                 : "CanvasGroup, Image or Text") +
-                        " to animate");
+        gameObject()->host().log().Error(
+            where + clip.name + "\": \"" + t.object->name() + "\" has no " +
+            (t.property == AnimatedProperty::AnchoredPosition ? "RectTransform"
+             : t.property == AnimatedProperty::Color          ? "Image or Text"
+                                                              : "CanvasGroup, Image or Text") +
+            " to animate");
         t.object = nullptr;
       }
     }
@@ -260,8 +262,8 @@ bool Animation::Play(std::string_view name) {
   const std::string key = "clip:" + std::string(name);
   if (std::find(mReported.begin(), mReported.end(), key) == mReported.end()) {
     mReported.push_back(key);
-    Debug::LogError("UI: object \"" + HierarchyPath(*gameObject()) +
-                    "\": Animation has no clip \"" + std::string(name) + "\"");
+    gameObject()->host().log().Error("UI: object \"" + HierarchyPath(*gameObject()) +
+                                     "\": Animation has no clip \"" + std::string(name) + "\"");
   }
   return false;
 }
@@ -282,16 +284,17 @@ std::string_view Animation::playing() const {
 void Animation::Begin(size_t clip) {
   mPlaying = clip;
   mTime = 0.0;
-  mStartFrame = Time::frameCount();
+  mStartFrame = gameObject()->host().time().frameCount;
   Apply(clips[clip], 0.0f);
 }
 
 void Animation::LateUpdate() {
-  if (mPlaying == kNone || Time::frameCount() == mStartFrame) return;
+  if (mPlaying == kNone || gameObject()->host().time().frameCount == mStartFrame) return;
   const size_t index = mPlaying;
   const AnimationClip& clip = clips[index];
   const double from = mTime;
-  mTime += unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+  mTime += unscaledTime ? gameObject()->host().time().unscaledDeltaTime
+                        : gameObject()->host().time().deltaTime;
   if (clip.loop && clip.duration > 0.0f) {
     const double d = clip.duration;
     FireEvents(clip, from, std::min(mTime, d));
@@ -376,6 +379,7 @@ void Animation::Call(const std::string& method) {
   const std::string key = "method:" + method;
   if (std::find(mReported.begin(), mReported.end(), key) != mReported.end()) return;
   mReported.push_back(key);
-  Debug::LogError("UI: object \"" + HierarchyPath(*gameObject()) +
-                  "\": no component handles the animation event \"" + method + "\"");
+  gameObject()->host().log().Error("UI: object \"" + HierarchyPath(*gameObject()) +
+                                   "\": no component handles the animation event \"" + method +
+                                   "\"");
 }

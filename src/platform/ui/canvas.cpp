@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/draw_list.h"
@@ -159,7 +158,7 @@ void Canvas::BuildDrawList(int screenWidth, int screenHeight, UiDrawList& out) {
   Layout(screenWidth, screenHeight);
   for (const UiNode& node : mNodes)
     if (node.graphic) node.graphic->Submit(node, out);
-  if (Engine* engine = Engine::CurrentOrNull()) engine->uiInput().focus().AppendRing(*this, out);
+  gameObject()->host().Part<UiInput>().focus().AppendRing(*this, out);
 }
 
 void Canvas::DescribeFields(FieldTable<Canvas>& t) {

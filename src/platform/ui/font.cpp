@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/front_doors.h"
+#include "platform/core/log.h"
 
 // The UI font's atlas, baked at build time from the TrueType face
 // (tools/font_atlas/bake_font_atlas.cpp) and compiled into the program.
@@ -131,14 +131,14 @@ std::unique_ptr<FontAtlas> FontAtlas::FromBaked(const uint8_t* data, size_t size
   return atlas;
 }
 
-const FontAtlas* FontAtlas::Default() {
+const FontAtlas* FontAtlas::Default(Log* log) {
   static std::unique_ptr<FontAtlas> font;
   static bool tried = false;
   if (!tried) {
     tried = true;
     std::string error;
     font = FromBaked(kBakedUiFont, kBakedUiFontSize, error);
-    if (!font) Debug::LogError("UI: the game's font: " + error + "; texts are not drawn");
+    if (!font && log) log->Error("UI: the game's font: " + error + "; texts are not drawn");
   }
   return font.get();
 }

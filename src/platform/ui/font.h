@@ -27,6 +27,8 @@ enum class TextAnchor {
 };
 
 /// One glyph to draw: its box in the text's space and where it is in the atlas.
+class Log;
+
 struct GlyphQuad {
   Rect rect;
   Vector2 uvMin;  // atlas coordinates at the box's lower-left corner
@@ -51,8 +53,9 @@ class FontAtlas {
   /// Reads an atlas as the baking tool writes it. On failure returns nullptr and sets `error`.
   static std::unique_ptr<FontAtlas> FromBaked(const uint8_t* data, size_t size, std::string& error);
   /// The game's font (the Quicksand Bold face the build bakes), read on first use and kept for
-  /// the program's life; nullptr after one logged "UI:" error when it cannot be read.
-  static const FontAtlas* Default();
+  /// the program's life; nullptr when it cannot be read, after one "UI:" error to `log` (the
+  /// first call's, when given).
+  static const FontAtlas* Default(Log* log = nullptr);
 
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;

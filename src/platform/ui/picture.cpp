@@ -27,10 +27,11 @@ std::shared_ptr<const Picture> LoadPicture(Assets& assets, const std::string& na
   // Shared by resolved path while anyone holds the picture.
   static std::unordered_map<std::string, std::weak_ptr<const Picture>> cache;
   const std::string file = "pictures/" + name + ".png";
-  const std::string key = assets.Resolve(file).string();
+  const std::filesystem::path path = assets.root() / file;
+  const std::string key = path.string();
   if (auto held = cache[key].lock()) return held;
   std::string why;
-  auto bytes = ReadWholeFile(assets.Resolve(file), &why);
+  auto bytes = ReadWholeFile(path, &why);
   if (!bytes) {
     error = file + ": " + why;
     return nullptr;

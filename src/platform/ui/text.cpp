@@ -63,7 +63,7 @@ void Text::OnDisable() {
 }
 
 void Text::Submit(const UiNode& node, UiDrawList& out) {
-  const FontAtlas* font = FontAtlas::Default();
+  const FontAtlas* font = FontAtlas::Default(&gameObject()->host().log());
   if (!font) return;
   const TextStyle style{fontSize, lineSpacing, alignment, wrap};
   if (mDirty || !(node.localRect == mLaidOutRect) || !SameStyle(style, mLaidOutStyle)) {

@@ -1,8 +1,8 @@
 #include "platform/ui/ui_input.h"
 
 #include "platform/binding/property_binding.h"
-#include "platform/engine.h"
 #include "platform/render/render.h"
+#include "platform/scene/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 
@@ -69,29 +69,26 @@ bool UiInput::LocateTap(const std::string& path, int screenWidth, int screenHeig
     }
   }
   // Not laid out: say whether it exists at all.
-  Engine* engine = Engine::CurrentOrNull();
   const size_t slash = path.find('/');
   const std::string rootName = path.substr(0, slash);
-  if (engine) {
-    std::vector<Scene*> scenes = engine->scenes().loadedScenes();
-    scenes.push_back(engine->scenes().persistentScene());
-    for (Scene* s : scenes)
-      for (GameObject* root : s->GetRootGameObjects()) {
-        if (root->name() != rootName) continue;
-        std::vector<GameObject*> stack{root};
-        while (!stack.empty()) {
-          GameObject* o = stack.back();
-          stack.pop_back();
-          if (HierarchyPath(*o) == path) {
-            error = "the UI object \"" + path +
-                    "\" is not shown (it or a parent is inactive, "
-                    "or it is under no enabled canvas)";
-            return false;
-          }
-          for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->GetChild(i));
+  std::vector<Scene*> scenes = mScenes.loadedScenes();
+  scenes.push_back(mScenes.persistentScene());
+  for (Scene* s : scenes)
+    for (GameObject* root : s->GetRootGameObjects()) {
+      if (root->name() != rootName) continue;
+      std::vector<GameObject*> stack{root};
+      while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (HierarchyPath(*o) == path) {
+          error = "the UI object \"" + path +
+                  "\" is not shown (it or a parent is inactive, "
+                  "or it is under no enabled canvas)";
+          return false;
         }
+        for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->GetChild(i));
       }
-  }
+    }
   error = "no UI object \"" + path + "\"";
   return false;
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/ui_focus.h"
 
 class Canvas;
+class SceneManager;
 struct UiNode;
 
 class UiInput : public InputHandler {
@@ -29,6 +30,9 @@ class UiInput : public InputHandler {
 
   /// Screen pixels a pointer must move from where it went down before a drag begins.
   static constexpr float kDragThreshold = 10.0f;
+
+  /// `scenes`: where LocateTap looks for an object that is not laid out (not owned).
+  explicit UiInput(const SceneManager& scenes) : mScenes(scenes) {}
 
   /// The input step: Process for the current screen, then claims the touches that went down
   /// on the UI and the key that pressed a focused widget.
@@ -57,6 +61,7 @@ class UiInput : public InputHandler {
   const UiNode* Raycast(Vector2 screenPoint) const;
 
  private:
+  const SceneManager& mScenes;
   struct Pointer {
     int fingerId = 0;
     bool claimed = false;

@@ -48,3 +48,17 @@ export async function startPhone(consoleLines, pageErrors) {
     throw error;
   }
 }
+
+// The centre of the UI object at `path` (e.g. "Canvas/MainMenu/PlayButton") in the page's CSS
+// pixels, or null when it is not showing.
+export function uiPointOf(page, path) {
+  return page.evaluate((p) => {
+    const text = Module.ccall('innerline_debug_ui_point', 'string', ['string'], [p]);
+    if (!text) return null;
+    const [x, y] = text.split(' ').map(Number);
+    const canvas = document.getElementById('canvas');
+    const box = canvas.getBoundingClientRect();
+    const k = canvas.width / canvas.clientWidth;
+    return { x: box.left + x / k, y: box.top + y / k };
+  }, path);
+}

@@ -1,8 +1,7 @@
 #include "platform/backends/headless/headless_backend.h"
 
 #include "platform/core/app_pause.h"
-#include "platform/engine.h"
-#include "platform/front_doors.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 
 bool HeadlessBackend::PollEvents(InputState& input, int frame) {
@@ -18,11 +17,12 @@ bool HeadlessBackend::PollEvents(InputState& input, int frame) {
 }
 
 bool HeadlessBackend::Screenshot(const std::string& path) {
-  Debug::LogError("GL: no picture to write to " + path + ": the headless backend draws nothing");
+  if (Log* log = Log::Running())
+    log->Error("GL: no picture to write to " + path + ": the headless backend draws nothing");
   return false;
 }
 
-bool HeadlessBackend::RenderPicture(Engine& /*engine*/, int /*width*/, int /*height*/,
+bool HeadlessBackend::RenderPicture(const DrawContext& /*context*/, int /*width*/, int /*height*/,
                                     const std::string& path) {
   return Screenshot(path);
 }

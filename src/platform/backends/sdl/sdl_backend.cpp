@@ -7,16 +7,14 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_renderer.h"
 #include "platform/backends/web/web.h"
 #include "platform/core/app_pause.h"
 #include "platform/core/frame_clock.h"
 #include "platform/core/frame_pacer.h"
 #include "platform/core/log.h"
-#include "platform/engine.h"
-#include "platform/front_doors.h"
 #include "platform/input/input.h"
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/png.h"
 #include "platform/render/render.h"
 #include "platform/services/services.h"
@@ -40,7 +38,7 @@ struct SdlBackend::Impl {
   int drawableWidth = 1, drawableHeight = 1;
   int windowWidth = 1, windowHeight = 1;
   PixelRect column;  // the main camera's column of the drawable: what the game sees as Screen
-  FrameClock clock{0.0f, 0.0};
+  FrameClock clock{0.0, 0.0};
   FramePacer pacer{true, 0.0};
   bool paced = false;                 // frames are capped at the display's refresh rate
   double refreshPeriod = 1.0 / 60.0;  // seconds per refresh of the window's display
@@ -440,7 +438,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   // A repeatable run (--dt) and the offscreen driver draw as fast as they can; a player's window
   // shows one frame per refresh: by vsync when the driver keeps to it, else by sleeping. The
   // browser paces its own frames.
-  const bool realTime = config.fixedDt <= 0.0f && !config.offscreen;
+  const bool realTime = config.fixedDt <= 0.0 && !config.offscreen;
   const bool vsync = config.vsync && realTime && SDL_GL_SetSwapInterval(1) == 0;
   if (!vsync) SDL_GL_SetSwapInterval(0);
 #ifndef __EMSCRIPTEN__
@@ -479,6 +477,11 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
     else if (!scripted)
       mImpl->HandleEvent(e, input);
   }
+  // Each back gesture of the page is a press of the back key, down and up within the frame.
+  for (int n = TakePageBackGestures(); n > 0; --n) {
+    input.KeyDown(KeyCode::Escape);
+    input.KeyUp(KeyCode::Escape);
+  }
   if (scripted) {
     if (mImpl->config.scriptedHold(frame))
       input.KeyDown(KeyCode::Space);
@@ -499,7 +502,11 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
   return keepGoing;
 }
 
-float SdlBackend::FrameTime() {
+Backend::Timing SdlBackend::timing() const {
+  return mImpl->clock.real() ? Timing::Real : Timing::Fixed;
+}
+
+double SdlBackend::FrameTime() {
   if (mPause && mPause->TakeResumed()) {
     mImpl->clock.Resume();
     mImpl->pacer.Restart(Impl::Now());
@@ -507,8 +514,8 @@ float SdlBackend::FrameTime() {
   return mImpl->clock.Next(Impl::Now());
 }
 
-void SdlBackend::Render(Engine& engine) {
-  mImpl->renderer->Render(engine, mImpl->drawableWidth, mImpl->drawableHeight, mImpl->column);
+void SdlBackend::Render(const DrawContext& context) {
+  mImpl->renderer->Render(context, mImpl->drawableWidth, mImpl->drawableHeight, mImpl->column);
 }
 
 void SdlBackend::Present() {
@@ -531,12 +538,13 @@ bool SdlBackend::Screenshot(const std::string& path) {
     error = "no frame has been drawn yet";
   else if (WritePng(path, width, height, rgba, error))
     return true;
-  Debug::LogError("GL: no screenshot written to " + path + ": " + error);
+  if (Log* log = Log::Running()) log->Error("GL: no screenshot written to " + path + ": " + error);
   return false;
 }
 
-bool SdlBackend::RenderPicture(Engine& engine, int width, int height, const std::string& path) {
-  mImpl->renderer->Render(engine, width, height);
+bool SdlBackend::RenderPicture(const DrawContext& context, int width, int height,
+                               const std::string& path) {
+  mImpl->renderer->Render(context, width, height);
   return Screenshot(path);
 }
 
@@ -621,7 +629,14 @@ class SdlHost : public HostSystem {
 
   void MoveTaskToBack() override {
 #ifdef __EMSCRIPTEN__
-    mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
+    // A page cannot hide itself; where its back gesture asked for this, it is left instead, as
+    // the gesture would have left it without the game.
+    if (BackGestureThisFrame()) {
+      mLog.Info("HOST: moving to background: the page's back gesture leaves the page");
+      LeavePage();
+    } else {
+      mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
+    }
 #else
     if (mWindow) SDL_MinimizeWindow(mWindow);
 #endif

@@ -4,6 +4,9 @@
 // A window of any shape shows the main camera's view in a column of the shapes it is designed
 // for (Camera::ViewColumn): the game, its UI and its pointers live in that column, and the
 // camera's backdrop fills the rest of the window.
+//   Limits: one window, one GL context, the first game controller only; in the browser the
+//           page's hooks come from web/ (frame loop, pause overlay, new tabs).
+//   Depends on: SDL2 (video, events, game controller), OpenGL ES 3.0 / WebGL2 through gl/.
 #pragma once
 
 #include <functional>
@@ -29,7 +32,7 @@ struct SdlBackendConfig {
   /// pixel tests. Overrides SDL_VIDEODRIVER.
   bool offscreen = false;
   /// Seconds per frame instead of the measured time (0: measure), so a run is repeatable.
-  float fixedDt = 0.0f;
+  double fixedDt = 0.0;
   /// When set, replaces the devices: Space is held in the 1-based frames where it says so, and
   /// window events other than quitting are ignored.
   std::function<bool(int)> scriptedHold;
@@ -50,11 +53,13 @@ class SdlBackend : public Backend {
   void AttachApplicationPause(ApplicationPause& pause) override;
   bool PollEvents(InputState& input, int frame) override;
   /// The real time since the last frame (or the fixed step); one nominal frame after a pause.
-  float FrameTime() override;
-  void Render(Engine& engine) override;
+  double FrameTime() override;
+  Timing timing() const override;
+  void Render(const DrawContext& context) override;
   void Present() override;
   bool Screenshot(const std::string& path) override;
-  bool RenderPicture(Engine& engine, int width, int height, const std::string& path) override;
+  bool RenderPicture(const DrawContext& context, int width, int height,
+                     const std::string& path) override;
   /// On the desktop: moving to the background minimises the window, web addresses open in the
   /// system's browser. In the browser a page cannot hide itself, so that is only logged; web
   /// addresses open in a new tab.

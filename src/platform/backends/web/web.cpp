@@ -61,6 +61,11 @@ EM_JS(int, innerline_page_handheld, (), {
   return window.matchMedia('(pointer: coarse) and (hover: none)').matches ? 1 : 0;
 });
 
+// web/shell.html goes back past its own history entry; another shell leaves nothing to do.
+EM_JS(void, innerline_page_leave, (), {
+  if (Module['innerlineLeavePage']) Module['innerlineLeavePage']();
+});
+
 // A new tab that cannot reach back into the game's page (noopener).
 EM_JS(void, innerline_page_open_tab, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
@@ -81,6 +86,8 @@ struct WebLoop {
 };
 
 WebLoop* gLoop = nullptr;  // the one loop, for the page's hold hook
+int gBackGestures = 0;     // the page's back gestures not yet taken by a frame
+bool gBackThisFrame = false;
 
 // One browser animation frame: the game's frame (which presents), then the page hooks. While
 // the page holds the game, a frame runs only for each step asked for.
@@ -118,6 +125,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_hold(int held, int steps) {
   gLoop->held = held != 0;
   gLoop->steps += held ? steps : 0;
   if (!held) gLoop->steps = 0;
+}
+
+// The page's popstate handler: one back gesture, for the next frame's input.
+extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_back() {
+  ++gBackGestures;
+}
+
+int TakePageBackGestures() {
+  const int n = gBackGestures;
+  gBackGestures = 0;
+  gBackThisFrame = n > 0;
+  return n;
+}
+
+bool BackGestureThisFrame() {
+  return gBackThisFrame;
+}
+
+void LeavePage() {
+  innerline_page_leave();
 }
 
 EventSink ConsoleEventSink() {
@@ -165,5 +192,15 @@ bool PausesOnFocusLoss() {
 }
 
 void OpenInNewTab(const std::string&) {}
+
+int TakePageBackGestures() {
+  return 0;
+}
+
+bool BackGestureThisFrame() {
+  return false;
+}
+
+void LeavePage() {}
 
 #endif

@@ -1,6 +1,11 @@
 // What the app needs from the browser, behind functions that do the plain desktop thing when
 // the game is not built for the web: the frame loop, the page's hooks, the persistent /data
 // folder and the console copy of analytics events. Only web.cpp includes Emscripten.
+//   Limits: the browser drives the frames (RunMainLoop does not return there); a page cannot
+//           move itself to the background; /data lives in memory until PersistDataFolder
+//           copies it to IndexedDB. The window, GL and input are the SDL backend's, built
+//           with Emscripten.
+//   Depends on: Emscripten (emscripten.h, IDBFS), web_audio.js for the sound.
 #pragma once
 
 #include <functional>
@@ -16,7 +21,8 @@
 /// result goes to ReportExit. After the first frame the page's
 /// `window.innerline` is `{ready: true, frame: N, status(), storeText(), pause(), step(n),
 /// resume()}` (status(): the program's `innerline_page_status()` summary, parsed; pause()
-/// holds the frames, step(n) runs n of them while held, resume() lets them run again), with `frame` counting on.
+/// holds the frames, step(n) runs n of them while held, resume() lets them run again), with `frame`
+/// counting on.
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish);
 
 /// Tells the page the program has ended with `code` (`window.innerline.exitCode`), so a page
@@ -43,3 +49,16 @@ bool PageAsksForPause();
 /// True when losing the focus means the player has left: a phone's or tablet's browser. A
 /// desktop browser's or program's window keeps playing while another window has the focus.
 bool PausesOnFocusLoss();
+
+/// The page's back gestures (a phone's back gesture or key, the browser's back button) since
+/// the last call, each of which the game takes as a press of its back key; the page keeps a
+/// history entry of its own so that a gesture stays on the page (web/shell.html). Call once
+/// per frame, before the frame's input is read. 0 on the desktop.
+int TakePageBackGestures();
+
+/// Whether this frame's back key came from a back gesture of the page (TakePageBackGestures).
+bool BackGestureThisFrame();
+
+/// Leaves the page as its back gesture would have without the game: what the game's back key
+/// does where an app would move to the background. Nothing on the desktop.
+void LeavePage();

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/render/gl/gl.h"
+#include "platform/backends/gl/gl.h"
+
+class Renderer;
 
 class Log;
 class Material;
@@ -47,6 +49,10 @@ class GlProgram {
 
   /// Sets every material float this program declares; a property the material lacks is 0.
   void ApplyMaterialFloats(const Material* material) const;
+  /// The same, with the floats `drawn` carries on between steps as drawn `ahead` steps past
+  /// step `step` (Renderer::DrawnFloat).
+  void ApplyMaterialFloats(const Material* material, const Renderer& drawn, int step,
+                           float ahead) const;
 
  private:
   std::string mName;

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backends/gl/gl.h"
 #include "platform/core/math.h"
-#include "platform/render/gl/gl.h"
 #include "platform/ui/draw_list.h"
 
 class FontAtlas;

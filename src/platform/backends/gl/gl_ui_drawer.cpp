@@ -1,8 +1,8 @@
-#include "platform/render/gl/gl_ui_drawer.h"
+#include "platform/backends/gl/gl_ui_drawer.h"
 
 #include <cstring>
 
-#include "platform/render/gl/gl_program.h"
+#include "platform/backends/gl/gl_program.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font.h"
 #include "platform/ui/picture.h"

@@ -1,4 +1,4 @@
-#include "app/game_ports.h"
+#include "screens/game_ports.h"
 
 #include "flow/game_manager_ports.h"
 #include "platform/core/object.h"

@@ -1,6 +1,7 @@
-#include "platform/render/gl/gl_program.h"
+#include "platform/backends/gl/gl_program.h"
 
 #include "platform/core/log.h"
+#include "platform/render/render.h"
 #include "platform/scene/assets.h"
 
 namespace {
@@ -109,4 +110,11 @@ bool GlProgram::Build(const std::string& name, const std::string& file, const st
 void GlProgram::ApplyMaterialFloats(const Material* material) const {
   for (const auto& [id, location] : mMaterialFloats)
     glUniform1f(location, material ? material->GetFloat(id) : 0.0f);
+}
+
+void GlProgram::ApplyMaterialFloats(const Material* material, const Renderer& drawn, int step,
+                                    float ahead) const {
+  if (!(ahead > 0.0f)) return ApplyMaterialFloats(material);
+  for (const auto& [id, location] : mMaterialFloats)
+    glUniform1f(location, material ? drawn.DrawnFloat(id, step, ahead) : 0.0f);
 }

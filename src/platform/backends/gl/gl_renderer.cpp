@@ -1,4 +1,4 @@
-#include "platform/render/gl/gl_renderer.h"
+#include "platform/backends/gl/gl_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/core/files.h"
-#include "platform/engine.h"
+#include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
 #include "platform/ui/canvas.h"
@@ -155,13 +155,13 @@ void GlRenderer::EnsureTarget(int width, int height) {
 
 // ---- One frame ------------------------------------------------------------------------------
 
-void GlRenderer::Render(Engine& engine, int width, int height) {
-  Render(engine, width, height, PixelRect{0, 0, std::max(1, width), std::max(1, height)});
+void GlRenderer::Render(const DrawContext& context, int width, int height) {
+  Render(context, width, height, PixelRect{0, 0, std::max(1, width), std::max(1, height)});
 }
 
-void GlRenderer::Render(Engine& engine, int width, int height, PixelRect column) {
-  if (!mShadersLoaded) LoadShaders(engine.config().assetsDir / "shaders", engine.log());
-  mLog = &engine.log();
+void GlRenderer::Render(const DrawContext& context, int width, int height, PixelRect column) {
+  if (!mShadersLoaded) LoadShaders(context.shadersDir, context.log);
+  mLog = &context.log;
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureTarget(width, height);
@@ -173,7 +173,12 @@ void GlRenderer::Render(Engine& engine, int width, int height, PixelRect column)
   mBlend = -1;
   ++mFrame;
   mDrawCount = 0;
-  mTime = engine.time().time;
+  // Between two steps the world is drawn carried on from the last one (StepMotion), its clock
+  // too.
+  const TimeState& time = context.time;
+  mStep = time.frameCount;
+  mAhead = time.aheadOfStep;
+  mTime = time.time + mAhead * time.step;
   column.width = std::clamp(column.width, 1, width);
   column.height = std::clamp(column.height, 1, height);
   column.x = std::clamp(column.x, 0, width - column.width);
@@ -192,7 +197,8 @@ void GlRenderer::Render(Engine& engine, int width, int height, PixelRect column)
   // place in the picture, so the backdrop continues beyond it.
   if (camera) {
     mViewProj = CameraViewProjection(
-        *camera, static_cast<float>(column.width) / static_cast<float>(column.height));
+        *camera, static_cast<float>(column.width) / static_cast<float>(column.height), mStep,
+        mAhead);
     if (boxed) {
       const float w = static_cast<float>(width), h = static_cast<float>(height);
       const Matrix4x4 place =
@@ -227,7 +233,7 @@ bool IsBeneath(const Transform& t, const Transform& ancestor) {
 }  // namespace
 
 void GlRenderer::DrawPass(RenderSpace space, const Transform* backdrop) {
-  mQueue.Build(space);
+  mQueue.Build(space, mStep, mAhead);
   if (backdrop) glScissor(mColumn.x, mColumn.y, mColumn.width, mColumn.height);
   for (const DrawItem& item : mQueue.items()) {
     if (backdrop) {
@@ -333,7 +339,7 @@ void GlRenderer::DrawMesh(const DrawItem& item) {
   if (!program) return;
   SetBlend(material);
   BeginDraw(*program, item.model, material ? material->color : Color{});
-  program->ApplyMaterialFloats(material);
+  program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
   glBindVertexArray(gpu->vao);
   if (gpu->indexed)
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -359,7 +365,7 @@ void GlRenderer::DrawSprite(const DrawItem& item) {
   SetBlend(material);
   BeginDraw(*program, item.model * Matrix4x4::Scale(size), color);
   if (program->shape >= 0) glUniform1i(program->shape, shape);
-  program->ApplyMaterialFloats(material);
+  program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
   glBindVertexArray(mQuadVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
@@ -372,18 +378,24 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
   const Material* material = trail->drawMaterial();
   const GlProgram* program = ProgramFor(material, "trail");
   if (!program) return;
-  const size_t n = points.size();
+  // Between steps the ribbon reaches on to where its object is drawn (item.model).
+  const Vector3 head = item.model.GetTranslation();
+  const bool reachesOn = mAhead > 0.0f && !(head == points.back().position);
+  const size_t n = points.size() + (reachesOn ? 1 : 0);
+  auto point = [&](size_t i) {
+    return i < points.size() ? points[i] : TrailRenderer::Point{head, now};
+  };
   mScratch.clear();
   for (size_t i = 0; i < n; ++i) {
-    const Vector2 ahead = points[std::min(i + 1, n - 1)].position.xy();
-    const Vector2 behind = points[i == 0 ? 0 : i - 1].position.xy();
+    const Vector2 ahead = point(std::min(i + 1, n - 1)).position.xy();
+    const Vector2 behind = point(i == 0 ? 0 : i - 1).position.xy();
     const Vector2 dir = (ahead - behind).Normalized();
     const Vector2 side{-dir.y, dir.x};
-    const float age = trail->time > 0.0f ? (now - points[i].birth) / trail->time : 1.0f;
+    const float age = trail->time > 0.0f ? (now - point(i).birth) / trail->time : 1.0f;
     const float t = std::clamp(age, 0.0f, 1.0f);
     const float halfWidth = 0.5f * (trail->startWidth + (trail->endWidth - trail->startWidth) * t);
     const Color c = Color::Lerp(trail->startColor, trail->endColor, t);
-    const Vector3 p = points[i].position;
+    const Vector3 p = point(i).position;
     PushVertex(mScratch, p + Vector3(side * halfWidth), c, {t, 1.0f});
     PushVertex(mScratch, p - Vector3(side * halfWidth), c, {t, -1.0f});
   }
@@ -397,7 +409,7 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
                   mScratch.data());
   SetBlend(material);
   BeginDraw(*program, Matrix4x4::Identity(), material ? material->color : Color{});
-  program->ApplyMaterialFloats(material);
+  program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
   glBindVertexArray(mTrailVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
 }

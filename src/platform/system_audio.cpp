@@ -1,4 +1,4 @@
-#include "platform/audio/system_audio.h"
+#include "platform/system_audio.h"
 
 #if defined(__EMSCRIPTEN__)
 #include "platform/backends/web/web_audio.h"

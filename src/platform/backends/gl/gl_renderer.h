@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/render/gl/gl.h"
-#include "platform/render/gl/gl_program.h"
-#include "platform/render/gl/gl_ui_drawer.h"
+#include "platform/backends/gl/gl.h"
+#include "platform/backends/gl/gl_program.h"
+#include "platform/backends/gl/gl_ui_drawer.h"
+#include "platform/render/draw_context.h"
 #include "platform/render/render_queue.h"
 #include "platform/ui/draw_list.h"
 
-class Engine;
 class Log;
 class Material;
 class Mesh;
@@ -41,11 +41,11 @@ class GlRenderer {
   /// Draws the engine's enabled renderers (world pass, then screen pass) into the picture of
   /// `width` × `height` pixels, cleared with the main camera's background colour (black without a
   /// camera). Loads the shaders from the engine's assets folder on first use.
-  void Render(Engine& engine, int width, int height);
+  void Render(const DrawContext& context, int width, int height);
   /// The same with the view in `column` of the picture (Camera::ViewColumn): the world and the
   /// screen pass are drawn there as they would be in a picture of the column's size, and what
   /// the camera's own children draw (its backdrop) is extended over the rest of the picture.
-  void Render(Engine& engine, int width, int height, PixelRect column);
+  void Render(const DrawContext& context, int width, int height, PixelRect column);
   /// Copies the picture to the window's framebuffer (framebuffer 0), scaled to its size.
   void BlitToWindow(int windowWidth, int windowHeight) const;
   /// The last picture as RGBA bytes, rows from the top. False if nothing was drawn yet.
@@ -101,7 +101,9 @@ class GlRenderer {
   UiDrawList mUiList;  // one canvas at a time, reused
   GlUiDrawer mUiDrawer;
   Matrix4x4 mViewProj;
-  float mTime = 0.0f;
+  float mTime = 0.0f;   // game time as drawn: carried on past the last step by mAhead
+  int mStep = 0;        // the last simulation step run
+  float mAhead = 0.0f;  // how far the frame is past it, in steps
   int mFrame = 0;
   int mDrawCount = 0;
   int mBlend = -1;  // 0 alpha, 1 additive, -1 unknown

@@ -1,0 +1,35 @@
+# Opens each hostile level link of tests/data/links/hostile_links.txt ("name|message|link" a
+# line) with the real program and checks that it is refused: exit status 1, its message on the
+# standard error, and nothing played (no summary line on the standard output).
+#   cmake -DINNERLINE=... -DLINKS=FILE -P hostile_links.cmake
+# Lines become list items; a ";" inside a line is kept apart first (CMake splits lists at it).
+file(READ "${LINKS}" text)
+string(REPLACE ";" "<semicolon>" text "${text}")
+string(REGEX REPLACE "\n$" "" text "${text}")
+string(REPLACE "\n" ";" cases "${text}")
+set(problems "")
+foreach(case IN LISTS cases)
+  string(REPLACE "<semicolon>" ";" case "${case}")
+  string(FIND "${case}" "|" bar)
+  string(SUBSTRING "${case}" 0 ${bar} name)
+  math(EXPR after "${bar} + 1")
+  string(SUBSTRING "${case}" ${after} -1 rest)
+  string(FIND "${rest}" "|" bar)
+  string(SUBSTRING "${rest}" 0 ${bar} expected)
+  math(EXPR after "${bar} + 1")
+  string(SUBSTRING "${rest}" ${after} -1 link)
+  execute_process(COMMAND ${INNERLINE} --headless --open "${link}" --frames 5
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${err}" "${expected}" at)
+  if(NOT status STREQUAL "1")
+    list(APPEND problems "${name}: expected exit status 1, got ${status}")
+  elseif(at EQUAL -1)
+    list(APPEND problems "${name}: expected on stderr \"${expected}\", got:\n${err}")
+  elseif(NOT out STREQUAL "")
+    list(APPEND problems "${name}: the link was played:\n${out}")
+  endif()
+endforeach()
+if(problems)
+  list(JOIN problems "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
