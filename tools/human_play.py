@@ -4,6 +4,7 @@
     tools/human_play.py build/release/src/app/innerline                 # every level
     tools/human_play.py build/release/src/app/innerline --levels 4,5 --sd-ms 15 --tap-ms 80
     tools/human_play.py build/release/src/app/innerline --json
+    tools/human_play.py build/release/src/app/innerline --chapter 3 --verify --sample 5
 
 The player knows the winning route of each level (its schedule in assets/levels/replays.json)
 as places, not as frames: where on which wall each jump takes off. After every landing they
@@ -16,7 +17,12 @@ from, the player has no plan and does not press: the run goes on to its end.
 Each attempt is played on the real headless program, jump by jump (a run from the start for
 every press, shared between attempts that pressed alike). Attempts draw their errors from a
 generator seeded by --seed, the level's hash and the attempt's number, so a result does not
-depend on the order the levels run in or how many run at once."""
+depend on the order the levels run in or how many run at once.
+
+tools/level_report.py records every attempt's outcome at the defaults (tests/gameplay/
+human_model.json). --verify checks the designed curve on that record and plays a sample of its
+attempts again (--sample per level, spread over them): each must end as recorded, so a change to
+the game or a level that changes how players fare shows up without playing every attempt."""
 import argparse
 import json
 import os
@@ -168,17 +174,17 @@ CHUNK = 20
 
 
 def play_attempts(args):
-    binary, number, level_hash, schedule, first, count, seed, sd_ms, tap_ms = args
+    """(level number, {attempt: "1" won or "0" lost}) for the given attempts of one level."""
+    binary, number, level_hash, schedule, which, seed, sd_ms, tap_ms = args
     program = Program(binary, number)
     spots = route_spots(program, schedule)
     sd_frames = sd_ms / 1000.0 * 60.0
     tap_frames = max(1, int(round(tap_ms / 1000.0 * 60.0)))
-    wins = 0
-    for k in range(first, first + count):
+    out = {}
+    for k in which:
         rng = random.Random("%d:%s:%d" % (seed, level_hash, k))
-        if attempt(program, spots, rng, sd_frames, tap_frames) == "win":
-            wins += 1
-    return number, wins, count
+        out[k] = "1" if attempt(program, spots, rng, sd_frames, tap_frames) == "win" else "0"
+    return number, out
 
 
 def level_list():
@@ -193,26 +199,92 @@ def level_list():
     return hashes
 
 
-def win_rates(binary, numbers=None, attempts=ATTEMPTS, seed=SEED, sd_ms=SD_MS, tap_ms=TAP_MS, jobs=8,
-              replays=None):
-    """{level number: wins / attempts} for the levels of the build with a replay (those of
-    assets/levels/replays.json unless given)."""
+def load_replays():
+    with open(os.path.join(ASSETS, "levels", "replays.json")) as f:
+        return json.load(f)
+
+
+def play(binary, numbers=None, attempts=None, seed=SEED, sd_ms=SD_MS, tap_ms=TAP_MS, jobs=8,
+         replays=None):
+    """{level number: outcomes}, outcomes a string with "1" for each attempt won and "0" for
+    each lost, in the order of `attempts` (default: all ATTEMPTS), for the levels of the build
+    with a replay (those of assets/levels/replays.json unless given)."""
     hashes = level_list()
-    if replays is None:
-        with open(os.path.join(ASSETS, "levels", "replays.json")) as f:
-            replays = json.load(f)
+    replays = replays if replays is not None else load_replays()
+    attempts = list(range(ATTEMPTS)) if attempts is None else list(attempts)
     numbers = numbers or list(range(1, len(hashes) + 1))
     work = [(os.path.abspath(binary), n, hashes[n - 1], [int(h) for h in replays[str(n)].split(",")],
-             first, min(CHUNK, attempts - first), seed, sd_ms, tap_ms)
-            for n in numbers if str(n) in replays for first in range(0, attempts, CHUNK)]
+             attempts[i : i + CHUNK], seed, sd_ms, tap_ms)
+            for n in numbers if str(n) in replays for i in range(0, len(attempts), CHUNK)]
     # The longest levels first, so the last worker does not start a long one alone.
     work.sort(key=lambda w: -len(w[3]) * w[3][-1])
-    wins, played = {}, {}
+    results = {}
     with Pool(max(1, jobs)) as pool:
-        for number, won, n in pool.imap_unordered(play_attempts, work):
-            wins[number] = wins.get(number, 0) + won
-            played[number] = played.get(number, 0) + n
-    return {n: wins[n] / played[n] for n in wins}
+        for number, out in pool.imap_unordered(play_attempts, work):
+            results.setdefault(number, {}).update(out)
+    return {n: "".join(r[k] for k in attempts) for n, r in results.items()}
+
+
+def win_rates(binary, numbers=None, attempts=ATTEMPTS, seed=SEED, sd_ms=SD_MS, tap_ms=TAP_MS, jobs=8,
+              replays=None):
+    """{level number: wins / attempts}."""
+    played = play(binary, numbers, range(attempts), seed, sd_ms, tap_ms, jobs, replays)
+    return {n: rate(o) for n, o in played.items()}
+
+
+def rate(outcomes):
+    return outcomes.count("1") / len(outcomes)
+
+
+# The record of every attempt at the defaults, written by tools/level_report.py; CI plays a
+# sample of it again (--verify) and checks the curve on it.
+RECORD = os.path.join(ROOT, "tests", "gameplay", "human_model.json")
+
+
+def write_record(outcomes, replays, path=RECORD):
+    levels = {str(n): {"schedule": replays[str(n)], "outcomes": outcomes[n]} for n in sorted(outcomes)}
+    with open(path, "w") as f:
+        f.write('{"seed": %d, "sd_ms": %g, "tap_ms": %g, "attempts": %d, "levels": {\n' % (
+            SEED, SD_MS, TAP_MS, ATTEMPTS))
+        f.write(",\n".join('  "%s": %s' % (k, json.dumps(v)) for k, v in levels.items()))
+        f.write("\n}}\n")
+
+
+def verify(binary, record_path, numbers, sample, jobs):
+    """What is wrong with the record for these levels: a schedule that is not the build's
+    replay, an attempt of the sample that now ends otherwise than recorded, a break of the
+    curve on the recorded rates. Plays `sample` attempts of each level, spread over them."""
+    with open(record_path) as f:
+        record = json.load(f)
+    faults = []
+    if (record["seed"], record["sd_ms"], record["tap_ms"]) != (SEED, SD_MS, TAP_MS):
+        faults.append("%s was made with other settings of the model" % record_path)
+    replays = load_replays()
+    count = len(level_list())
+    missing = [n for n in range(1, count + 1) if str(n) not in record["levels"]]
+    if missing:
+        faults.append("no record of level(s) %s" % ", ".join(map(str, missing)))
+    stale = [n for n in numbers if str(n) in record["levels"] and record["levels"][str(n)]["schedule"] != replays.get(str(n))]
+    for n in stale:
+        faults.append("level %d: the record is of another schedule than assets/levels/replays.json" % n)
+    rates = {int(k): rate(v["outcomes"]) for k, v in record["levels"].items()}
+    # The rules where they concern these levels (a chapter's start compares with the level
+    # before it).
+    near = set(numbers) | {min(numbers) - 1}
+    faults += curve_faults({n: r for n, r in rates.items() if n in near}, chapters(), count)
+    attempts = record["attempts"]
+    step = max(1, attempts // max(1, sample))
+    which = list(range(0, attempts, step))[:sample]
+    todo = [n for n in numbers if str(n) in record["levels"] and n not in stale]
+    played = play(binary, todo, which, jobs=jobs)
+    for n in todo:
+        want = "".join(record["levels"][str(n)]["outcomes"][k] for k in which)
+        got = played.get(n, "")
+        for k, w, g in zip(which, want, got):
+            if w != g:
+                faults.append("level %d: attempt %d %s, recorded as %s" % (
+                    n, k, "won" if g == "1" else "lost", "won" if w == "1" else "lost"))
+    return faults
 
 
 def chapters():
@@ -263,12 +335,23 @@ def main():
     p.add_argument("--json", action="store_true", help="print {level: win rate} as JSON")
     p.add_argument("--chapter", type=int, help="the levels of one chapter and the last level before it")
     p.add_argument("--check", action="store_true", help="exit 1 when the win rates break the designed curve")
+    p.add_argument("--verify", metavar="RECORD", nargs="?", const=RECORD,
+                   help="replay a sample of the recorded attempts and check the curve on the record")
+    p.add_argument("--sample", type=int, default=5, help="attempts per level --verify plays")
     a = p.parse_args()
     numbers = [int(n) for n in a.levels.split(",")] if a.levels else None
     starts, count = chapters(), len(level_list())
     if a.chapter:
         bounds = starts + [count + 1]
-        numbers = list(range(max(1, bounds[a.chapter - 1] - 1), bounds[a.chapter]))
+        numbers = list(range(bounds[a.chapter - 1], bounds[a.chapter]))
+        if a.check:  # the rules compare a chapter's start with the level before it
+            numbers = [bounds[a.chapter - 1] - 1] * (a.chapter > 1) + numbers
+    if a.verify:
+        faults = verify(a.binary, a.verify, numbers or list(range(1, count + 1)), a.sample, a.jobs)
+        for f in faults:
+            print(f, file=sys.stderr)
+        print("%s: %s" % (a.verify, "as recorded" if not faults else "%d fault(s)" % len(faults)))
+        return 1 if faults else 0
     rates = win_rates(a.binary, numbers, a.attempts, a.seed, a.sd_ms, a.tap_ms, a.jobs)
     if a.json:
         print(json.dumps({str(k): rates[k] for k in sorted(rates)}))

@@ -296,7 +296,10 @@ def write_docs(rows, seed):
            "player who knows where each jump of the route takes off, presses when the ball gets "
            "there with a Gaussian timing error of sd 25 ms, and keeps the finger down for "
            "100 ms (a landing during the tap launches the ball again), over 100 attempts per "
-           "level with seed %d. CI plays the same attempts and checks the rules below." % seed, "",
+           "level with seed %d. Every attempt's outcome is recorded in `tests/gameplay/human_model.json`; "
+           "CI checks the rules below on that record and plays a sample of its attempts again "
+           "(five per level), which must end as recorded (`tools/human_play.py BINARY --verify "
+           "--sample 100` plays them all)." % seed, "",
            "Designs live in `tools/make_levels.py` and `tools/level_designs2.py` (levels first "
            "made by hand are kept in `tools/levels_by_hand/`); the pictures are `--overview` "
            "pictures of the winning runs. Chapters, their colours and backdrops are authored "
@@ -384,19 +387,20 @@ def main():
     # The human model, on the schedules just found (replays.json is what it reads).
     replays = {str(n): cache["%s@60" % keys[n]]["schedule"] for n in numbers if cache["%s@60" % keys[n]]["won"]}
     human_keys = {n: "%s@human%d:%s" % (keys[n], human_play.SEED, replays.get(str(n))) for n in numbers}
-    need = [n for n in numbers if str(n) in replays and human_keys[n] not in cache]
+    need = [n for n in numbers if str(n) in replays and not isinstance(cache.get(human_keys[n]), str)]
     if need:
         if not a.levels:
             write_replays(replays)
-        rates = human_play.win_rates(binary, need, replays=replays, jobs=a.jobs)
-        for n, rate in rates.items():
-            cache[human_keys[n]] = rate
+        outcomes = human_play.play(binary, need, replays=replays, jobs=a.jobs)
+        for n, o in outcomes.items():
+            cache[human_keys[n]] = o
         save()
+    outcomes = {n: cache[human_keys[n]] for n in numbers if str(n) in replays}
     rows, failed = [], []
     for n in numbers:
         c, idea, h = info[n]
         row = {"number": n, "chapter": c, "chapter_name": CHAPTERS[c - 1]["name"], "idea": idea,
-               60: cache["%s@60" % keys[n]], "human": cache.get(human_keys[n]), "px": smallest_px(files[n - 1])}
+               60: cache["%s@60" % keys[n]], "human": human_play.rate(outcomes[n]) if n in outcomes else None, "px": smallest_px(files[n - 1])}
         row["late"] = late_walls(binary, n, files[n - 1], row[60])
         if not row[60]["won"]:
             failed.append("level %d" % n)
@@ -422,6 +426,7 @@ def main():
             if name.endswith(".png") and int(name[:-4]) > len(files):
                 os.remove(os.path.join(thumbs, name))
         write_replays(replays)
+        human_play.write_record(outcomes, replays)
         write_docs(rows, human_play.SEED)
     if failed:
         print("not won: " + ", ".join(failed), file=sys.stderr)
