@@ -20,7 +20,7 @@
 #include "gameplay/level.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
-#include "screens/game_ports.h"
+#include "screens/screen_list.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #ifdef INNERLINE_HAVE_SDL

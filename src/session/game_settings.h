@@ -43,7 +43,15 @@ class GameSettings : public Object {
   std::shared_ptr<const Prefab> startModulePrefab() const { return m_StartModulePrefab; }
   int levelSceneStartIdx() const { return m_LevelSceneStartIdx.index; }
   const std::string& privacyPolicyUrl() const { return m_PrivacyPolicyUrl; }
-  bool developmentBuild() const { return m_DevelopmentBuild; }
+  /// Whether this build is one for development (the "DEVELOPMENT BUILD" label, test adverts):
+  /// the settings' m_DevelopmentBuild, except in a release build, which never is.
+  bool developmentBuild() const { return !kReleaseBuild && m_DevelopmentBuild; }
+  /// Whether the program was built as a release (Release or MinSizeRel; the page).
+#ifdef INNERLINE_RELEASE_BUILD
+  static constexpr bool kReleaseBuild = true;
+#else
+  static constexpr bool kReleaseBuild = false;
+#endif
 
   /// The chapter (1-based) of a level number: the last chapter whose first level is at or
   /// below it; 0 when no chapters are authored or the number comes before the first.
