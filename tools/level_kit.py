@@ -241,9 +241,10 @@ class Climb:
         x = (w - 0.3) if side == "right" else -(w - 0.3)
         self.L.spike("Spike %d" % len(self.L.others), x, y + length + 0.35, size=size, reveal=reveal)
 
-    def goal(self):
-        """The goal in the flight from the middle of the last wall."""
+    def goal(self, lift=0.0):
+        """The goal in the flight from the middle of the last wall (`lift` higher: across a
+        wider crossing the flight rises as much more as it goes further)."""
         y, length, side = self.last
         h = y + length * 0.5
-        self.L.goal(-0.3 if side == "right" else 0.3, h + 2.08)
+        self.L.goal(-0.3 if side == "right" else 0.3, h + 2.08 + lift)
         self.L.max_y = round(h + 5.5, 1)
