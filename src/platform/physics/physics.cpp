@@ -114,6 +114,10 @@ void PhysicsWorld::Add(Component& component) {
     w.colliderByComponent[c] = rec.get();
     w.colliderById[rec->id] = rec.get();
     w.colliders.push_back(std::move(rec));
+    // Step lists every collider in one of these two, and they trade places: room for all in
+    // both, so a step that syncs every collider (after a wall reveals) allocates nothing.
+    w.dirty.reserve(w.colliders.size());
+    w.syncing.reserve(w.colliders.size());
   } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
     if (w.bodyByRigidbody.count(rb)) return;
     auto rec = std::make_unique<BodyRecord>();
