@@ -123,6 +123,11 @@ class HostSystem {
   virtual void OpenUrl(const std::string& url) = 0;
   /// The current UTC time.
   virtual std::chrono::system_clock::time_point UtcNow() const = 0;
+  /// A short vibration in the player's hand: the phone's (the browser's vibration interface)
+  /// or the gamepad's rumble; nothing where there is neither.
+  virtual void Vibrate(int /*milliseconds*/) {}
+  /// Whether the system asks for reduced motion (the page's prefers-reduced-motion).
+  virtual bool PrefersReducedMotion() const { return false; }
 };
 
 /// Whether `url` is an address a host may hand to a browser: "http://" or "https://" (either
@@ -217,13 +222,22 @@ class HeadlessHost : public HostSystem {
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
   }
+  /// Remembers the vibration (there is nothing to vibrate).
+  void Vibrate(int milliseconds) override { mVibrations.push_back(milliseconds); }
+  bool PrefersReducedMotion() const override { return mReducedMotion; }
   int movedToBackCount() const { return mMovedToBack; }
   const std::vector<std::string>& openedUrls() const { return mUrls; }
+  /// The vibrations asked for, in milliseconds, in order.
+  const std::vector<int>& vibrations() const { return mVibrations; }
+  /// What PrefersReducedMotion answers (tests set it, as a system setting would).
+  void SetPrefersReducedMotion(bool on) { mReducedMotion = on; }
 
  private:
   Log& mLog;
   int mMovedToBack = 0;
   std::vector<std::string> mUrls;
+  std::vector<int> mVibrations;
+  bool mReducedMotion = false;
 };
 
 /// Plays nothing: for tests that want no sound. The engine plays effects through its sound bank.

@@ -59,6 +59,15 @@ EM_JS(void, innerline_page_open_tab, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
+// navigator.vibrate where the browser has it (phones); nothing elsewhere.
+EM_JS(void, innerline_page_vibrate, (int ms), {
+  if (navigator.vibrate) navigator.vibrate(ms);
+});
+
+EM_JS(int, innerline_page_reduced_motion, (), {
+  return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
+});
+
 // clang-format on
 
 namespace {
@@ -118,6 +127,12 @@ class PageHost : public HostSystem {
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
   }
+
+  /// The phone's vibration, through the browser's vibration interface where it has one.
+  void Vibrate(int milliseconds) override { innerline_page_vibrate(milliseconds); }
+
+  /// The page's prefers-reduced-motion.
+  bool PrefersReducedMotion() const override { return innerline_page_reduced_motion() != 0; }
 
  private:
   Log& mLog;
