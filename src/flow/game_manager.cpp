@@ -12,6 +12,7 @@
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/binding/view_model_holder.h"
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/loader.h"
@@ -25,7 +26,7 @@
 #include "session/settings_or_defaults.h"
 #include "walls/wall.h"
 
-GameManager* GameManager::msInstance = nullptr;
+GameManager* GameManager::msInstance = (EngineLocals::Register(GameManager::msInstance), nullptr);
 
 namespace {
 

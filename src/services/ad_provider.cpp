@@ -1,13 +1,14 @@
 #include "services/ad_provider.h"
 
-#include "session/game_settings.h"
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
 #include "platform/services/services.h"
 #include "services/analytics_provider.h"
+#include "session/game_settings.h"
 
-AdProvider* AdProvider::msInstance = nullptr;
+AdProvider* AdProvider::msInstance = (EngineLocals::Register(AdProvider::msInstance), nullptr);
 
 namespace {
 
