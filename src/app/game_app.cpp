@@ -17,9 +17,11 @@
 #include "app/overview.h"
 #include "app/shared_level.h"
 #include "app/version.h"
+#include "flow/game_manager.h"
 #include "gameplay/level.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
+#include "screens/editor_screen.h"
 #include "screens/game_ports.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
@@ -32,6 +34,7 @@
 #include "platform/core/files.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
@@ -174,6 +177,13 @@ GameApp::~GameApp() = default;
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   InstallGamePorts();
+  // The editor proves levels by playing them headless in this process, a run at a time.
+  EditorScreen::SetSimulatorFactory([assets = mAssetsDir](const std::string& canonical) {
+    LevelTarget target;
+    target.scene = EditorScreen::kPlayedScene;
+    target.sceneText = canonical;
+    return std::unique_ptr<LevelSimulator>(std::make_unique<HeadlessSimulator>(target, assets));
+  });
   EngineConfig config;
   config.assetsDir = mAssetsDir;
   config.dataDir = DataDir(mOptions);
@@ -254,6 +264,35 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   return 0;
 }
 
+bool GameApp::OpenEditorIfDue() {
+  GameManager* manager = GameManager::Instance();
+  if (!manager || !manager->m_Editor) return true;  // no editor in this build's scenes
+  if (manager->ActiveScreen() != manager->m_MainMenu) return false;  // consent first
+  auto* editor = manager->m_Editor->GetComponent<EditorScreen>();
+  manager->OpenEditor();
+  if (!editor || mOptions.editFile.empty()) return true;
+  const std::filesystem::path file = mOptions.editFile;
+  std::string why;
+  if (!std::filesystem::exists(file) && mOptions.editFile.find("#level=") == std::string::npos) {
+    // A new file: the level starts new, and a save creates it.
+    editor->OpenText(editor->document().FileText(), mOptions.editFile);
+    return true;
+  }
+  std::optional<std::string> text;
+  if (mOptions.editFile.find("#level=") != std::string::npos)
+    text = mOptions.editFile;
+  else
+    text = ReadWholeFile(file, &why, kMaxContentFileBytes);
+  if (!text) {
+    std::fprintf(stderr, "innerline: --edit %s: %s\n", mOptions.editFile.c_str(), why.c_str());
+    return true;
+  }
+  if (!editor->OpenText(*text, text == mOptions.editFile ? "" : mOptions.editFile))
+    std::fprintf(stderr, "innerline: --edit %s: %s\n", mOptions.editFile.c_str(),
+                 editor->status().c_str());
+  return true;
+}
+
 bool GameApp::ContentFailed() const {
   const Log& log = mEngine->log();
   // One level on its own has nothing to fall back on: any broken content ends it. The whole
@@ -287,6 +326,7 @@ bool GameApp::Tick() {
   if (mBackend->timing() == Backend::Timing::Fixed)
     dt = SnapToStepRatio(dt, static_cast<double>(mEngine->time().step));
   mEngine->Frame(dt);
+  if (mOptions.edit && !mEditorOpened) mEditorOpened = OpenEditorIfDue();
   mBackend->Present();
   if (OutputFailed()) return false;
   // A template or settings file that failed to load leaves the game without a ball or a level

@@ -12,6 +12,8 @@
 #include "gameplay/obstacle.h"
 #include "gameplay/player.h"
 #include "platform/scene/fields.h"
+#include "screens/editor_screen.h"
+#include "screens/editor_view.h"
 #include "screens/fade_to_black.h"
 #include "screens/global_back_key_handler.h"
 #include "screens/main_menu.h"
@@ -61,4 +63,7 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<FadeToBlack>("FadeToBlack");
   registry.Register<StartGameButton>("StartGameButton");
   registry.Register<HouseAdvertScreen>("HouseAdvertScreen");
+  registry.Register<EditorScreen>("EditorScreen");
+  registry.Register<EditorView>("EditorView");
+  registry.Register<OpenEditorButton>("OpenEditorButton");
 }

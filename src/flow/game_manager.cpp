@@ -74,7 +74,8 @@ void GameManager::DescribeFields(FieldTable<GameManager>& t) {
       .Add("m_TutorialNoticeMenu", &GameManager::m_TutorialNoticeMenu)
       .Add("m_PrivacyNoticeMenu", &GameManager::m_PrivacyNoticeMenu)
       .Add("m_EndCardMenu", &GameManager::m_EndCardMenu)
-      .Add("m_FadeToBlack", &GameManager::m_FadeToBlack);
+      .Add("m_FadeToBlack", &GameManager::m_FadeToBlack)
+      .Add("m_Editor", &GameManager::m_Editor);
 }
 
 // ---- Creation and the first frame -----------------------------------------------------------
@@ -87,13 +88,13 @@ void GameManager::Awake() {
   // 3. Only the main menu shows.
   SetActive(m_MainMenu, true);
   for (GameObject* o : {m_GameOverMenu, m_LevelCompletedMenu, m_FadeToBlack, m_TutorialNoticeMenu,
-                        m_PrivacyNoticeMenu, m_EndCardMenu})
+                        m_PrivacyNoticeMenu, m_EndCardMenu, m_Editor})
     SetActive(o, false);
 
   // 4. The camera, the screens and the overlay survive level changes.
   if (m_GameCamera) DontDestroyOnLoad(m_GameCamera->gameObject());
   for (GameObject* o : {m_MainMenu, m_LevelCompletedMenu, m_GameOverMenu, m_TutorialNoticeMenu,
-                        m_PrivacyNoticeMenu, m_FadeToBlack, m_EndCardMenu})
+                        m_PrivacyNoticeMenu, m_FadeToBlack, m_EndCardMenu, m_Editor})
     if (o) DontDestroyOnLoad(o);
 
   // 5. Finished level loads.
@@ -223,6 +224,10 @@ void GameManager::OnLevelLoadFailed() {
   // A scene without a Level stays the one in use, so that the next switch unloads it.
   mLoadGameSceneOp.reset();
   mLoadedSceneHasNoLevel = false;
+  if (mLevelFileEnd) {
+    FinishLevelFile(false);
+    return;
+  }
   if (mStartQueued) {
     mStartQueued = false;
     ShowMainMenu();
@@ -230,7 +235,10 @@ void GameManager::OnLevelLoadFailed() {
 }
 
 void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
-  if (mode != LoadSceneMode::Additive || scene.buildIndex() != mLoadingGameSceneIdx) return;
+  if (mode != LoadSceneMode::Additive) return;
+  if (mLoadingFile.empty() ? scene.buildIndex() != mLoadingGameSceneIdx
+                           : scene.path() != mLoadingFile)
+    return;
   mLoadedGameScene = &scene;
   const std::vector<GameObject*> roots = scene.GetRootGameObjects();
   Level* level = nullptr;
@@ -280,6 +288,11 @@ void GameManager::OnStartGameBtn() {
 void GameManager::StartGame() {
   mStartQueued = false;
   if (!Level::Active()) return;
+  // A level file from the editor: straight into play, the editor already out of the way.
+  if (mLevelFileEnd) {
+    StartPlay();
+    return;
+  }
   const PlayerState* state = PlayerState::Instance();
   const bool tutorial = mSelectedLevelIdx == 0 && state && state->levelProgress() == 0;
   const bool fading = m_FadeToBlack && m_FadeToBlack->activeInHierarchy();
@@ -320,6 +333,13 @@ void GameManager::StartPlay() {
 
 void GameManager::OnGameOver() {
   mPaused = true;
+  if (mLevelFileEnd) {
+    const int attempt = mLevelFileAttempt;
+    StartRoutine(Wait::Seconds(1.0f), [this, attempt] {
+      if (attempt == mLevelFileAttempt) FinishLevelFile(false);
+    });
+    return;
+  }
   StartRoutine(Wait::Seconds(ksGameOverDelay), [this] { WaitAndShowGameOver(); });
 }
 
@@ -355,6 +375,15 @@ void GameManager::ShowHeights(GameOverDataContext& model) {
 }
 
 void GameManager::OnLevelCompleted() {
+  if (mLevelFileEnd) {
+    // Outside the level list: no progress recorded.
+    mPaused = true;
+    const int attempt = mLevelFileAttempt;
+    StartRoutine(Wait::Seconds(0.0f), [this, attempt] {
+      if (attempt == mLevelFileAttempt) FinishLevelFile(true);
+    });
+    return;
+  }
   if (PlayerState* state = PlayerState::Instance()) state->CompleteLevel(mSelectedLevelIdx + 1);
   mPaused = true;
   SetActive(m_LevelCompletedMenu, true);
@@ -442,11 +471,73 @@ void GameManager::ShowMainMenu() {
   SendScreenVisit("main");
 }
 
+// ---- The level editor --------------------------------------------------------------------------
+
+void GameManager::OpenEditor() {
+  if (!m_Editor || !mPaused || mTransitionRunning) return;
+  SetActive(m_MainMenu, false);
+  SetActive(m_Editor, true);
+  SendScreenVisit("editor");
+}
+
+void GameManager::CloseEditor() {
+  if (mLevelFileEnd) StopLevelFile();
+  SetActive(m_Editor, false);
+  // The menu keeps its selection; when a test-play took its level's place, that level loads
+  // behind it again.
+  const int selected = SelectedLevelOfMenu() - 1;
+  const bool replaced = mSelectedLevelIdx < 0;
+  mSelectedLevelIdx = selected;
+  ShowMainMenu();
+  if (!replaced) return;
+  mSelectedLevelIdx = -1;
+  SwitchLevel(selected);
+}
+
+bool GameManager::PlayLevelFile(const std::string& path, std::function<void(bool won)> onEnd) {
+  if (!mPaused || mTransitionRunning || mLoadGameSceneOp || mLevelFileEnd) return false;
+  SceneManager& scenes = gameObject()->engine().scenes();
+  if (IsLoaded(scenes, mLoadedGameScene)) scenes.UnloadSceneAsync(mLoadedGameScene);
+  mLoadedGameScene = nullptr;
+  mSelectedLevelIdx = -1;  // no level of the list is loaded any more
+  mLoadingFile = path;
+  mLoadingGameSceneIdx = -1;
+  mLoadGameSceneOp = scenes.LoadSceneFileAsync(path, LoadSceneMode::Additive);
+  if (!mLoadGameSceneOp) {
+    mLoadingFile.clear();
+    return false;
+  }
+  ++mLevelFileAttempt;
+  mLevelFileEnd = std::move(onEnd);
+  mStartQueued = true;
+  return true;
+}
+
+void GameManager::StopLevelFile() {
+  if (mLevelFileEnd) FinishLevelFile(false);
+}
+
+void GameManager::FinishLevelFile(bool won) {
+  ++mLevelFileAttempt;
+  mPaused = true;
+  mStartQueued = false;
+  SceneManager& scenes = gameObject()->engine().scenes();
+  if (IsLoaded(scenes, mLoadedGameScene)) {
+    for (GameObject* root : mLoadedGameScene->GetRootGameObjects()) root->SetActive(false);
+    scenes.UnloadSceneAsync(mLoadedGameScene);
+  }
+  mLoadedGameScene = nullptr;
+  mLoadingFile.clear();
+  std::function<void(bool)> end = std::move(mLevelFileEnd);
+  mLevelFileEnd = nullptr;
+  if (end) end(won);
+}
+
 // ---- Queries and teardown ----------------------------------------------------------------------
 
 GameObject* GameManager::ActiveScreen() const {
   for (GameObject* o : {m_MainMenu, m_PrivacyNoticeMenu, m_TutorialNoticeMenu, m_GameOverMenu,
-                        m_LevelCompletedMenu, m_EndCardMenu})
+                        m_LevelCompletedMenu, m_EndCardMenu, m_Editor})
     if (o && o->activeInHierarchy()) return o;
   return nullptr;
 }

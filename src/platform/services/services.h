@@ -123,6 +123,21 @@ class HostSystem {
   virtual void OpenUrl(const std::string& url) = 0;
   /// The current UTC time.
   virtual std::chrono::system_clock::time_point UtcNow() const = 0;
+
+  // Text and files for the level editor; a host without them says so by returning false.
+  /// Puts `text` on the system's clipboard.
+  virtual bool CopyText(const std::string& /*text*/) { return false; }
+  /// The clipboard's text, when it has some.
+  virtual std::optional<std::string> PasteText() { return std::nullopt; }
+  /// Hands the player a file to keep (the page downloads it as `fileName`).
+  virtual bool OfferFile(const std::string& /*fileName*/, const std::string& /*text*/) {
+    return false;
+  }
+  /// Asks the player for a file to open (the page's file picker); its text comes later from
+  /// TakePickedFile.
+  virtual bool PickFile() { return false; }
+  /// The text of a file the player picked since the last call, when there is one.
+  virtual std::optional<std::string> TakePickedFile() { return std::nullopt; }
 };
 
 /// Whether `url` is an address a host may hand to a browser: "http://" or "https://" (either
@@ -217,6 +232,15 @@ class HeadlessHost : public HostSystem {
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
   }
+  /// A clipboard of its own: what was copied pastes back.
+  bool CopyText(const std::string& text) override {
+    mClipboard = text;
+    return true;
+  }
+  std::optional<std::string> PasteText() override {
+    if (mClipboard.empty()) return std::nullopt;
+    return mClipboard;
+  }
   int movedToBackCount() const { return mMovedToBack; }
   const std::vector<std::string>& openedUrls() const { return mUrls; }
 
@@ -224,6 +248,7 @@ class HeadlessHost : public HostSystem {
   Log& mLog;
   int mMovedToBack = 0;
   std::vector<std::string> mUrls;
+  std::string mClipboard;
 };
 
 /// Plays nothing: for tests that want no sound. The engine plays effects through its sound bank.

@@ -232,6 +232,20 @@ KeyCode KeyOf(SDL_Keycode sym) {
       return KeyCode::LeftShift;
     case SDLK_RSHIFT:
       return KeyCode::RightShift;
+    case SDLK_LCTRL:
+    case SDLK_LGUI:  // the Mac's command key
+      return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+    case SDLK_RGUI:
+      return KeyCode::RightControl;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_r:
+      return KeyCode::R;
+    case SDLK_y:
+      return KeyCode::Y;
+    case SDLK_z:
+      return KeyCode::Z;
     default:
       return KeyCode::None;
   }
@@ -658,6 +672,37 @@ class SdlHost : public HostSystem {
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
   }
+
+#ifdef __EMSCRIPTEN__
+  bool CopyText(const std::string& text) override {
+    CopyToPage(text);
+    return true;
+  }
+  bool OfferFile(const std::string& fileName, const std::string& text) override {
+    return OfferPageFile(fileName, text);
+  }
+  bool PickFile() override {
+    PickPageFile();
+    return true;
+  }
+  std::optional<std::string> TakePickedFile() override {
+    return TakePagePickedFile();
+  }
+#else
+  bool CopyText(const std::string& text) override {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    mLog.Error(std::string("HOST: could not copy to the clipboard: ") + SDL_GetError());
+    return false;
+  }
+  std::optional<std::string> PasteText() override {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
+  }
+#endif
 
  private:
 #ifndef __EMSCRIPTEN__

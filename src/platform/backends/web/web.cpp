@@ -1,5 +1,6 @@
 #include "platform/backends/web/web.h"
 
+#include <optional>
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
@@ -69,6 +70,62 @@ EM_JS(void, innerline_page_leave, (), {
 // A new tab that cannot reach back into the game's page (noopener).
 EM_JS(void, innerline_page_open_tab, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+
+// The level editor's text and files. A copy also stays in window.innerline.copied, for the
+// page's tests; a picked file waits in window.innerline.picked until the game takes it.
+EM_JS(void, innerline_page_copy_text, (const char* text), {
+  var t = UTF8ToString(text);
+  window.innerline = window.innerline || {};
+  window.innerline.copied = t;
+  try {
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(t).catch(function() {});
+  } catch (e) {}
+});
+
+EM_JS(int, innerline_page_offer_file, (const char* name, const char* text), {
+  try {
+    var blob = new Blob([UTF8ToString(text)], {type: 'application/json'});
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 10000);
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// A file larger than the loader takes (4 MiB) is refused before it is read.
+EM_JS(void, innerline_page_pick_file, (), {
+  var input = document.createElement('input');
+  input.type = 'file';
+  input.accept = '.json,application/json,text/plain';
+  input.onchange = function() {
+    var f = input.files && input.files[0];
+    if (!f) return;
+    window.innerline = window.innerline || {};
+    if (f.size > 4194304) {
+      window.innerline.picked = '';
+      return;
+    }
+    f.text().then(function(t) { window.innerline.picked = t; });
+  };
+  input.click();
+});
+
+EM_JS(int, innerline_page_picked_bytes, (), {
+  if (!window.innerline || typeof window.innerline.picked !== 'string') return -1;
+  return lengthBytesUTF8(window.innerline.picked);
+});
+
+EM_JS(void, innerline_page_take_picked, (char* buffer, int size), {
+  stringToUTF8(window.innerline.picked, buffer, size);
+  delete window.innerline.picked;
 });
 
 // clang-format on
@@ -167,6 +224,27 @@ void OpenInNewTab(const std::string& url) {
   innerline_page_open_tab(url.c_str());
 }
 
+void CopyToPage(const std::string& text) {
+  innerline_page_copy_text(text.c_str());
+}
+
+bool OfferPageFile(const std::string& fileName, const std::string& text) {
+  return innerline_page_offer_file(fileName.c_str(), text.c_str()) != 0;
+}
+
+void PickPageFile() {
+  innerline_page_pick_file();
+}
+
+std::optional<std::string> TakePagePickedFile() {
+  const int bytes = innerline_page_picked_bytes();
+  if (bytes < 0) return std::nullopt;
+  std::string text(static_cast<size_t>(bytes) + 1, '\0');
+  innerline_page_take_picked(text.data(), bytes + 1);
+  text.resize(static_cast<size_t>(bytes));
+  return text;
+}
+
 #else  // the desktop
 
 int RunMainLoop(std::function<bool()> frame, std::function<int()> finish) {
@@ -192,6 +270,14 @@ bool PausesOnFocusLoss() {
 }
 
 void OpenInNewTab(const std::string&) {}
+void CopyToPage(const std::string&) {}
+bool OfferPageFile(const std::string&, const std::string&) {
+  return false;
+}
+void PickPageFile() {}
+std::optional<std::string> TakePagePickedFile() {
+  return std::nullopt;
+}
 
 int TakePageBackGestures() {
   return 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/services/services.h"
@@ -41,6 +42,14 @@ void PersistDataFolder();
 /// In the browser, opens `url` in a new tab with noopener (the new page gets no handle on the
 /// game's); the caller has checked it is a web address. Nothing on the desktop.
 void OpenInNewTab(const std::string& url);
+
+/// The level editor's page hooks (nothing, or false, on the desktop): copies text to the
+/// clipboard (and to `window.innerline.copied`); offers a file as a download; opens the file
+/// picker; and the text of a file picked since (a file over 4 MiB arrives empty).
+void CopyToPage(const std::string& text);
+bool OfferPageFile(const std::string& fileName, const std::string& text);
+void PickPageFile();
+std::optional<std::string> TakePagePickedFile();
 
 /// True while the page asks the game to hold still: a phone held sideways, under the overlay
 /// that asks to turn it upright (`Module.innerlinePagePaused`). False on the desktop.
