@@ -18,11 +18,13 @@
 #include "app/shared_level.h"
 #include "app/version.h"
 #include "flow/game_manager.h"
+#include "flow/game_manager_ports.h"
+#include "flow/level_simulators.h"
 #include "gameplay/level.h"
+#include "gameplay/level_document.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
-#include "screens/editor_screen.h"
-#include "screens/game_ports.h"
+#include "screens/screen_list.h"
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #ifdef INNERLINE_HAVE_SDL
@@ -178,9 +180,9 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   InstallGamePorts();
   // The editor proves levels by playing them headless in this process, a run at a time.
-  EditorScreen::SetSimulatorFactory([assets = mAssetsDir](const std::string& canonical) {
+  InstallLevelSimulatorMaker([assets = mAssetsDir](const std::string& canonical) {
     LevelTarget target;
-    target.scene = EditorScreen::kPlayedScene;
+    target.scene = "proved level";
     target.sceneText = canonical;
     return std::unique_ptr<LevelSimulator>(std::make_unique<HeadlessSimulator>(target, assets));
   });
@@ -268,28 +270,27 @@ bool GameApp::OpenEditorIfDue() {
   GameManager* manager = GameManager::Instance();
   if (!manager || !manager->m_Editor) return true;  // no editor in this build's scenes
   if (manager->ActiveScreen() != manager->m_MainMenu) return false;  // consent first
-  auto* editor = manager->m_Editor->GetComponent<EditorScreen>();
   manager->OpenEditor();
-  if (!editor || mOptions.editFile.empty()) return true;
-  const std::filesystem::path file = mOptions.editFile;
-  std::string why;
-  if (!std::filesystem::exists(file) && mOptions.editFile.find("#level=") == std::string::npos) {
+  const std::string& given = mOptions.editFile;
+  if (given.empty()) return true;
+  const bool link = given.find("#level=") != std::string::npos;
+  std::string message;
+  if (!link && !std::filesystem::exists(given)) {
     // A new file: the level starts new, and a save creates it.
-    editor->OpenText(editor->document().FileText(), mOptions.editFile);
+    const LevelDocument fresh(
+        LevelDocument::NewLevel(std::filesystem::path(given).stem().string()));
+    GameManagerPorts::Get().EditLevel(*manager->m_Editor, fresh.FileText(), given, message);
     return true;
   }
-  std::optional<std::string> text;
-  if (mOptions.editFile.find("#level=") != std::string::npos)
-    text = mOptions.editFile;
-  else
-    text = ReadWholeFile(file, &why, kMaxContentFileBytes);
+  std::string why;
+  const std::optional<std::string> text =
+      link ? std::optional<std::string>(given) : ReadWholeFile(given, &why, kMaxContentFileBytes);
   if (!text) {
-    std::fprintf(stderr, "innerline: --edit %s: %s\n", mOptions.editFile.c_str(), why.c_str());
+    std::fprintf(stderr, "innerline: --edit %s: %s\n", given.c_str(), why.c_str());
     return true;
   }
-  if (!editor->OpenText(*text, text == mOptions.editFile ? "" : mOptions.editFile))
-    std::fprintf(stderr, "innerline: --edit %s: %s\n", mOptions.editFile.c_str(),
-                 editor->status().c_str());
+  if (!GameManagerPorts::Get().EditLevel(*manager->m_Editor, *text, link ? "" : given, message))
+    std::fprintf(stderr, "innerline: --edit %s: %s\n", given.c_str(), message.c_str());
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_manager.h"
-#include "flow/screen_data_contexts.h"
 #include "gameplay/death_piece.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
@@ -12,15 +11,7 @@
 #include "gameplay/obstacle.h"
 #include "gameplay/player.h"
 #include "platform/scene/fields.h"
-#include "screens/editor_screen.h"
-#include "screens/editor_view.h"
-#include "screens/fade_to_black.h"
-#include "screens/global_back_key_handler.h"
-#include "screens/main_menu.h"
-#include "screens/start_game_button.h"
-#include "screens/ui_back_key_handler.h"
-#include "screens/ui_button_sound.h"
-#include "screens/ui_level_scroll_panel.h"
+#include "screens/screen_list.h"
 #include "services/ad_provider.h"
 #include "services/house_advert_screen.h"
 #include "session/game_session.h"
@@ -33,13 +24,8 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   // Resources.
   registry.Register<GameSettings>("GameSettings");
   registry.Register<PlayerState>("PlayerState");
-  // View-models, created by the screens' holders.
-  registry.Register<MainMenuDataContext>("MainMenuDataContext");
-  registry.Register<LevelCompletedDataContext>("LevelCompletedDataContext");
-  registry.Register<GameOverDataContext>("GameOverDataContext");
-  registry.Register<TutorialNoticeDataContext>("TutorialNoticeDataContext");
-  registry.Register<PrivacyNoticeDataContext>("PrivacyNoticeDataContext");
-  registry.Register<EndCardDataContext>("EndCardDataContext");
+  // The screens: their view-models (created by their holders) and behaviours.
+  RegisterScreenTypes(registry);
   // Components, one line each.
   registry.Register<Wall>("Wall");
   registry.Register<WallPart>("WallPart");
@@ -55,15 +41,5 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<AudioSettingsButton>("AudioSettingsButton");
   registry.Register<SoundEffects>("SoundEffects");
   registry.Register<AdProvider>("AdProvider");
-  registry.Register<MainMenu>("MainMenu");
-  registry.Register<UILevelScrollPanel>("UILevelScrollPanel");
-  registry.Register<GlobalBackKeyHandler>("GlobalBackKeyHandler");
-  registry.Register<UIBackKeyHandler>("UIBackKeyHandler");
-  registry.Register<UIButtonSound>("UIButtonSound");
-  registry.Register<FadeToBlack>("FadeToBlack");
-  registry.Register<StartGameButton>("StartGameButton");
   registry.Register<HouseAdvertScreen>("HouseAdvertScreen");
-  registry.Register<EditorScreen>("EditorScreen");
-  registry.Register<EditorView>("EditorView");
-  registry.Register<OpenEditorButton>("OpenEditorButton");
 }

@@ -2,9 +2,17 @@
 // screens shows, which level scene is loaded (next to the persistent scene, by build index),
 // when play starts and halts, and what follows a death or a completed level. It keeps no state
 // variable of its own: the state is which screens are active, three flags and whether a level
-// load is pending.
+// load is pending. It shows and hides the screens' objects itself and asks the screens for the
+// rest (what they show, what their buttons run) through GameManagerPorts
+// (flow/game_manager_ports.h), which the screens register.
+//
+// Its definitions, by concern: game_manager.cpp (creation, play, the end of an attempt, the
+// screens), game_manager_levels.cpp (level selection, loading, transitions and the return to
+// the menu), game_manager_consent.cpp (the privacy consent), game_manager_heights.cpp (the
+// heights reached).
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,9 +26,7 @@
 class GameCamera;
 class GameObject;
 class Level;
-class GameOverDataContext;
-class MainMenuDataContext;
-class PrivacyNoticeDataContext;
+struct GameOverFacts;
 template <class T>
 class FieldTable;
 
@@ -95,7 +101,8 @@ class GameManager : public Component, public GameManagerLink::Manager {
   static int HeightPercent(const Level& level, float y);
 
   // Authored: the game camera, the six screen objects (each with its view-model holder) and
-  // the fade overlay's object. Not owned; all live in the persistent scene.
+  // the fade overlay's object. Not owned; all live in the persistent scene. A new screen the
+  // manager shows gets a field here and a line in Screens().
   GameCamera* m_GameCamera = nullptr;
   GameObject* m_MainMenu = nullptr;
   GameObject* m_LevelCompletedMenu = nullptr;
@@ -126,11 +133,13 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void OnLevelLoadFailed();
   void StartGame();
   void StartPlay();
+  /// Shows the privacy notice instead of the menu when no consent is stored; whether it did.
+  bool AskForConsent();
   void OnConsentContinue();
   void WaitAndShowGameOver();
-  /// Puts this attempt's height and the level's best (stored when beaten) on the game-over
-  /// screen.
-  void ShowHeights(GameOverDataContext& model);
+  /// Puts this attempt's height and the level's best (stored when beaten) into what the
+  /// game-over screen shows.
+  void ShowHeights(GameOverFacts& facts);
   void ContinueAfterCompletion();
   void OnFadeComplete(int next, bool play);
   void ShowMainMenu();
@@ -138,8 +147,9 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void SendScreenVisit(const char* screenName);
   /// Places the camera at the start of `level` from the ball template's values.
   void SetCameraToStartPos(Level& level);
-  MainMenuDataContext* MainMenuModel() const;
   int SelectedLevelOfMenu() const;
+  /// Every screen object, the main menu first, then the order ActiveScreen() looks in.
+  std::array<GameObject*, 7> Screens() const;
 
   static GameManager* msInstance;  // non-owning: the object owns the component
 
@@ -154,8 +164,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   bool mLoadedSceneHasNoLevel = false;               // the scene just loaded cannot be played
   int mSceneLoadedToken = 0;                         // the scene-loaded subscription, 0 when none
   Subscription mSelectionListener;                   // the main menu's "SelectedLevel"
-  std::shared_ptr<PrivacyNoticeDataContext> mPrivacyNotice;  // shared with its holder
-  std::unique_ptr<GameObject> mPlayerTemplate;  // built once, never awake: its values only
+  std::unique_ptr<GameObject> mPlayerTemplate;       // built once, never awake: its values only
   float mHighestBallY = 0.0f;  // world y, the ball's highest point in the current attempt
   void FinishLevelFile(bool won);
   std::string mLoadingFile;                 // the scene file being loaded, empty for a level

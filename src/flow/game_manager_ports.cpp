@@ -7,7 +7,20 @@ namespace {
 class NoPorts : public GameManagerPorts {
  public:
   void HideMainMenu(GameObject& /*mainMenu*/) override {}
-  void StartFading(GameObject& /*overlay*/, std::function<void()> /*onComplete*/) override {}
+  int SelectedLevel(GameObject& /*mainMenu*/) override { return 1; }
+  void SelectLevel(GameObject& /*mainMenu*/, int /*level*/) override {}
+  Subscription ListenToSelection(GameObject& /*mainMenu*/, Reaction /*onChange*/) override {
+    return {};
+  }
+  void AskForConsent(GameObject& /*notice*/, Reaction /*onAccepted*/,
+                     Reaction /*onCancel*/) override {}
+  void OfferTutorial(GameObject& /*notice*/, Reaction /*onContinue*/) override {}
+  void ShowGameOver(GameObject& /*screen*/, const GameOverFacts& /*facts*/, Reaction /*onRetry*/,
+                    Reaction /*onBackToMenu*/) override {}
+  void ShowLevelCompleted(GameObject& /*screen*/, int /*level*/, Reaction /*onContinue*/,
+                          Reaction /*onBackToMenu*/) override {}
+  void ShowEndCard(GameObject& /*screen*/, Reaction /*onBackToMenu*/) override {}
+  void StartFading(GameObject& /*overlay*/, Reaction /*onComplete*/) override {}
   void HideFade(GameObject& /*overlay*/) override {}
   void MoveTaskToBack() override {}
 };

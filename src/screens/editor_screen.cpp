@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "flow/game_manager.h"
+#include "flow/level_simulators.h"
 #include "gameplay/level_check.h"
 #include "platform/core/files.h"
 #include "platform/engine.h"
@@ -21,11 +22,6 @@
 #include "session/my_levels.h"
 
 namespace {
-
-EditorScreen::SimulatorFactory& Factory() {
-  static EditorScreen::SimulatorFactory factory;
-  return factory;
-}
 
 // A display frame's slice of the proof aims at this many milliseconds, so the editor keeps its
 // frame rate while the solver plays the level.
@@ -51,8 +47,10 @@ std::string FileNameOf(const std::string& name) {
 
 }  // namespace
 
-void EditorScreen::SetSimulatorFactory(SimulatorFactory factory) {
-  Factory() = std::move(factory);
+void EditorScreen::RegisterTypes(ComponentRegistry& registry) {
+  registry.Register<EditorScreen>("EditorScreen");
+  registry.Register<EditorView>("EditorView");
+  registry.Register<OpenEditorButton>("OpenEditorButton");
 }
 
 void EditorScreen::DescribeFields(FieldTable<EditorScreen>& t) {
@@ -335,7 +333,7 @@ void EditorScreen::BackFromPlay(bool won) {
 // ---- Proof -----------------------------------------------------------------------------------
 
 void EditorScreen::Prove() {
-  if (!Factory()) {
+  if (!InstalledLevelSimulatorMaker()) {
     SetStatus("This build cannot prove levels.");
     return;
   }
@@ -350,7 +348,7 @@ void EditorScreen::Prove() {
     return;
   }
   mSolver.reset();
-  mSimulator = Factory()(canonical);
+  mSimulator = InstalledLevelSimulatorMaker()(canonical);
   mSolver = std::make_unique<LevelSolver>(*mSimulator);
   mProvingVersion = mDocument.version();
   SetStatus("Proving: the game plays the level to find a way through...");

@@ -16,19 +16,19 @@
 #include "gameplay/level_solver.h"
 #include "platform/binding/observable.h"
 #include "platform/core/object.h"
+#include "screens/editor_view.h"
 
+class ComponentRegistry;
 class EditorView;
 class Text;
 template <class T>
 class FieldTable;
 
-class EditorScreen : public Component {
+class EditorScreen : public Component, public EditorViewSource {
  public:
-  /// Makes the simulator that proves a level's canonical text (the app gives one that plays it
-  /// headless in this process). Without one the editor cannot prove.
-  using SimulatorFactory =
-      std::function<std::unique_ptr<LevelSimulator>(const std::string& canonical)>;
-  static void SetSimulatorFactory(SimulatorFactory factory);
+  static constexpr const char* ksTemplate = "screens/Editor";
+  /// Registers the editor's types and the main menu's button that opens it.
+  static void RegisterTypes(ComponentRegistry& registry);
 
   /// The name of the memory file a test-play loads.
   static constexpr const char* kPlayedScene = "edited level";
@@ -37,13 +37,13 @@ class EditorScreen : public Component {
 
   static void DescribeFields(FieldTable<EditorScreen>& t);
 
-  LevelDocument& document() { return mDocument; }
+  LevelDocument& document() override { return mDocument; }
   const LevelDocument& document() const { return mDocument; }
-  EditorSelection& selection() { return mSelection; }
+  EditorSelection& selection() override { return mSelection; }
   const EditorSelection& selection() const { return mSelection; }
   /// The world y at the bottom of the view.
-  float scrollY() const { return mScrollY; }
-  void SetScrollY(float y);
+  float scrollY() const override { return mScrollY; }
+  void SetScrollY(float y) override;
 
   /// What a button of that name does ("Undo", "AddArcLeft", "Slot2", ...); the buttons are
   /// named for their action. Unknown names do nothing.
@@ -53,7 +53,7 @@ class EditorScreen : public Component {
   bool OpenText(const std::string& text, const std::string& path);
 
   /// The proof of the level as it stands, when there is one.
-  const SolveReport* proof() const;
+  const SolveReport* proof() const override;
   bool proving() const { return static_cast<bool>(mSolver); }
   /// The last link copied, empty before any.
   const std::string& lastLink() const { return mLastLink; }

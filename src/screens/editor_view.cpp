@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "gameplay/level_document.h"
+#include "gameplay/level_solver.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/draw_list.h"
-#include "screens/editor_screen.h"
 
 namespace {
 

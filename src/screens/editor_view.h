@@ -14,8 +14,23 @@
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/rect_transform.h"
 
-class EditorScreen;
+class LevelDocument;
+struct EditorSelection;
+struct SolveReport;
 class UiDrawList;
+
+/// What the view shows and edits: the editor screen's state.
+class EditorViewSource {
+ public:
+  virtual ~EditorViewSource() = default;
+  virtual LevelDocument& document() = 0;
+  virtual EditorSelection& selection() = 0;
+  /// The world y at the bottom of the view, and a new one (kept in range by the source).
+  virtual float scrollY() const = 0;
+  virtual void SetScrollY(float y) = 0;
+  /// The proof of the level as it stands, when there is one: its path is drawn.
+  virtual const SolveReport* proof() const = 0;
+};
 
 class EditorView : public Graphic,
                    public PointerDownHandler,
@@ -26,7 +41,7 @@ class EditorView : public Graphic,
   /// The handles a selection shows.
   enum class Handle { None, Rotate, PieceEnd, Radius, BandTop };
 
-  void Attach(EditorScreen* screen) { mScreen = screen; }
+  void Attach(EditorViewSource* source) { mScreen = source; }
 
   void Submit(const UiNode& node, UiDrawList& out) override;
   void OnPointerDown(const PointerEventData& e) override;
@@ -53,7 +68,7 @@ class EditorView : public Graphic,
   Handle HandleAt(Vector2 world) const;
   void DragTo(Vector2 world);
 
-  EditorScreen* mScreen = nullptr;  // non-owning: the screen above owns this view
+  EditorViewSource* mScreen = nullptr;  // non-owning: the screen above owns this view
   // The last drawing's frame: the view's rectangle in its own space and that space's matrix.
   Rect mRect;
   Matrix4x4 mLocalToScreen;

@@ -1,5 +1,7 @@
 #include "screens/fade_to_black.h"
 
+#include "platform/scene/fields.h"
+
 namespace {
 constexpr std::string_view kHideTrigger = "Hide";
 }
@@ -53,4 +55,22 @@ bool FadeToBlack::IsFadingToClear(const Animation& animation) {
   for (const AnimationClip& clip : animation.clips)
     if (clip.name == playing) return clip.trigger == kHideTrigger || clip.name == kHideTrigger;
   return false;
+}
+
+void FadeToBlackScreen::RegisterTypes(ComponentRegistry& registry) {
+  registry.Register<FadeToBlack>("FadeToBlack");
+}
+
+void FadeToBlackScreen::StartFading(GameObject& overlay, std::function<void()> onComplete) {
+  if (auto* fade = overlay.GetComponent<FadeToBlack>())
+    fade->StartFading(std::move(onComplete));
+  else if (onComplete)
+    onComplete();  // no overlay to wait for: the level changes at once
+}
+
+void FadeToBlackScreen::Hide(GameObject& overlay) {
+  if (auto* fade = overlay.GetComponent<FadeToBlack>())
+    fade->Hide();
+  else
+    overlay.SetActive(false);
 }

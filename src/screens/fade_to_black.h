@@ -1,3 +1,4 @@
+// The fade overlay (template: assets/prefabs/screens/FadeToBlack.json), no view-model.
 // FadeToBlack: the full-screen overlay that fades the picture to black, says when it is black,
 // and fades back to clear on request; every level change goes through it. Activating the
 // overlay's object starts its authored fade-to-black animation, which ends by calling
@@ -13,6 +14,8 @@
 
 #include "platform/core/object.h"
 #include "platform/ui/animation.h"
+
+class ComponentRegistry;
 
 class FadeToBlack : public Component, public AnimationEventReceiver {
  public:
@@ -33,4 +36,16 @@ class FadeToBlack : public Component, public AnimationEventReceiver {
   static bool IsFadingToClear(const Animation& animation);
 
   std::function<void()> mOnComplete;  // what to run once the overlay is fully black
+};
+
+/// The overlay as one of the screens (screens/screen_list.h): its template, its type and what
+/// the game manager asks of it (flow/game_manager_ports.h).
+struct FadeToBlackScreen {
+  static constexpr const char* ksTemplate = "screens/FadeToBlack";
+
+  static void RegisterTypes(ComponentRegistry& registry);
+  /// FadeToBlack.StartFading; without the behaviour, `onComplete` runs at once.
+  static void StartFading(GameObject& overlay, std::function<void()> onComplete);
+  /// FadeToBlack.Hide; without the behaviour the overlay simply goes.
+  static void Hide(GameObject& overlay);
 };

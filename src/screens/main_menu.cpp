@@ -2,16 +2,63 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/front_doors.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/canvas.h"
+#include "screens/start_game_button.h"
 #include "screens/ui_level_scroll_panel.h"
+#include "screens/view_model_of.h"
 #include "services/ad_provider.h"
+#include "session/game_settings.h"
 #include "session/player_state.h"
+
+namespace {
+
+int NumLevels() {
+  const GameSettings* settings = GameSettings::Instance();
+  return settings ? settings->numLevels() : 0;
+}
+
+}  // namespace
+
+// ---- The view-model ----------------------------------------------------------------------------
+
+// Bindings may write only what the menu's widgets set: the selection. Everything else is filled
+// by code through the C++ setters.
+MainMenuDataContext::MainMenuDataContext() {
+  AddProperty(ksSelectedLevelPath, selectedLevelProperty,
+              [this](int level) { SetSelectedLevel(level); });
+  AddProperty("PlayBtnClickable", playBtnClickableProperty);
+  AddProperty("PlayBtnLabel", playBtnLabelProperty);
+  AddProperty("DevBuildLabelVisible", devBuildLabelVisibleProperty);
+
+  const GameSettings* settings = GameSettings::Instance();
+  devBuildLabelVisibleProperty.SetValue(settings && settings->developmentBuild());
+  const PlayerState* state = PlayerState::Instance();
+  const int next = (state ? state->levelProgress() : 0) + 1;
+  SetSelectedLevel(next > NumLevels() - 1 ? 1 : next);
+}
+
+void MainMenuDataContext::SetSelectedLevel(int level) {
+  const PlayerState* state = PlayerState::Instance();
+  const int visible = state ? state->numVisibleLevels() : 0;
+  int a = level < 1 ? 1 : level;
+  if (a >= visible) a = visible;
+  if (a < NumLevels()) {
+    playBtnClickableProperty.SetValue(true);
+    playBtnLabelProperty.SetValue(ksPlayLabel);
+  } else {
+    // The placeholder: offered, never played.
+    playBtnClickableProperty.SetValue(false);
+    playBtnLabelProperty.SetValue(ksComingSoonLabel);
+  }
+  selectedLevelProperty.SetValue(a);
+}
+
+// ---- The behaviour -----------------------------------------------------------------------------
 
 void MainMenu::DescribeFields(FieldTable<MainMenu>& t) {
   t.Add("m_LoopAccentInterval", &MainMenu::m_LoopAccentInterval)
@@ -109,4 +156,36 @@ void MainMenu::UpdateSelection(MainMenuDataContext& viewModel) {
   if (viewModel.SelectedLevel() == n + 1) return;
   viewModel.SetSelectedLevel(n + 1);
   SoundEffects::Play(m_LevelSelectedSfxId);
+}
+
+// ---- The screen --------------------------------------------------------------------------------
+
+void MainMenuScreen::RegisterTypes(ComponentRegistry& registry) {
+  registry.Register<MainMenuDataContext>("MainMenuDataContext");
+  registry.Register<MainMenu>("MainMenu");
+  registry.Register<UILevelScrollPanel>("UILevelScrollPanel");
+  registry.Register<StartGameButton>("StartGameButton");
+}
+
+void MainMenuScreen::Hide(GameObject& menu) {
+  if (auto* behaviour = menu.GetComponent<MainMenu>())
+    behaviour->Hide();
+  else
+    menu.SetActive(false);  // a menu without its behaviour simply goes
+}
+
+int MainMenuScreen::SelectedLevel(GameObject& menu) {
+  const MainMenuDataContext* model = ViewModelOf<MainMenuDataContext>(menu);
+  return model ? model->SelectedLevel() : 1;
+}
+
+void MainMenuScreen::SelectLevel(GameObject& menu, int level) {
+  if (MainMenuDataContext* model = ViewModelOf<MainMenuDataContext>(menu))
+    model->SetSelectedLevel(level);
+}
+
+Subscription MainMenuScreen::ListenToSelection(GameObject& menu, std::function<void()> onChange) {
+  MainMenuDataContext* model = ViewModelOf<MainMenuDataContext>(menu);
+  if (!model) return {};
+  return model->AddListener(MainMenuDataContext::ksSelectedLevelPath, std::move(onChange));
 }

@@ -1,3 +1,7 @@
+// The main menu (template: assets/prefabs/screens/MainMenu.json): the level carousel, the play
+// button and the sound button over the level previewed behind it.
+// - MainMenuDataContext, its view-model: the selected level and the play button's state.
+// - MainMenu, its behaviour:
 // MainMenu: ties the level carousel to the menu's view-model. The element under the carousel's
 // centre becomes the selected level (with a click), which the game manager loads behind the
 // menu; a short musical accent plays at a fixed interval while the music is audible; the logo
@@ -10,14 +14,39 @@
 #include <string>
 #include <string_view>
 
+#include "platform/binding/view_model.h"
 #include "platform/core/object.h"
 #include "platform/ui/animation.h"
 
-class MainMenuDataContext;
+class ComponentRegistry;
 class ViewModelHolder;
 class UILevelScrollPanel;
 template <class T>
 class FieldTable;
+
+class MainMenuDataContext : public ViewModel {
+ public:
+  static constexpr const char* ksSelectedLevelPath = "SelectedLevel";
+  static constexpr const char* ksPlayLabel = "PLAY";
+  static constexpr const char* ksComingSoonLabel = "MORE LEVELS\nCOMING SOON";
+
+  Observable<int> selectedLevelProperty;          // "SelectedLevel": level number 1 … V
+  Observable<bool> playBtnClickableProperty;      // "PlayBtnClickable"
+  Observable<std::string> playBtnLabelProperty;   // "PlayBtnLabel"
+  Observable<bool> devBuildLabelVisibleProperty;  // "DevBuildLabelVisible"
+
+  /// Selects the next level to play (level 1 once every playable level is completed); the
+  /// development-build label follows the settings.
+  MainMenuDataContext();
+
+  int SelectedLevel() const { return selectedLevelProperty.value(); }
+  /// Clamps `level` to 1 … V, sets the play button (disabled, "MORE LEVELS\nCOMING SOON" on
+  /// the placeholder), and only then the selection, so that its listeners see the button set.
+  void SetSelectedLevel(int level);
+  bool PlayBtnClickable() const { return playBtnClickableProperty.value(); }
+  const std::string& PlayBtnLabel() const { return playBtnLabelProperty.value(); }
+  bool DevBuildLabelVisible() const { return devBuildLabelVisibleProperty.value(); }
+};
 
 class MainMenu : public Component, public AnimationEventReceiver {
  public:
@@ -60,4 +89,19 @@ class MainMenu : public Component, public AnimationEventReceiver {
   float mLoopAccentTimer = 0.0f;          // seconds since the last accent
   float mLogoAnimationTimer = 0.0f;       // seconds counted towards the logo animation
   ViewModelHolder* mHolder = nullptr;     // non-owning: on the menu object
+};
+
+/// The main menu as one of the screens (screens/screen_list.h): its template, its types and
+/// what the game manager asks of it (flow/game_manager_ports.h).
+struct MainMenuScreen {
+  static constexpr const char* ksTemplate = "screens/MainMenu";
+
+  /// MainMenuDataContext, MainMenu and the carousel and play button the template holds.
+  static void RegisterTypes(ComponentRegistry& registry);
+  /// MainMenu.Hide(); a menu object without the behaviour simply goes.
+  static void Hide(GameObject& menu);
+  /// The selected level number, 1 when the object holds no menu view-model.
+  static int SelectedLevel(GameObject& menu);
+  static void SelectLevel(GameObject& menu, int level);
+  static Subscription ListenToSelection(GameObject& menu, std::function<void()> onChange);
 };

@@ -41,7 +41,7 @@ void AdProvider::Awake() {
 
 void AdProvider::Start() {
   const GameSettings* settings = GameSettings::Instance();
-  const bool testMode = settings ? settings->developmentBuild() : true;
+  const bool testMode = settings ? settings->developmentBuild() : !GameSettings::kReleaseBuild;
   gameObject()->engine().services().ads().Initialize(ksGooglePlayAdId, testMode);
 }
 

@@ -28,7 +28,7 @@ class AdProvider : public Component {
   /// Becomes the Instance (kept across scene loads) or destroys its object when one exists.
   void Awake() override;
   /// Initialises the service with the Google Play identifier; development builds (the
-  /// settings' developmentBuild, true when there are no settings) ask for test adverts.
+  /// settings' developmentBuild; without settings, any build but a release) ask for test adverts.
   void Start() override;
   void OnDestroy() override;
 

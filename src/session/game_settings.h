@@ -42,7 +42,15 @@ class GameSettings : public Object {
   std::shared_ptr<const Prefab> startModulePrefab() const { return m_StartModulePrefab; }
   int levelSceneStartIdx() const { return m_LevelSceneStartIdx.index; }
   const std::string& privacyPolicyUrl() const { return m_PrivacyPolicyUrl; }
-  bool developmentBuild() const { return m_DevelopmentBuild; }
+  /// Whether this build is one for development (the "DEVELOPMENT BUILD" label, test adverts):
+  /// the settings' m_DevelopmentBuild, except in a release build, which never is.
+  bool developmentBuild() const { return !kReleaseBuild && m_DevelopmentBuild; }
+  /// Whether the program was built as a release (Release or MinSizeRel; the page).
+#ifdef INNERLINE_RELEASE_BUILD
+  static constexpr bool kReleaseBuild = true;
+#else
+  static constexpr bool kReleaseBuild = false;
+#endif
 
   /// Number of level scenes in the running build (the placeholder included), counted from the
   /// shared instance's start index whichever settings object is asked. 0 without an engine.

@@ -5,20 +5,27 @@
 #include <fstream>
 
 #include "flow/game_manager_ports.h"
-#include "flow/screen_data_contexts.h"
 #include "gameplay/play_field.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/store/store.h"
+#include "screens/end_card.h"
+#include "screens/game_over.h"
+#include "screens/level_completed.h"
+#include "screens/main_menu.h"
+#include "screens/privacy_notice.h"
+#include "screens/screen_list.h"
+#include "screens/tutorial_notice.h"
 #include "session/player_state.h"
 
 namespace {
 
 using test::Json;
 
-// The screens, the fade overlay and the services above flow/, as recorded calls. The menu's
-// hide animation and the fade back to clear end at once; the fade to black ends when the test
-// says the picture is black (Black()).
-class FakePorts : public GameManagerPorts {
+// The screens as the game registers them (their view-models filled as in the game), with the
+// menu's hide, the fade overlay and the host as recorded calls. The menu's hide animation and
+// the fade back to clear end at once; the fade to black ends when the test says the picture is
+// black (Black()).
+class FakePorts : public ScreenPorts {
  public:
   explicit FakePorts(std::vector<std::string>*& journal) : mJournal(journal) {}
   void HideMainMenu(GameObject& menu) override {

@@ -7,7 +7,10 @@
 #   (backends/headless, sdl, web, gl) < the engine's front (the files directly in platform/).
 #   Folders of one tier may include each other as long as no cycle forms between them;
 # - SDL, GL, Box2D and Emscripten headers appear only in platform's backends/ and physics/; a
-#   game folder includes no outside library but the standard library and nlohmann-json.
+#   game folder includes no outside library but the standard library and nlohmann-json;
+# - a screen is one unit: a header of screens/ that names its template (ksTemplate) is a
+#   screen's unit; no file of screens/ but the screen list includes another screen's unit, and
+#   app/ reaches the screens only through the screen list (screens/screen_list.h).
 cmake_minimum_required(VERSION 3.22)
 set(order platform geometry walls session services audio gameplay flow screens app)
 
@@ -49,6 +52,17 @@ endfunction()
 
 file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 set(problems "")
+
+# The screens' units: the headers of screens/ that name a template.
+set(screenUnits "")
+file(GLOB screenHeaders RELATIVE "${SRC}" "${SRC}/screens/*.h")
+foreach(header IN LISTS screenHeaders)
+  file(STRINGS "${SRC}/${header}" names REGEX "ksTemplate")
+  if(names)
+    list(APPEND screenUnits "${header}")
+  endif()
+endforeach()
+
 set(units "")  # units of platform/ that include another unit of their own tier
 foreach(file IN LISTS files)
   string(REGEX MATCH "^[^/]+" folder "${file}")
@@ -64,7 +78,15 @@ foreach(file IN LISTS files)
       set(header "${CMAKE_MATCH_1}")
       set(target "${CMAKE_MATCH_2}")
       list(FIND order "${target}" targetRank)
-      if(targetRank GREATER rank)
+      get_filename_component(ownName "${file}" NAME_WE)
+      list(FIND screenUnits "${header}" unitIndex)
+      if(folder STREQUAL "app" AND target STREQUAL "screens" AND
+         NOT header STREQUAL "screens/screen_list.h")
+        list(APPEND problems "${file} includes ${header}: app/ reaches the screens through screens/screen_list.h")
+      elseif(folder STREQUAL "screens" AND NOT unitIndex EQUAL -1 AND
+             NOT ownName STREQUAL "screen_list" AND NOT header STREQUAL "screens/${ownName}.h")
+        list(APPEND problems "${file} includes ${header}: a screen's unit is its own, only the screen list includes them all")
+      elseif(targetRank GREATER rank)
         list(APPEND problems "${file} includes ${header}: ${target}/ sits above ${folder}/")
       elseif(tier GREATER -1 AND target STREQUAL "platform")
         unit_of("${header}" targetUnit)

@@ -9,7 +9,6 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "flow/game_manager.h"
-#include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -17,6 +16,8 @@
 #include "platform/engine.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui_input.h"
+#include "screens/game_over.h"
+#include "screens/main_menu.h"
 #include "support/temp_dir.h"
 
 namespace {

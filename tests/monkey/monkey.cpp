@@ -15,7 +15,6 @@
 #include "app/input_script.h"
 #include "app/options.h"
 #include "flow/game_manager.h"
-#include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/backends/headless/headless_backend.h"
@@ -28,6 +27,9 @@
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_input.h"
 #include "screens/editor_screen.h"
+#include "screens/game_over.h"
+#include "screens/level_completed.h"
+#include "screens/main_menu.h"
 #include "screens/ui_level_scroll_panel.h"
 
 namespace {

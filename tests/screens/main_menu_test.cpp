@@ -8,7 +8,6 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
-#include "flow/screen_data_contexts.h"
 #include "gameplay/level.h"
 #include "platform/binding/view_model_holder.h"
 #include "screens/ui_level_scroll_panel.h"

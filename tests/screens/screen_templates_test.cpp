@@ -1,6 +1,6 @@
-// The six screens and the fade overlay as authored: each template builds without errors under a
-// canvas like the persistent scene's, binds every path it names, and at phone sizes keeps its
-// texts and buttons inside the window with every button big enough for a thumb.
+// The screens of the screen list and the fade overlay as authored: each template builds without
+// errors under a canvas like the persistent scene's, binds every path it names, and at phone sizes
+// keeps its texts and buttons inside the window with every button big enough for a thumb.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/game_types.h"
-#include "flow/screen_data_contexts.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
@@ -17,12 +16,15 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
+#include "screens/privacy_notice.h"
+#include "screens/screen_list.h"
 #include "support/param_name.h"
 
 namespace {
 
 struct TemplateCase {
-  std::string name;  // assets/prefabs/screens/<name>.json
+  std::string name;          // the screen's name in the screen list
+  std::string templateName;  // assets/prefabs/<templateName>.json
 };
 
 void PrintTo(const TemplateCase& c, std::ostream* os) {
@@ -43,8 +45,8 @@ class ScreenTemplate : public ::testing::TestWithParam<TemplateCase> {
     canvas = canvasObject->AddComponent<Canvas>();
     canvas->referenceResolution = {720, 1280};
     canvas->sortingOrder = 100;
-    std::shared_ptr<const Prefab> prefab = engine->assets().GetPrefab("screens/" + GetParam().name);
-    ASSERT_NE(prefab, nullptr) << "no template screens/" << GetParam().name;
+    std::shared_ptr<const Prefab> prefab = engine->assets().GetPrefab(GetParam().templateName);
+    ASSERT_NE(prefab, nullptr) << "no template " << GetParam().templateName;
     screen = engine->Instantiate(*prefab, Vector3(), 0.0f, canvasObject);
     ASSERT_NE(screen, nullptr);
     screen->SetActive(true);
@@ -130,11 +132,15 @@ TEST_P(ScreenTemplate, TextsAndButtonsFitThePhoneAndButtonsFitAThumb) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenTemplate,
-                         ::testing::Values(TemplateCase{"MainMenu"}, TemplateCase{"LevelCompleted"},
-                                           TemplateCase{"GameOver"}, TemplateCase{"TutorialNotice"},
-                                           TemplateCase{"PrivacyNotice"}, TemplateCase{"EndCard"},
-                                           TemplateCase{"FadeToBlack"}),
+// Every screen of the screen list, so that a new screen is checked as soon as it is listed.
+std::vector<TemplateCase> ListedScreens() {
+  std::vector<TemplateCase> cases;
+  for (const ScreenEntry& screen : ScreenList())
+    cases.push_back({screen.name, screen.templateName});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenTemplate, ::testing::ValuesIn(ListedScreens()),
                          test::ParamName());
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/text.h"
-#include "screens/game_ports.h"
+#include "screens/screen_list.h"
 #include "support/offscreen_backend.h"
 #include "support/temp_dir.h"
 

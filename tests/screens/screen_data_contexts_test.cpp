@@ -1,11 +1,15 @@
-#include "flow/screen_data_contexts.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 
+#include "screens/end_card.h"
+#include "screens/game_over.h"
+#include "screens/level_completed.h"
+#include "screens/main_menu.h"
+#include "screens/privacy_notice.h"
+#include "screens/tutorial_notice.h"
 #include "support/game_assets.h"
 #include "support/service_recorders.h"
 

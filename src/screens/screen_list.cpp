@@ -1,0 +1,96 @@
+#include "screens/screen_list.h"
+
+#include "platform/core/object.h"
+#include "platform/scene/fields.h"
+#include "screens/editor_screen.h"
+#include "screens/end_card.h"
+#include "screens/fade_to_black.h"
+#include "screens/game_over.h"
+#include "screens/global_back_key_handler.h"
+#include "screens/level_completed.h"
+#include "screens/main_menu.h"
+#include "screens/privacy_notice.h"
+#include "screens/tutorial_notice.h"
+#include "screens/ui_back_key_handler.h"
+#include "screens/ui_button_sound.h"
+
+namespace {
+
+constexpr ScreenEntry kScreens[] = {
+    {"MainMenu", MainMenuScreen::ksTemplate, MainMenuScreen::RegisterTypes},
+    {"PrivacyNotice", PrivacyNoticeScreen::ksTemplate, PrivacyNoticeScreen::RegisterTypes},
+    {"TutorialNotice", TutorialNoticeScreen::ksTemplate, TutorialNoticeScreen::RegisterTypes},
+    {"GameOver", GameOverScreen::ksTemplate, GameOverScreen::RegisterTypes},
+    {"LevelCompleted", LevelCompletedScreen::ksTemplate, LevelCompletedScreen::RegisterTypes},
+    {"EndCard", EndCardScreen::ksTemplate, EndCardScreen::RegisterTypes},
+    {"Editor", EditorScreen::ksTemplate, EditorScreen::RegisterTypes},
+    {"FadeToBlack", FadeToBlackScreen::ksTemplate, FadeToBlackScreen::RegisterTypes},
+};
+
+}  // namespace
+
+std::span<const ScreenEntry> ScreenList() {
+  return kScreens;
+}
+
+void RegisterScreenTypes(ComponentRegistry& registry) {
+  for (const ScreenEntry& screen : kScreens) screen.registerTypes(registry);
+  registry.Register<GlobalBackKeyHandler>("GlobalBackKeyHandler");
+  registry.Register<UIBackKeyHandler>("UIBackKeyHandler");
+  registry.Register<UIButtonSound>("UIButtonSound");
+}
+
+void ScreenPorts::HideMainMenu(GameObject& mainMenu) {
+  MainMenuScreen::Hide(mainMenu);
+}
+int ScreenPorts::SelectedLevel(GameObject& mainMenu) {
+  return MainMenuScreen::SelectedLevel(mainMenu);
+}
+void ScreenPorts::SelectLevel(GameObject& mainMenu, int level) {
+  MainMenuScreen::SelectLevel(mainMenu, level);
+}
+Subscription ScreenPorts::ListenToSelection(GameObject& mainMenu, Reaction onChange) {
+  return MainMenuScreen::ListenToSelection(mainMenu, std::move(onChange));
+}
+void ScreenPorts::AskForConsent(GameObject& notice, Reaction onAccepted, Reaction onCancel) {
+  PrivacyNoticeScreen::AskForConsent(notice, std::move(onAccepted), std::move(onCancel));
+}
+void ScreenPorts::OfferTutorial(GameObject& notice, Reaction onContinue) {
+  TutorialNoticeScreen::Offer(notice, std::move(onContinue));
+}
+void ScreenPorts::ShowGameOver(GameObject& screen, const GameOverFacts& facts, Reaction onRetry,
+                               Reaction onBackToMenu) {
+  GameOverScreen::Show(screen, facts, std::move(onRetry), std::move(onBackToMenu));
+}
+void ScreenPorts::ShowLevelCompleted(GameObject& screen, int level, Reaction onContinue,
+                                     Reaction onBackToMenu) {
+  LevelCompletedScreen::Show(screen, level, std::move(onContinue), std::move(onBackToMenu));
+}
+void ScreenPorts::ShowEndCard(GameObject& screen, Reaction onBackToMenu) {
+  EndCardScreen::Show(screen, std::move(onBackToMenu));
+}
+void ScreenPorts::StartFading(GameObject& overlay, Reaction onComplete) {
+  FadeToBlackScreen::StartFading(overlay, std::move(onComplete));
+}
+void ScreenPorts::HideFade(GameObject& overlay) {
+  FadeToBlackScreen::Hide(overlay);
+}
+void ScreenPorts::MoveTaskToBack() {
+  GlobalBackKeyHandler::MoveTaskToBack();
+}
+
+bool ScreenPorts::EditLevel(GameObject& editor, const std::string& text, const std::string& path,
+                            std::string& message) {
+  auto* screen = editor.GetComponent<EditorScreen>();
+  if (!screen) {
+    message = "the editor object has no EditorScreen";
+    return false;
+  }
+  const bool opened = screen->OpenText(text, path);
+  message = screen->status();
+  return opened;
+}
+
+void InstallGamePorts() {
+  GameManagerPorts::Set(std::make_unique<ScreenPorts>());
+}
