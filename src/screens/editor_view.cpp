@@ -119,6 +119,19 @@ void EditorView::DescribeFields(FieldTable<EditorView>& t) {
   DescribeBase(t);
 }
 
+void EditorView::Refresh() const {
+  const Canvas* canvas = gameObject()->GetComponentInParent<Canvas>();
+  if (!canvas) return;
+  for (const UiNode& node : canvas->nodes())
+    if (node.object == gameObject()) {
+      mRect = node.localRect;
+      mLocalToScreen = node.localToScreen;
+      mScreenToLocal = node.localToScreen.Inverse();
+      mLaidOut = true;
+      return;
+    }
+}
+
 float EditorView::Scale() const {
   return mRect.width / (2.0f * (EditorLimits::kHalfWidth + kViewMargin));
 }
@@ -136,20 +149,24 @@ Vector2 EditorView::WorldToLocal(Vector2 world) const {
 }
 
 Vector2 EditorView::ScreenToWorld(Vector2 screen) const {
+  Refresh();
   return LocalToWorld(mScreenToLocal.MultiplyPoint(screen));
 }
 
 Vector2 EditorView::WorldToScreen(Vector2 world) const {
+  Refresh();
   return mLocalToScreen.MultiplyPoint(WorldToLocal(world));
 }
 
 float EditorView::visibleHeight() const {
+  Refresh();
   const float s = Scale();
   return s > 0.0f ? mRect.height / s : 10.0f;
 }
 
 std::optional<Vector2> EditorView::HandlePosition(Handle handle) const {
   if (!mScreen) return std::nullopt;
+  Refresh();
   const LevelDocumentData& d = mScreen->document().data();
   if (handle == Handle::BandTop) return Vector2{EditorLimits::kHalfWidth, d.maxY};
   const EditorSelection& sel = mScreen->selection();
@@ -303,6 +320,7 @@ void EditorView::Submit(const UiNode& node, UiDrawList& out) {
 }
 
 void EditorView::OnPointerDown(const PointerEventData& e) {
+  Refresh();
   if (!mScreen || !mLaidOut) return;
   const Vector2 world = ScreenToWorld(e.position);
   mPressWorld = world;
@@ -350,6 +368,7 @@ void EditorView::OnBeginDrag(const PointerEventData& e) {
 }
 
 void EditorView::OnDrag(const PointerEventData& e) {
+  Refresh();
   if (!mScreen || !mLaidOut) return;
   if (mGesture == Gesture::Scroll) {
     // The ground follows the finger.

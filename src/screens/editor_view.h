@@ -62,6 +62,9 @@ class EditorView : public Graphic,
   static void DescribeFields(FieldTable<EditorView>& t);
 
  private:
+  /// Takes the view's rectangle and matrix from its canvas's last layout (the input step lays
+  /// the canvas out before pointer events; drawing may not have happened yet).
+  void Refresh() const;
   Vector2 LocalToWorld(Vector2 local) const;
   Vector2 WorldToLocal(Vector2 world) const;
   float Scale() const;  // local units per world unit
@@ -70,10 +73,10 @@ class EditorView : public Graphic,
 
   EditorViewSource* mScreen = nullptr;  // non-owning: the screen above owns this view
   // The last drawing's frame: the view's rectangle in its own space and that space's matrix.
-  Rect mRect;
-  Matrix4x4 mLocalToScreen;
-  Matrix4x4 mScreenToLocal;
-  bool mLaidOut = false;
+  mutable Rect mRect;
+  mutable Matrix4x4 mLocalToScreen;
+  mutable Matrix4x4 mScreenToLocal;
+  mutable bool mLaidOut = false;
 
   // The gesture under way.
   enum class Gesture { None, Scroll, MoveWall, MoveGoal, MoveObstacle, Handle };

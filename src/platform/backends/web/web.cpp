@@ -110,7 +110,7 @@ EM_JS(void, innerline_page_pick_file, (), {
     if (!f) return;
     window.innerline = window.innerline || {};
     if (f.size > 4194304) {
-      window.innerline.picked = '';
+      window.innerline.picked = "";
       return;
     }
     f.text().then(function(t) { window.innerline.picked = t; });
