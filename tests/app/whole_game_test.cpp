@@ -470,7 +470,8 @@ TEST_F(WholeGameEditor, EditsByTouchUndoesTestPlaysAndComesBackAsItWasLeft) {
   for (const bool win : {false, true}) {
     SCOPED_TRACE(win ? "a win" : "a death");
     Tap("Canvas/Editor/Panel/TopBar/Play");
-    ASSERT_TRUE(StepUntil([&] { return Player::Active() && !GameManager::Instance()->GamePaused(); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return Player::Active() && !GameManager::Instance()->GamePaused(); }));
     EXPECT_TRUE(Editor().testPlaying());
     if (win)
       Win();
