@@ -337,8 +337,8 @@ void EditorScreen::Prove() {
     SetStatus("This build cannot prove levels.");
     return;
   }
-  if (proof()) {
-    SetStatus(proof()->won ? "Already proven: " + proof()->Summary() : proof()->Summary());
+  if (const SolveReport* done = proof()) {
+    SetStatus(done->won ? "Already proven: " + done->Summary() : done->Summary());
     return;
   }
   const std::string canonical = mDocument.CanonicalText();

@@ -16,6 +16,9 @@ import { eventsIn, kDir, kDt, kPage, kReadyOrExited, startPhone, uiPointOf, wait
 
 // Hang guards for software WebGL on a busy machine, not performance checks.
 const kLimitMs = 240_000;
+// The proof plays the level about 150 times at 6 ms of each display frame; software WebGL
+// draws a frame in tens of milliseconds, so on a busy machine it takes minutes.
+const kProofLimitMs = 900_000;
 const missing = !existsSync(join(kDir, kPage)) ? `no ${join(kDir, kPage)}: build the web preset first` : false;
 
 let server;
@@ -93,7 +96,7 @@ after(async () => {
   await server?.close();
 });
 
-test('a level built by touch is test-played, proved, shared, and its link is won elsewhere', { skip: missing }, async () => {
+test('a level built by touch is test-played, proved, shared, and its link is won elsewhere', { skip: missing, timeout: 1_800_000 }, async () => {
   // Consent first; then the editor opens by itself (?edit) on a new level: two walls, a goal.
   await waitUntil('the privacy notice', async () => (await status()).screen === 'PrivacyNotice');
   await frames(30);
@@ -132,7 +135,7 @@ test('a level built by touch is test-played, proved, shared, and its link is won
   // The proof runs a slice per frame while the page keeps drawing.
   await tap('Canvas/Editor/Panel/TopBar/Prove');
   const proofFrom = await frame();
-  await waitUntil('the proof', async () => /^(Winnable|No route|The level cannot)/.test(await uiText('Canvas/Editor/Panel/Status')));
+  await waitUntilIn('the proof', async () => /^(Winnable|No route|The level cannot)/.test(await uiText('Canvas/Editor/Panel/Status')), kProofLimitMs, consoleLines, { tail: 40, pollMs: 200 });
   const verdict = await uiText('Canvas/Editor/Panel/Status');
   assert.match(verdict, /^Winnable: 2 jumps, narrowest window \d+ frames/, verdict);
   assert.ok((await frame()) - proofFrom > 10, 'the page kept drawing frames while the proof ran');
