@@ -207,7 +207,7 @@ bool LevelDocumentData::operator==(const LevelDocumentData& o) const {
     }
     return true;
   };
-  if (name != o.name || minY != o.minY || maxY != o.maxY || walls.size() != o.walls.size() ||
+  if (name != o.name || hash != o.hash || minY != o.minY || maxY != o.maxY || walls.size() != o.walls.size() ||
       startWall != o.startWall || !(goal == o.goal) || obstacles.size() != o.obstacles.size() ||
       kept != o.kept)
     return false;
@@ -609,7 +609,7 @@ std::string LevelDocument::FileText() const {
   Json level = {
       {"type", "Level"}, {"m_LevelMinY", TidyNumber(d.minY)}, {"m_LevelMaxY", TidyNumber(d.maxY)}};
   if (!startId.empty()) level["m_StartWall"] = "#" + startId;
-  level["m_Hash"] = "made-in-editor";
+  level["m_Hash"] = d.hash;
   objects.push_back({{"name", d.name}, {"components", Json::array({level})}});
 
   Json walls = Json::array();
@@ -724,6 +724,8 @@ std::optional<LevelDocumentData> LevelDocument::Parse(const std::string& fileTex
         return std::nullopt;
       }
       startRef = level->value("m_StartWall", std::string());
+      if (const auto h = level->find("m_Hash"); h != level->end() && h->is_string())
+        d.hash = h->get<std::string>();
       continue;
     }
     if (ComponentOf(o, "Goal")) {

@@ -41,6 +41,8 @@ struct EditorObstacle {
 /// Everything the editor edits.
 struct LevelDocumentData {
   std::string name = "My level";
+  /// The level's identity in the game's reports (Level m_Hash); a file keeps its own.
+  std::string hash = "made-in-editor";
   float minY = -1.5f;  // the band the camera keeps to
   float maxY = 20.0f;
   std::vector<EditorWall> walls;

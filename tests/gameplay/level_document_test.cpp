@@ -122,6 +122,7 @@ TEST(LevelDocument, ReadsWhatItWritesAndTheShippedLevelsWithTheirGeometry) {
     EXPECT_TRUE(*back == *read) << file;
     EXPECT_EQ(back->obstacles.size(), read->obstacles.size()) << file;
     EXPECT_EQ(read->walls[static_cast<size_t>(read->startWall)].name, "Start") << file;
+    EXPECT_NE(read->hash, LevelDocumentData().hash) << file;  // the level keeps its identity
   }
 }
 
