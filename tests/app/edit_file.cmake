@@ -38,3 +38,18 @@ file(READ "${WORK}/not a level.json" after)
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "a save after a failed open wrote over the file")
 endif()
+
+# A level link: a copy opens (no file to write), and a save keeps it in My levels.
+execute_process(COMMAND "${INNERLINE}" --share "${SOURCE_DIR}/assets/levels/level02.json"
+                OUTPUT_VARIABLE link OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE share_rc)
+if(NOT share_rc EQUAL 0 OR NOT link MATCHES "#level=")
+  message(FATAL_ERROR "--share gave no link: ${link}")
+endif()
+run(copy --edit "${link}" --input "${WORK}/save.input" --frames 20)
+if(NOT copy_rc EQUAL 0 OR NOT copy_stderr STREQUAL "")
+  message(FATAL_ERROR "--edit LINK: exit ${copy_rc}\n${copy_stderr}")
+endif()
+file(READ "${WORK}/store.json" store)
+if(NOT store MATCHES "MyLevels/Level 2")
+  message(FATAL_ERROR "the copy was not saved in My levels:\n${store}")
+endif()
