@@ -65,7 +65,7 @@ void EditorScreen::DescribeFields(FieldTable<EditorScreen>& t) {
 
 void EditorScreen::Awake() {
   if (m_View) m_View->Attach(this);
-  mDocument.Replace(LevelDocument::NewLevel(FreshLevelName()), "New level");
+  mDocument = LevelDocument(LevelDocument::NewLevel(FreshLevelName()));
   mScrollY = mDocument.data().minY - 0.5f;
 }
 
@@ -154,6 +154,7 @@ void EditorScreen::Act(const std::string& action) {
   } else if (action == "Play") {
     TestPlay();
   } else if (action == "EditBack") {
+    mStoppedPlay = true;
     if (GameManager* manager = GameManager::Instance()) manager->StopLevelFile();
   } else if (action == "Prove") {
     Prove();
@@ -225,7 +226,15 @@ void EditorScreen::Act(const std::string& action) {
     if (!needWall()) return;
     const bool on = !doc.data().walls[static_cast<size_t>(wall)].isLoop;
     doc.SetLoop(wall, on);
-    SetStatus(on ? "A loop: the ball runs round it until it jumps." : "No longer a loop.");
+    // The ball goes on from the end to the start of a loop: they should meet.
+    const EditorWall& w = doc.data().walls[static_cast<size_t>(wall)];
+    const float gap = (WallEnd(w).position - w.position).Magnitude();
+    char gapText[64];
+    std::snprintf(gapText, sizeof gapText, "%.2f", gap);
+    SetStatus(!on           ? "No longer a loop."
+              : gap > 0.05f ? std::string("A loop, but its end is ") + gapText +
+                                  " units from its start: add arcs until they meet."
+                            : "A loop: the ball runs round it until it jumps.");
   } else if (action == "Start") {
     if (needWall() && doc.SetStartWall(wall)) SetStatus("The ball starts on this wall.");
   } else if (action == "Snap") {
@@ -316,6 +325,7 @@ void EditorScreen::TestPlay() {
     return;
   }
   mTestPlaying = true;
+  mStoppedPlay = false;
   if (m_Panel) m_Panel->SetActive(false);
   if (m_List) m_List->SetActive(false);
   if (m_PlayBar) m_PlayBar->SetActive(true);
@@ -326,8 +336,11 @@ void EditorScreen::BackFromPlay(bool won) {
   mTestPlaying = false;
   if (m_PlayBar) m_PlayBar->SetActive(false);
   if (m_Panel) m_Panel->SetActive(true);
-  SetStatus(won ? "You reached the goal. PROVE it to share it."
-                : "The ball was lost. Try again, or change the level.");
+  if (mStoppedPlay)
+    SetStatus("Back from the test-play.");
+  else
+    SetStatus(won ? "You reached the goal. PROVE it to share it."
+                  : "The ball was lost. Try again, or change the level.");
 }
 
 // ---- Proof -----------------------------------------------------------------------------------

@@ -104,6 +104,7 @@ class EditorScreen : public Component, public EditorViewSource {
   std::string mStatusText;
   std::vector<Subscription> mClicks;
   bool mTestPlaying = false;
+  bool mStoppedPlay = false;  // the test-play ended by EDIT, not by the ball
   int mListPage = 0;
 
   // The proof: the solver running, the document version it proves, its result.
