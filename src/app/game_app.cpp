@@ -30,6 +30,9 @@
 #ifdef INNERLINE_HAVE_SDL
 #include "platform/backends/sdl/sdl_backend.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "platform/backends/web/web_backend.h"
+#endif
 #include "platform/audio/audio.h"
 #include "platform/audio/mixer_device.h"
 #include "platform/backends/web/web.h"
@@ -161,7 +164,11 @@ std::unique_ptr<Backend> MakeBackend(const Options& o, std::shared_ptr<const Inp
     config.scriptedHold = hold;
   }
   std::string error;
+#ifdef __EMSCRIPTEN__
+  std::unique_ptr<Backend> backend = WebBackend::Create(config, error);
+#else
   std::unique_ptr<Backend> backend = SdlBackend::Create(config, error);
+#endif
   if (!backend) std::fprintf(stderr, "innerline: %s\n", error.c_str());
   return backend;
 #else
@@ -467,5 +474,5 @@ int RunLevelOrGame(const Options& o, const std::filesystem::path& assetsDir) {
   if (int code = app->Start(std::move(backend)); code != 0) return code;
   // --dump-walls only describes the loaded scene's walls (written by Start).
   if (o.dumpWalls) return 0;
-  return RunMainLoop([app] { return app->Tick(); }, [app] { return app->Finish(); });
+  return app->backend().Run([app] { return app->Tick(); }, [app] { return app->Finish(); });
 }

@@ -34,6 +34,8 @@ class GameApp {
   int Finish();
 
   Engine& engine() { return *mEngine; }
+  /// The backend Start was given; runs the frame loop (Backend::Run).
+  Backend& backend() { return *mBackend; }
   /// Game frames run so far (paused turns not counted).
   int frames() const { return mFrame; }
   /// Scripted input fed in every frame after the backend's events (--input).

@@ -163,11 +163,13 @@ void GameManager::StartGame() {
   if (fading) ports.HideFade(*m_FadeToBlack);
   SetActive(m_MainMenu, false);
   SetActive(m_TutorialNoticeMenu, true);
-  if (m_TutorialNoticeMenu)
-    ports.OfferTutorial(*m_TutorialNoticeMenu, [this] {
-      SetActive(m_TutorialNoticeMenu, false);
-      StartPlay();
-    });
+  if (!m_TutorialNoticeMenu) return;
+  ScreenRequest request;
+  request.onContinue = [this] {
+    SetActive(m_TutorialNoticeMenu, false);
+    StartPlay();
+  };
+  ports.ShowScreen(*m_TutorialNoticeMenu, request);
 }
 
 void GameManager::StartPlay() {
@@ -198,12 +200,12 @@ void GameManager::OnGameOver() {
 void GameManager::WaitAndShowGameOver() {
   SetActive(m_GameOverMenu, true);
   if (!m_GameOverMenu) return;
-  GameOverFacts facts;
-  facts.level = mSelectedLevelIdx + 1;
-  ShowHeights(facts);
-  GameManagerPorts::Get().ShowGameOver(
-      *m_GameOverMenu, facts, [this] { LoadAndStartNextLevel(0, true); },
-      [this] { LoadAndStartNextLevel(0, false); });
+  ScreenRequest request;
+  request.level = mSelectedLevelIdx + 1;
+  ShowHeights(request);
+  request.onRetry = [this] { LoadAndStartNextLevel(0, true); };
+  request.onBackToMenu = [this] { LoadAndStartNextLevel(0, false); };
+  GameManagerPorts::Get().ShowScreen(*m_GameOverMenu, request);
 }
 
 void GameManager::OnLevelCompleted() {
@@ -220,9 +222,11 @@ void GameManager::OnLevelCompleted() {
   mPaused = true;
   SetActive(m_LevelCompletedMenu, true);
   if (!m_LevelCompletedMenu) return;
-  GameManagerPorts::Get().ShowLevelCompleted(
-      *m_LevelCompletedMenu, mSelectedLevelIdx + 1, [this] { ContinueAfterCompletion(); },
-      [this] { LoadAndStartNextLevel(1, false); });
+  ScreenRequest request;
+  request.level = mSelectedLevelIdx + 1;
+  request.onContinue = [this] { ContinueAfterCompletion(); };
+  request.onBackToMenu = [this] { LoadAndStartNextLevel(1, false); };
+  GameManagerPorts::Get().ShowScreen(*m_LevelCompletedMenu, request);
 }
 
 void GameManager::ContinueAfterCompletion() {
@@ -233,9 +237,10 @@ void GameManager::ContinueAfterCompletion() {
   // The last playable level is done: the end card instead of a level.
   SetActive(m_EndCardMenu, true);
   SetActive(m_LevelCompletedMenu, false);
-  if (m_EndCardMenu)
-    GameManagerPorts::Get().ShowEndCard(*m_EndCardMenu,
-                                        [this] { LoadAndStartNextLevel(1, false); });
+  if (!m_EndCardMenu) return;
+  ScreenRequest request;
+  request.onBackToMenu = [this] { LoadAndStartNextLevel(1, false); };
+  GameManagerPorts::Get().ShowScreen(*m_EndCardMenu, request);
 }
 
 // ---- Queries and teardown ----------------------------------------------------------------------

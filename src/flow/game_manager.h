@@ -26,7 +26,7 @@
 class GameCamera;
 class GameObject;
 class Level;
-struct GameOverFacts;
+struct ScreenRequest;
 template <class T>
 class FieldTable;
 
@@ -139,7 +139,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void WaitAndShowGameOver();
   /// Puts this attempt's height and the level's best (stored when beaten) into what the
   /// game-over screen shows.
-  void ShowHeights(GameOverFacts& facts);
+  void ShowHeights(ScreenRequest& request);
   void ContinueAfterCompletion();
   void OnFadeComplete(int next, bool play);
   void ShowMainMenu();

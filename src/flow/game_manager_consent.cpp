@@ -11,10 +11,12 @@
 
 bool GameManager::AskForConsent() {
   if (gameObject()->engine().store().GetInt(ksConsentAcceptedKey, 0) != 0) return false;
-  if (m_PrivacyNoticeMenu)
-    GameManagerPorts::Get().AskForConsent(
-        *m_PrivacyNoticeMenu, [this] { OnConsentContinue(); },
-        [] { GameManagerPorts::Get().MoveTaskToBack(); });
+  if (m_PrivacyNoticeMenu) {
+    ScreenRequest request;
+    request.onContinue = [this] { OnConsentContinue(); };
+    request.onBackToMenu = [] { GameManagerPorts::Get().MoveTaskToBack(); };
+    GameManagerPorts::Get().ShowScreen(*m_PrivacyNoticeMenu, request);
+  }
   if (m_MainMenu) m_MainMenu->SetActive(false);
   if (m_PrivacyNoticeMenu) m_PrivacyNoticeMenu->SetActive(true);
   return true;

@@ -17,7 +17,7 @@ int GameManager::HeightPercent(const Level& level, float y) {
   return RoundHalfToEven(share * 100.0f);
 }
 
-void GameManager::ShowHeights(GameOverFacts& facts) {
+void GameManager::ShowHeights(ScreenRequest& request) {
   const Level* level = Level::Active();
   const int reached = level ? HeightPercent(*level, mHighestBallY) : 0;
   const std::string key = ksBestHeightKeyPrefix + std::to_string(mSelectedLevelIdx + 1);
@@ -28,6 +28,6 @@ void GameManager::ShowHeights(GameOverFacts& facts) {
     store.SetInt(key, best);
     store.Save();
   }
-  facts.heightReached = reached;
-  facts.bestHeight = best;
+  request.heightReached = reached;
+  request.bestHeight = best;
 }

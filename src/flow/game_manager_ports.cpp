@@ -12,14 +12,7 @@ class NoPorts : public GameManagerPorts {
   Subscription ListenToSelection(GameObject& /*mainMenu*/, Reaction /*onChange*/) override {
     return {};
   }
-  void AskForConsent(GameObject& /*notice*/, Reaction /*onAccepted*/,
-                     Reaction /*onCancel*/) override {}
-  void OfferTutorial(GameObject& /*notice*/, Reaction /*onContinue*/) override {}
-  void ShowGameOver(GameObject& /*screen*/, const GameOverFacts& /*facts*/, Reaction /*onRetry*/,
-                    Reaction /*onBackToMenu*/) override {}
-  void ShowLevelCompleted(GameObject& /*screen*/, int /*level*/, Reaction /*onContinue*/,
-                          Reaction /*onBackToMenu*/) override {}
-  void ShowEndCard(GameObject& /*screen*/, Reaction /*onBackToMenu*/) override {}
+  void ShowScreen(GameObject& /*screen*/, const ScreenRequest& /*request*/) override {}
   void StartFading(GameObject& /*overlay*/, Reaction /*onComplete*/) override {}
   void HideFade(GameObject& /*overlay*/) override {}
   void MoveTaskToBack() override {}

@@ -1,7 +1,8 @@
-// What the game manager asks of the screens, which sit above flow/: per screen, what it shows
-// and which of the manager's reactions its buttons run; the fade overlay; moving the app to the
-// background. The manager passes the screen's object (its authored m_*Menu field) and facts;
-// it never sees a screen's view-model. The screens register one implementation
+// What the game manager asks of the screens, which sit above flow/: the main menu's selection
+// and hide; for every other screen, what it shows and which of the manager's reactions its
+// buttons run (one request for all, so a new screen needs nothing here); the fade overlay;
+// moving the app to the background. The manager passes the screen's object (its authored m_*Menu
+// field) and facts; it never sees a screen's view-model. The screens register one implementation
 // (screens/screen_list.h) before the game runs; until then, and in tests that install none,
 // every call does nothing (the menu's selection reads as level 1).
 #pragma once
@@ -14,11 +15,17 @@
 
 class GameObject;
 
-/// What the game-over screen shows: the level failed and two heights in percent of its band.
-struct GameOverFacts {
-  int level = 0;          // the level number failed
-  int heightReached = 0;  // in this attempt
-  int bestHeight = 0;     // in the best attempt so far, this one included
+/// What the game manager tells a screen it shows: the facts the screen shows and the manager's
+/// reactions its buttons run. Each screen takes what it has a place for and leaves the rest.
+struct ScreenRequest {
+  using Reaction = std::function<void()>;
+
+  int level = 0;          // the level number failed (game over) or completed (level completed)
+  int heightReached = 0;  // game over: how far up the level's band, in percent, this attempt
+  int bestHeight = 0;     // game over: the best attempt so far, this one included
+  Reaction onContinue;    // Continue (once); the privacy notice: once all three are accepted
+  Reaction onRetry;       // Retry (once)
+  Reaction onBackToMenu;  // Menu (once), the privacy notice's Cancel; also the back key
 };
 
 class GameManagerPorts {
@@ -37,23 +44,11 @@ class GameManagerPorts {
   /// Runs `onChange` on every change of the menu's selection, while the result lives.
   virtual Subscription ListenToSelection(GameObject& mainMenu, Reaction onChange) = 0;
 
-  // ---- The privacy notice ----
-  /// Gives the notice a fresh consent form with Cancel shown: `onAccepted` runs on Continue
-  /// once all three toggles are on, `onCancel` on Cancel (and the back key).
-  virtual void AskForConsent(GameObject& notice, Reaction onAccepted, Reaction onCancel) = 0;
-
-  // ---- The tutorial notice, game over, level completed, the end card ----
-  /// Continue runs `onContinue` (once).
-  virtual void OfferTutorial(GameObject& notice, Reaction onContinue) = 0;
-  /// Fills the screen; Retry and Menu run their reaction (once).
-  virtual void ShowGameOver(GameObject& screen, const GameOverFacts& facts, Reaction onRetry,
-                            Reaction onBackToMenu) = 0;
-  /// Fills the screen with the level number completed; Continue and Menu run their reaction
-  /// (once).
-  virtual void ShowLevelCompleted(GameObject& screen, int level, Reaction onContinue,
-                                  Reaction onBackToMenu) = 0;
-  /// Menu runs `onBackToMenu` (once).
-  virtual void ShowEndCard(GameObject& screen, Reaction onBackToMenu) = 0;
+  // ---- Every other screen ----
+  /// Fills `screen` (a screen object of the persistent scene, shown by the manager) with what
+  /// `request` says, through the unit of the screen list named as the object is; a screen the
+  /// list does not have is reported. The privacy notice gets a fresh consent form each time.
+  virtual void ShowScreen(GameObject& screen, const ScreenRequest& request) = 0;
 
   // ---- The fade overlay and the host ----
   /// FadeToBlack.StartFading(onComplete) of the overlay object.

@@ -13,7 +13,7 @@ void EndCardScreen::RegisterTypes(ComponentRegistry& registry) {
   registry.Register<EndCardDataContext>("EndCardDataContext");
 }
 
-void EndCardScreen::Show(GameObject& screen, std::function<void()> onBackToMenu) {
+void EndCardScreen::Show(GameObject& screen, const ScreenRequest& request) {
   if (auto* model = ViewModelOf<EndCardDataContext>(screen))
-    model->OnBackToMenu = std::move(onBackToMenu);
+    model->OnBackToMenu = request.onBackToMenu;
 }

@@ -9,8 +9,7 @@
 // leave it in place.
 #pragma once
 
-#include <functional>
-
+#include "flow/game_manager_ports.h"
 #include "platform/binding/view_model.h"
 
 class ComponentRegistry;
@@ -29,6 +28,7 @@ struct EndCardScreen {
   static constexpr const char* ksTemplate = "screens/EndCard";
 
   static void RegisterTypes(ComponentRegistry& registry);
-  /// Puts the reaction in Menu's slot (it runs once).
-  static void Show(GameObject& screen, std::function<void()> onBackToMenu);
+  /// Fills the screen from the game manager's request (flow/game_manager_ports.h): Menu (runs
+  /// once).
+  static void Show(GameObject& screen, const ScreenRequest& request);
 };

@@ -17,13 +17,12 @@ void GameOverScreen::RegisterTypes(ComponentRegistry& registry) {
   registry.Register<GameOverDataContext>("GameOverDataContext");
 }
 
-void GameOverScreen::Show(GameObject& screen, const GameOverFacts& facts,
-                          std::function<void()> onRetry, std::function<void()> onBackToMenu) {
+void GameOverScreen::Show(GameObject& screen, const ScreenRequest& request) {
   auto* model = ViewModelOf<GameOverDataContext>(screen);
   if (!model) return;
-  model->SetCurrentLevel(facts.level);
-  model->SetHeightReached(facts.heightReached);
-  model->SetBestHeight(facts.bestHeight);
-  model->OnRetry = std::move(onRetry);
-  model->OnBackToMenu = std::move(onBackToMenu);
+  model->SetCurrentLevel(request.level);
+  model->SetHeightReached(request.heightReached);
+  model->SetBestHeight(request.bestHeight);
+  model->OnRetry = request.onRetry;
+  model->OnBackToMenu = request.onBackToMenu;
 }

@@ -9,8 +9,6 @@
 // leave it in place.
 #pragma once
 
-#include <functional>
-
 #include "flow/game_manager_ports.h"
 #include "platform/binding/view_model.h"
 
@@ -44,7 +42,7 @@ struct GameOverScreen {
   static constexpr const char* ksTemplate = "screens/GameOver";
 
   static void RegisterTypes(ComponentRegistry& registry);
-  /// Fills the screen and puts the two reactions in its buttons' slots (each runs once).
-  static void Show(GameObject& screen, const GameOverFacts& facts, std::function<void()> onRetry,
-                   std::function<void()> onBackToMenu);
+  /// Fills the screen from the game manager's request (flow/game_manager_ports.h): the level
+  /// number, the two heights, and Retry and Menu (each runs once).
+  static void Show(GameObject& screen, const ScreenRequest& request);
 };

@@ -19,13 +19,12 @@ void LevelCompletedScreen::RegisterTypes(ComponentRegistry& registry) {
   registry.Register<LevelCompletedDataContext>("LevelCompletedDataContext");
 }
 
-void LevelCompletedScreen::Show(GameObject& screen, int level, std::function<void()> onContinue,
-                                std::function<void()> onBackToMenu) {
+void LevelCompletedScreen::Show(GameObject& screen, const ScreenRequest& request) {
   auto* model = ViewModelOf<LevelCompletedDataContext>(screen);
   if (!model) return;
-  model->SetCurrentLevel(level);
+  model->SetCurrentLevel(request.level);
   model->SetPlayBtnClickable(true);
   model->SetPlayBtnLabel(LevelCompletedDataContext::ksContinueLabel);
-  model->OnContinue = std::move(onContinue);
-  model->OnBackToMenu = std::move(onBackToMenu);
+  model->OnContinue = request.onContinue;
+  model->OnBackToMenu = request.onBackToMenu;
 }

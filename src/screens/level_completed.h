@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "flow/game_manager_ports.h"
 #include "platform/binding/view_model.h"
 
 class ComponentRegistry;
@@ -45,8 +46,7 @@ struct LevelCompletedScreen {
   static constexpr const char* ksTemplate = "screens/LevelCompleted";
 
   static void RegisterTypes(ComponentRegistry& registry);
-  /// Fills the screen with the level number completed and puts the two reactions in its
-  /// buttons' slots (each runs once).
-  static void Show(GameObject& screen, int level, std::function<void()> onContinue,
-                   std::function<void()> onBackToMenu);
+  /// Fills the screen from the game manager's request (flow/game_manager_ports.h): the level
+  /// number completed, the play button as Continue, and Continue and Menu (each runs once).
+  static void Show(GameObject& screen, const ScreenRequest& request);
 };

@@ -50,15 +50,14 @@ void PrivacyNoticeScreen::RegisterTypes(ComponentRegistry& registry) {
   registry.Register<PrivacyNoticeDataContext>("PrivacyNoticeDataContext");
 }
 
-void PrivacyNoticeScreen::AskForConsent(GameObject& notice, std::function<void()> onAccepted,
-                                        std::function<void()> onCancel) {
+void PrivacyNoticeScreen::Show(GameObject& screen, const ScreenRequest& request) {
   auto model = std::make_shared<PrivacyNoticeDataContext>();
   // The slot lives in the model, so the model outlives every call of it.
   PrivacyNoticeDataContext* form = model.get();
-  model->OnContinue = [form, onAccepted = std::move(onAccepted)] {
+  model->OnContinue = [form, onAccepted = request.onContinue] {
     if (form->AllAccepted() && onAccepted) onAccepted();
   };
   model->SetCancelBtnVisible(true);
-  model->OnBackToMenu = std::move(onCancel);
-  if (auto* holder = notice.GetComponent<ViewModelHolder>()) holder->SetViewModel(model);
+  model->OnBackToMenu = request.onBackToMenu;
+  if (auto* holder = screen.GetComponent<ViewModelHolder>()) holder->SetViewModel(model);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "flow/game_manager_ports.h"
 #include "platform/binding/view_model.h"
 
 class ComponentRegistry;
@@ -56,8 +57,8 @@ struct PrivacyNoticeScreen {
   static constexpr const char* ksTemplate = "screens/PrivacyNotice";
 
   static void RegisterTypes(ComponentRegistry& registry);
-  /// Gives the notice a fresh view-model with Cancel shown: Continue runs `onAccepted` once all
-  /// three toggles are on (and nothing before), Cancel runs `onCancel`; both stay in place.
-  static void AskForConsent(GameObject& notice, std::function<void()> onAccepted,
-                            std::function<void()> onCancel);
+  /// Fills the screen from the game manager's request (flow/game_manager_ports.h): a fresh
+  /// view-model with Cancel shown; Continue runs onContinue once all three toggles are on (and
+  /// nothing before), Cancel runs onBackToMenu; both stay in place.
+  static void Show(GameObject& screen, const ScreenRequest& request);
 };

@@ -1,6 +1,7 @@
 #include "screens/screen_list.h"
 
 #include "platform/core/object.h"
+#include "platform/front_doors.h"
 #include "platform/scene/fields.h"
 #include "screens/editor_screen.h"
 #include "screens/end_card.h"
@@ -17,14 +18,17 @@
 namespace {
 
 constexpr ScreenEntry kScreens[] = {
-    {"MainMenu", MainMenuScreen::ksTemplate, MainMenuScreen::RegisterTypes},
-    {"PrivacyNotice", PrivacyNoticeScreen::ksTemplate, PrivacyNoticeScreen::RegisterTypes},
-    {"TutorialNotice", TutorialNoticeScreen::ksTemplate, TutorialNoticeScreen::RegisterTypes},
-    {"GameOver", GameOverScreen::ksTemplate, GameOverScreen::RegisterTypes},
-    {"LevelCompleted", LevelCompletedScreen::ksTemplate, LevelCompletedScreen::RegisterTypes},
-    {"EndCard", EndCardScreen::ksTemplate, EndCardScreen::RegisterTypes},
-    {"Editor", EditorScreen::ksTemplate, EditorScreen::RegisterTypes},
-    {"FadeToBlack", FadeToBlackScreen::ksTemplate, FadeToBlackScreen::RegisterTypes},
+    {"MainMenu", MainMenuScreen::ksTemplate, MainMenuScreen::RegisterTypes, nullptr},
+    {"PrivacyNotice", PrivacyNoticeScreen::ksTemplate, PrivacyNoticeScreen::RegisterTypes,
+     PrivacyNoticeScreen::Show},
+    {"TutorialNotice", TutorialNoticeScreen::ksTemplate, TutorialNoticeScreen::RegisterTypes,
+     TutorialNoticeScreen::Show},
+    {"GameOver", GameOverScreen::ksTemplate, GameOverScreen::RegisterTypes, GameOverScreen::Show},
+    {"LevelCompleted", LevelCompletedScreen::ksTemplate, LevelCompletedScreen::RegisterTypes,
+     LevelCompletedScreen::Show},
+    {"EndCard", EndCardScreen::ksTemplate, EndCardScreen::RegisterTypes, EndCardScreen::Show},
+    {"Editor", EditorScreen::ksTemplate, EditorScreen::RegisterTypes, nullptr},
+    {"FadeToBlack", FadeToBlackScreen::ksTemplate, FadeToBlackScreen::RegisterTypes, nullptr},
 };
 
 }  // namespace
@@ -52,22 +56,14 @@ void ScreenPorts::SelectLevel(GameObject& mainMenu, int level) {
 Subscription ScreenPorts::ListenToSelection(GameObject& mainMenu, Reaction onChange) {
   return MainMenuScreen::ListenToSelection(mainMenu, std::move(onChange));
 }
-void ScreenPorts::AskForConsent(GameObject& notice, Reaction onAccepted, Reaction onCancel) {
-  PrivacyNoticeScreen::AskForConsent(notice, std::move(onAccepted), std::move(onCancel));
-}
-void ScreenPorts::OfferTutorial(GameObject& notice, Reaction onContinue) {
-  TutorialNoticeScreen::Offer(notice, std::move(onContinue));
-}
-void ScreenPorts::ShowGameOver(GameObject& screen, const GameOverFacts& facts, Reaction onRetry,
-                               Reaction onBackToMenu) {
-  GameOverScreen::Show(screen, facts, std::move(onRetry), std::move(onBackToMenu));
-}
-void ScreenPorts::ShowLevelCompleted(GameObject& screen, int level, Reaction onContinue,
-                                     Reaction onBackToMenu) {
-  LevelCompletedScreen::Show(screen, level, std::move(onContinue), std::move(onBackToMenu));
-}
-void ScreenPorts::ShowEndCard(GameObject& screen, Reaction onBackToMenu) {
-  EndCardScreen::Show(screen, std::move(onBackToMenu));
+void ScreenPorts::ShowScreen(GameObject& screen, const ScreenRequest& request) {
+  for (const ScreenEntry& entry : kScreens)
+    if (entry.show && screen.name() == entry.name) {
+      entry.show(screen, request);
+      return;
+    }
+  Debug::LogError("SCREENS: no screen of the screen list shows \"" + screen.name() +
+                  "\"; nothing is shown on it");
 }
 void ScreenPorts::StartFading(GameObject& overlay, Reaction onComplete) {
   FadeToBlackScreen::StartFading(overlay, std::move(onComplete));

@@ -2,7 +2,8 @@
 // view-model, its behaviour and its wiring, beside its template's name under
 // assets/prefabs/screens/). The app registers the screens' types and installs their side of the
 // game manager's seam (flow/game_manager_ports.h) from here, so a new screen is added to the
-// list below, in its own unit and in its template, and nowhere in the app.
+// list (kScreens in screen_list.cpp), in its own unit and in its template, and nowhere in the
+// app or the seam.
 #pragma once
 
 #include <span>
@@ -10,12 +11,16 @@
 #include "flow/game_manager_ports.h"
 
 class ComponentRegistry;
+class GameObject;
 
 /// One entry of the screen list.
 struct ScreenEntry {
   const char* name;          // the template's root object, also the summary line's "screen"
   const char* templateName;  // its template: assets/prefabs/<templateName>.json
   void (*registerTypes)(ComponentRegistry& registry);  // its view-model and behaviours
+  /// Fills the screen from the game manager's request; nullptr for the main menu and the fade
+  /// overlay, which the manager reaches through their own ports.
+  void (*show)(GameObject& screen, const ScreenRequest& request);
 };
 
 /// The screens, in the order the game manager looks for the active one, then the fade overlay.
@@ -25,21 +30,17 @@ std::span<const ScreenEntry> ScreenList();
 /// sounds).
 void RegisterScreenTypes(ComponentRegistry& registry);
 
-/// The screens' side of the game manager's seam: each call goes to the unit of the screen it
-/// names. Tests derive from it to stand in for one part (the fade's timing, say).
+/// The screens' side of the game manager's seam: the menu's and the overlay's calls go to their
+/// units, a request to show a screen to the unit of the listed screen named as its object.
+/// Tests derive from it to stand in for one part (the fade's timing, say).
 class ScreenPorts : public GameManagerPorts {
  public:
   void HideMainMenu(GameObject& mainMenu) override;
   int SelectedLevel(GameObject& mainMenu) override;
   void SelectLevel(GameObject& mainMenu, int level) override;
   Subscription ListenToSelection(GameObject& mainMenu, Reaction onChange) override;
-  void AskForConsent(GameObject& notice, Reaction onAccepted, Reaction onCancel) override;
-  void OfferTutorial(GameObject& notice, Reaction onContinue) override;
-  void ShowGameOver(GameObject& screen, const GameOverFacts& facts, Reaction onRetry,
-                    Reaction onBackToMenu) override;
-  void ShowLevelCompleted(GameObject& screen, int level, Reaction onContinue,
-                          Reaction onBackToMenu) override;
-  void ShowEndCard(GameObject& screen, Reaction onBackToMenu) override;
+  /// Logs an error when no listed screen with a show is named as `screen`.
+  void ShowScreen(GameObject& screen, const ScreenRequest& request) override;
   void StartFading(GameObject& overlay, Reaction onComplete) override;
   void HideFade(GameObject& overlay) override;
   void MoveTaskToBack() override;

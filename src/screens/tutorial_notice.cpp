@@ -14,7 +14,7 @@ void TutorialNoticeScreen::RegisterTypes(ComponentRegistry& registry) {
   registry.Register<TutorialNoticeDataContext>("TutorialNoticeDataContext");
 }
 
-void TutorialNoticeScreen::Offer(GameObject& notice, std::function<void()> onContinue) {
-  if (auto* model = ViewModelOf<TutorialNoticeDataContext>(notice))
-    model->OnContinue = std::move(onContinue);
+void TutorialNoticeScreen::Show(GameObject& screen, const ScreenRequest& request) {
+  if (auto* model = ViewModelOf<TutorialNoticeDataContext>(screen))
+    model->OnContinue = request.onContinue;
 }

@@ -9,8 +9,7 @@
 // leave it in place.
 #pragma once
 
-#include <functional>
-
+#include "flow/game_manager_ports.h"
 #include "platform/binding/view_model.h"
 
 class ComponentRegistry;
@@ -31,6 +30,7 @@ struct TutorialNoticeScreen {
   static constexpr const char* ksTemplate = "screens/TutorialNotice";
 
   static void RegisterTypes(ComponentRegistry& registry);
-  /// Puts the reaction in Continue's slot (it runs once).
-  static void Offer(GameObject& notice, std::function<void()> onContinue);
+  /// Fills the screen from the game manager's request (flow/game_manager_ports.h): Continue
+  /// (runs once).
+  static void Show(GameObject& screen, const ScreenRequest& request);
 };

@@ -3,6 +3,11 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/backends/sdl/sdl_backend.h"
 #include "platform/core/app_pause.h"
 #include "platform/input/input.h"
 #include "render/gl_fixture.h"
@@ -283,6 +288,82 @@ TEST_F(SdlInput, ArrowKeysRepeatAsMovesButSpaceAndReturnDoNot) {
   EXPECT_TRUE(mInput.GetKeyDown(KeyCode::DownArrow));
   EXPECT_FALSE(mInput.GetKeyDown(KeyCode::Return));
   EXPECT_TRUE(mInput.GetKey(KeyCode::Return));
+}
+
+// A backend built on the SDL backend with a platform's rules (as the page's is in the browser):
+// what its hooks say reaches the application pause and the input through the SDL backend's own
+// event pump and lifecycle watch.
+class RulesBackend : public SdlBackend {
+ public:
+  static std::unique_ptr<RulesBackend> Create(std::string& error) {
+    SdlBackendConfig config;
+    config.width = 100;
+    config.height = 200;
+    config.offscreen = true;
+    config.resizable = false;
+    config.fixedDt = 1.0f / 60.0f;
+    ImplPtr impl = Open(config, error);
+    return impl ? std::unique_ptr<RulesBackend>(new RulesBackend(std::move(impl))) : nullptr;
+  }
+  bool focusLossMeansAway = false;
+  bool asksForPause = false;
+  int backPresses = 0;
+
+ protected:
+  bool PausesOnFocusLoss() const override { return focusLossMeansAway; }
+  bool PlatformAsksForPause() const override { return asksForPause; }
+  int TakeBackPresses() override { return std::exchange(backPresses, 0); }
+
+ private:
+  explicit RulesBackend(ImplPtr impl) : SdlBackend(std::move(impl)) {}
+};
+
+TEST_F(SdlInput, ABackendBuiltOnItAddsItsPlatformsPauseFocusAndBackRules) {
+  ApplicationPause pause;  // outlives the backend, which points at it
+  std::string error;
+  std::unique_ptr<RulesBackend> rules = RulesBackend::Create(error);
+  ASSERT_NE(rules, nullptr) << error;
+  rules->AttachApplicationPause(pause);
+  InputState input;
+  int frame = 0;
+  auto step = [&] {
+    input.BeginFrame();
+    return rules->PollEvents(input, ++frame);
+  };
+  SDL_Event focusLost{};
+  focusLost.type = SDL_WINDOWEVENT;
+  focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_Event focusGained = focusLost;
+  focusGained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+
+  // Losing the focus: the desktop's rule keeps playing, a handheld browser's pauses.
+  for (const bool away : {false, true}) {
+    SCOPED_TRACE(away ? "focus loss means away" : "desktop rule");
+    rules->focusLossMeansAway = away;
+    Push(focusLost);
+    EXPECT_EQ(pause.paused(), away) << "decided as the event is queued";
+    ASSERT_TRUE(step());
+    Push(focusGained);
+    ASSERT_TRUE(step());
+    EXPECT_FALSE(pause.paused());
+  }
+
+  // The platform's own ask (the page's overlay) holds the game for as long as it lasts.
+  rules->asksForPause = true;
+  ASSERT_TRUE(step());
+  EXPECT_TRUE(pause.paused());
+  rules->asksForPause = false;
+  ASSERT_TRUE(step());
+  EXPECT_FALSE(pause.paused());
+
+  // Back presses from outside the window are presses of the back key in the next frame only.
+  rules->backPresses = 2;
+  ASSERT_TRUE(step());
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::Escape));
+  EXPECT_FALSE(input.GetKey(KeyCode::Escape)) << "down and up within the frame";
+  ASSERT_TRUE(step());
+  EXPECT_FALSE(input.GetKeyDown(KeyCode::Escape));
+  msBackend->MakeCurrent();
 }
 
 TEST_F(SdlInput, AMouseMovingWithoutAButtonIsReportedButMakesNoTouch) {

@@ -92,6 +92,8 @@ bool IsWithin(const GameObject& object, const GameObject& ancestor) {
 TEST_P(ScreenTemplate, BuildsAndBindsWithoutErrors) {
   LayOut(360, 640);
   EXPECT_EQ(engine->log().Errors(), std::vector<std::string>{});
+  // The game manager's requests reach a screen's unit by this name.
+  EXPECT_EQ(screen->name(), GetParam().name) << "the template's root is named as its list entry";
 }
 
 TEST_P(ScreenTemplate, TextsAndButtonsFitThePhoneAndButtonsFitAThumb) {

@@ -1,9 +1,11 @@
-// What a backend provides to the frame loop: input events, the frame's time, presenting and
-// reading back the picture. The headless backend drives tests and tools; the SDL backend
-// drives the window on the desktop and the canvas in the browser. A new backend starts from
+// What a backend provides to the frame loop: the loop itself, input events, the frame's time,
+// presenting and reading back the picture. The headless backend drives tests and tools; the SDL
+// backend drives the window on the desktop; the web backend (the SDL backend with the page's
+// rules) drives the canvas in the browser. A new backend starts from
 // backend_template.h; each opens with a block: what it is, its limits, its dependencies.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,15 @@ class Log;
 class Backend {
  public:
   virtual ~Backend() = default;
+  /// Runs the frames: calls `frame` once per display frame until it returns false, then
+  /// returns `finish()`. A plain loop, unless the platform drives the frames itself (the
+  /// browser: there Run does not return, so what the functions use must not live on the
+  /// caller's stack).
+  virtual int Run(std::function<bool()> frame, std::function<int()> finish) {
+    while (frame()) {
+    }
+    return finish();
+  }
   /// Feeds this frame's events into `input` (after InputState::BeginFrame) and updates the
   /// application pause it was attached to. Returns false when the user asked to quit.
   virtual bool PollEvents(InputState& input, int frame) = 0;

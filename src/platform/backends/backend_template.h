@@ -35,5 +35,6 @@ class TemplateBackend : public Backend {
     return Screenshot(path);
   }
   // Optional: Present() to show the frame; CreateHost(log) for moving to the background and
-  // opening web addresses on this platform.
+  // opening web addresses on this platform; Run(frame, finish) where the platform drives the
+  // frames itself (as the browser does for WebBackend).
 };

@@ -9,7 +9,6 @@
 
 #include "platform/backends/gl/gl.h"
 #include "platform/backends/gl/gl_renderer.h"
-#include "platform/backends/web/web.h"
 #include "platform/core/app_pause.h"
 #include "platform/core/frame_clock.h"
 #include "platform/core/frame_pacer.h"
@@ -28,6 +27,7 @@ constexpr int kMaxFingers = 10;
 }  // namespace
 
 struct SdlBackend::Impl {
+  SdlBackend* owner = nullptr;  // the backend that owns this, for its platform's rules
   SdlBackendConfig config;
   Uint32 subsystems = 0;
   SDL_Window* window = nullptr;
@@ -109,7 +109,7 @@ int SDLCALL SdlBackend::Impl::WatchLifecycle(void* self, SDL_Event* e) {
         pause.Set(Reason::Minimised, e->window.event == SDL_WINDOWEVENT_MINIMIZED);
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (PausesOnFocusLoss()) pause.Set(Reason::FocusLost, true);
+        if (impl->owner && impl->owner->PausesOnFocusLoss()) pause.Set(Reason::FocusLost, true);
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
         pause.Set(Reason::FocusLost, false);
@@ -401,7 +401,13 @@ void SdlBackend::Impl::HandleEvent(const SDL_Event& e, InputState& input) {
 // ---- SdlBackend -----------------------------------------------------------------------------
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, std::string& error) {
-  auto impl = std::make_unique<Impl>();
+  ImplPtr impl = Open(config, error);
+  if (!impl) return nullptr;
+  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::ImplPtr SdlBackend::Open(const SdlBackendConfig& config, std::string& error) {
+  ImplPtr impl(new Impl());
   impl->config = config;
   if (config.offscreen)
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -468,10 +474,16 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendConfig& config, s
   impl->watching = true;
   impl->placed = !placing;
   impl->FollowNormalRect();
-  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+  return impl;
 }
 
-SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
+void SdlBackend::ImplDeleter::operator()(Impl* impl) const {
+  delete impl;
+}
+
+SdlBackend::SdlBackend(ImplPtr impl) : mImpl(std::move(impl)) {
+  mImpl->owner = this;
+}
 SdlBackend::~SdlBackend() = default;
 
 void SdlBackend::AttachApplicationPause(ApplicationPause& pause) {
@@ -491,8 +503,9 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
     else if (!scripted)
       mImpl->HandleEvent(e, input);
   }
-  // Each back gesture of the page is a press of the back key, down and up within the frame.
-  for (int n = TakePageBackGestures(); n > 0; --n) {
+  // Each back press from outside the window (a page's back gesture) is a press of the back
+  // key, down and up within the frame.
+  for (int n = TakeBackPresses(); n > 0; --n) {
     input.KeyDown(KeyCode::Escape);
     input.KeyUp(KeyCode::Escape);
   }
@@ -503,7 +516,7 @@ bool SdlBackend::PollEvents(InputState& input, int frame) {
       input.KeyUp(KeyCode::Space);
   }
   if (mPause) {
-    mPause->Set(ApplicationPause::Reason::Page, PageAsksForPause());
+    mPause->Set(ApplicationPause::Reason::Page, PlatformAsksForPause());
     if (mPause->paused()) {
       // Nothing stays held while away. A desktop program waits for the next event instead of
       // spinning; the browser cannot block and stops calling while its page is hidden.
@@ -633,27 +646,14 @@ std::optional<WindowPlacement> SdlBackend::CurrentPlacement() const {
 
 namespace {
 
+// The desktop's host: moving to the background minimises the window, web addresses open in
+// the system's browser. (The browser's page has a host of its own: backends/web.)
 class SdlHost : public HostSystem {
  public:
-#ifdef __EMSCRIPTEN__
-  SdlHost(SDL_Window* /*window*/, Log& log) : mLog(log) {}
-#else
   SdlHost(SDL_Window* window, Log& log) : mWindow(window), mLog(log) {}
-#endif
 
   void MoveTaskToBack() override {
-#ifdef __EMSCRIPTEN__
-    // A page cannot hide itself; where its back gesture asked for this, it is left instead, as
-    // the gesture would have left it without the game.
-    if (BackGestureThisFrame()) {
-      mLog.Info("HOST: moving to background: the page's back gesture leaves the page");
-      LeavePage();
-    } else {
-      mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
-    }
-#else
     if (mWindow) SDL_MinimizeWindow(mWindow);
-#endif
   }
 
   void OpenUrl(const std::string& url) override {
@@ -661,34 +661,14 @@ class SdlHost : public HostSystem {
       mLog.Error(RefusedAddressMessage(url));
       return;
     }
-#ifdef __EMSCRIPTEN__
-    OpenInNewTab(url);
-#else
     if (SDL_OpenURL(url.c_str()) != 0)
       mLog.Error("HOST: could not open " + url + ": " + SDL_GetError());
-#endif
   }
 
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
   }
 
-#ifdef __EMSCRIPTEN__
-  bool CopyText(const std::string& text) override {
-    CopyToPage(text);
-    return true;
-  }
-  bool OfferFile(const std::string& fileName, const std::string& text) override {
-    return OfferPageFile(fileName, text);
-  }
-  bool PickFile() override {
-    PickPageFile();
-    return true;
-  }
-  std::optional<std::string> TakePickedFile() override {
-    return TakePagePickedFile();
-  }
-#else
   bool CopyText(const std::string& text) override {
     if (SDL_SetClipboardText(text.c_str()) == 0) return true;
     mLog.Error(std::string("HOST: could not copy to the clipboard: ") + SDL_GetError());
@@ -702,12 +682,9 @@ class SdlHost : public HostSystem {
     SDL_free(text);
     return out;
   }
-#endif
 
  private:
-#ifndef __EMSCRIPTEN__
   SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
-#endif
   Log& mLog;
 };
 

@@ -4,8 +4,9 @@
 // A window of any shape shows the main camera's view in a column of the shapes it is designed
 // for (Camera::ViewColumn): the game, its UI and its pointers live in that column, and the
 // camera's backdrop fills the rest of the window.
-//   Limits: one window, one GL context, the first game controller only; in the browser the
-//           page's hooks come from web/ (frame loop, pause overlay, new tabs).
+//   Limits: one window, one GL context, the first game controller only. In the browser it runs
+//           as the web backend (backends/web/web_backend.h), which adds the page's rules
+//           through the hooks below (frame loop, pause and focus, back gestures, new tabs).
 //   Depends on: SDL2 (video, events, game controller), OpenGL ES 3.0 / WebGL2 through gl/.
 #pragma once
 
@@ -60,9 +61,8 @@ class SdlBackend : public Backend {
   bool Screenshot(const std::string& path) override;
   bool RenderPicture(const DrawContext& context, int width, int height,
                      const std::string& path) override;
-  /// On the desktop: moving to the background minimises the window, web addresses open in the
-  /// system's browser. In the browser a page cannot hide itself, so that is only logged; web
-  /// addresses open in a new tab.
+  /// Moving to the background minimises the window, web addresses open in the system's
+  /// browser.
   std::unique_ptr<HostSystem> CreateHost(Log& log) override;
   void PlaceWindow(const std::optional<WindowPlacement>& saved) override;
   std::optional<WindowPlacement> CurrentPlacement() const override;
@@ -77,8 +77,30 @@ class SdlBackend : public Backend {
   int drawableWidth() const;
   int drawableHeight() const;
 
- private:
+ protected:
   struct Impl;
-  explicit SdlBackend(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> mImpl;
+  /// Deletes an Impl where its type is known (sdl_backend.cpp), so that a backend built on this
+  /// one can hold and pass it on without seeing inside it.
+  struct ImplDeleter {
+    void operator()(Impl* impl) const;
+  };
+  using ImplPtr = std::unique_ptr<Impl, ImplDeleter>;
+  /// Starts SDL and opens the window and the GL context as Create does, for a backend built on
+  /// this one. On failure returns nullptr and sets `error`.
+  static ImplPtr Open(const SdlBackendConfig& config, std::string& error);
+  explicit SdlBackend(ImplPtr impl);
+
+  // Where the platform around the window has rules of its own (the browser's page), a backend
+  // built on this one says so here. Here: a desktop window's.
+  /// Whether losing the focus means the player has left. A desktop window keeps playing.
+  virtual bool PausesOnFocusLoss() const { return false; }
+  /// Whether the platform asks the game to hold still now, beyond what the window's events say;
+  /// read once per frame.
+  virtual bool PlatformAsksForPause() const { return false; }
+  /// Presses of the back key that came from outside the window's events since the last call;
+  /// each becomes a press (down and up) in this frame's input.
+  virtual int TakeBackPresses() { return 0; }
+
+ private:
+  ImplPtr mImpl;
 };
