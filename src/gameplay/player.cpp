@@ -82,6 +82,15 @@ void Player::DescribeFields(FieldTable<Player>& t) {
 
 void Player::Awake() {
   msActive = this;
+  // The ball reacts to obstacles and the goal alone: its trigger meets nothing else (walls are
+  // met by the ray query), so the physics world does not test it against them.
+  if (auto* trigger = GetComponent<CircleCollider2D>()) {
+    uint32_t layers = 0;
+    for (const char* name : {"Obstacle", "Goal"})
+      if (const int layer = LayerMask::NameToLayer(name); layer >= 0 && layer < 32)
+        layers |= 1u << layer;
+    trigger->triggerLayers = layers;
+  }
   Wall::SetRevealTarget(this);
   mTrailRenderer = GetComponent<TrailRenderer>();
 }

@@ -273,6 +273,12 @@ void Engine::Unregister(Component& c) {
   CountObjectsChange();
   mUpdaters.Remove(c, &Component::mUpdateSlot);
   std::erase(mResumed, &c);
+  std::erase(mStartedLate, &c);
+  std::erase(mUnstartedReturned, &c);
+  if (c.mStartWaits) {
+    c.mStartWaits = false;
+    --mWaitingStarts;
+  }
   mLateUpdaters.Remove(c, &Component::mLateUpdateSlot);
   mUnstarted.Remove(c, &Component::mStartSlot);
   if (c.mEngineIndex < mComponents.size() && mComponents[c.mEngineIndex] == &c) {
@@ -344,9 +350,13 @@ void Engine::Register(Component& c) {
   CountObjectsChange();
   c.mEngineIndex = mComponents.size();
   mComponents.push_back(&c);
-  mUpdaters.Add(c, &Component::mUpdateSlot);
-  mLateUpdaters.Add(c, &Component::mLateUpdateSlot);
-  if (!c.mStarted) mUnstarted.Add(c, &Component::mStartSlot);
+  // The update lists take it when it starts (RunStarts).
+  if (!c.mStarted) {
+    mUnstarted.Add(c, &Component::mStartSlot);
+  } else {
+    mUpdaters.Add(c, &Component::mUpdateSlot);
+    mLateUpdaters.Add(c, &Component::mLateUpdateSlot);
+  }
 }
 
 void Engine::ComponentList::Compact(size_t Component::*slot) {
@@ -385,6 +395,7 @@ void Engine::RefreshComponent(Component& c) {
   const bool want = active && c.mEnabled && c.mAwoken && !c.mDestroyed;
   if (want && !c.mEnableNotified) {
     c.mEnableNotified = true;
+    if (c.mStartWaits && !c.mStarted) ReturnUnstarted(c);
     c.OnEnable();
   } else if (!want && c.mEnableNotified) {
     c.mEnableNotified = false;
@@ -402,16 +413,51 @@ void Engine::RefreshSubtree(GameObject& object) {
 }
 
 void Engine::RunStarts() {
+  MergeInto(mUnstarted, mUnstartedReturned, &Component::mStartSlot, mComponents);
   // In registration order; those registered during the loop start next frame.
-  const size_t n = mUnstarted.items.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = mUnstarted.items[i];
-    if (!c || !c->mEnableNotified || c->mDestroyed || c->mGameObject->mDestroyed) continue;
-    mUnstarted.items[i] = nullptr;
+  mStarting = true;
+  mStartEnd = mUnstarted.items.size();
+  for (mStartPos = 0; mStartPos < mStartEnd; ++mStartPos) {
+    Component* c = mUnstarted.items[mStartPos];
+    if (!c || c->mDestroyed || c->mGameObject->mDestroyed) continue;
+    mUnstarted.items[mStartPos] = nullptr;
     mUnstarted.holes = true;
+    if (!c->mEnableNotified) {
+      c->mStartWaits = true;  // until it is enabled
+      ++mWaitingStarts;
+      continue;
+    }
     c->mStarted = true;
+    mStartingIndex = c->mEngineIndex;
     c->Start();
+    mResumed.push_back(c);
+    mStartedLate.push_back(c);
   }
+  mStarting = false;
+  // Room for every waiting component to return, so that enabling one in a steady frame (a
+  // wall's reveal) allocates nothing.
+  if (mUnstartedReturned.capacity() < mWaitingStarts) mUnstartedReturned.reserve(mWaitingStarts);
+}
+
+void Engine::ReturnUnstarted(Component& c) {
+  c.mStartWaits = false;
+  --mWaitingStarts;
+  if (!mStarting || c.mEngineIndex < mStartingIndex) {
+    mUnstartedReturned.push_back(&c);
+    return;
+  }
+  // Enabled by a Start running now, and registered after it: it starts in this loop, at its
+  // place among those still ahead (none of them has been visited or removed yet).
+  std::vector<Component*>& items = mUnstarted.items;
+  const auto end = items.begin() + static_cast<std::ptrdiff_t>(mStartEnd);
+  const auto at = std::upper_bound(
+      items.begin() + static_cast<std::ptrdiff_t>(mStartPos) + 1, end, &c,
+      [](const Component* a, const Component* b) { return a->mEngineIndex < b->mEngineIndex; });
+  const auto from = static_cast<size_t>(at - items.begin());
+  items.insert(at, &c);
+  ++mStartEnd;
+  for (size_t i = from; i < items.size(); ++i)
+    if (items[i]) items[i]->mStartSlot = i;
 }
 
 void Engine::ResumeUpdates(Component& c) {
@@ -424,37 +470,54 @@ void Engine::ResumeUpdates(Component& c) {
 }
 
 void Engine::MergeResumed() {
-  if (mResumed.empty()) return;
+  MergeInto(mUpdaters, mResumed, &Component::mUpdateSlot, mComponents);
+}
+
+void Engine::MergeInto(ComponentList& list, std::vector<Component*>& pending,
+                       size_t Component::*slot, const std::vector<Component*>& registered) {
+  if (pending.empty()) return;
   // Registration order is the order of the components' indexes in mComponents (compaction
   // renumbers them in order).
   const auto byRegistration = [](const Component* a, const Component* b) {
     return a->mEngineIndex < b->mEngineIndex;
   };
-  mUpdaters.Compact(&Component::mUpdateSlot);
+  list.Compact(slot);
   // Only registered components not listed already (one resumed before its registration, or
   // twice, is listed once).
-  std::erase_if(mResumed, [this](const Component* c) {
-    const bool registered =
-        c->mEngineIndex < mComponents.size() && mComponents[c->mEngineIndex] == c;
-    const bool listed =
-        c->mUpdateSlot < mUpdaters.items.size() && mUpdaters.items[c->mUpdateSlot] == c;
-    return !registered || listed || c->mDestroyed;
+  std::erase_if(pending, [&](const Component* c) {
+    const bool isRegistered =
+        c->mEngineIndex < registered.size() && registered[c->mEngineIndex] == c;
+    const bool listed = c->*slot < list.items.size() && list.items[c->*slot] == c;
+    return !isRegistered || listed || c->mDestroyed;
   });
-  std::sort(mResumed.begin(), mResumed.end(), byRegistration);
-  mResumed.erase(std::unique(mResumed.begin(), mResumed.end()), mResumed.end());
-  // Each goes in at its place (std::inplace_merge would allocate a buffer every time).
-  std::vector<Component*>& items = mUpdaters.items;
-  for (Component* c : mResumed)
+  std::sort(pending.begin(), pending.end(), byRegistration);
+  pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+  // Each goes in at its place (std::inplace_merge would allocate a buffer every time); those
+  // after every listed one, the usual case, are appended.
+  std::vector<Component*>& items = list.items;
+  bool inOrder = true;
+  for (Component* c : pending) {
+    if (inOrder && (items.empty() || byRegistration(items.back(), c))) {
+      c->*slot = items.size();
+      items.push_back(c);
+      continue;
+    }
+    inOrder = false;
     items.insert(std::upper_bound(items.begin(), items.end(), c, byRegistration), c);
-  for (size_t i = 0; i < items.size(); ++i) items[i]->mUpdateSlot = i;
-  mResumed.clear();
+  }
+  if (!inOrder)
+    for (size_t i = 0; i < items.size(); ++i) items[i]->*slot = i;
+  pending.clear();
 }
 
 void Engine::RunUpdates(bool late) {
   // In registration order, as the list of all components; those registered during the loop
   // wait for the next frame. A component found keeping the base version (or pausing its
   // updates) leaves the list.
-  if (!late) MergeResumed();
+  if (late)
+    MergeInto(mLateUpdaters, mStartedLate, &Component::mLateUpdateSlot, mComponents);
+  else
+    MergeResumed();
   ComponentList& list = late ? mLateUpdaters : mUpdaters;
   const size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {

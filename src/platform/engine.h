@@ -154,6 +154,8 @@ class Engine : private ObjectHost {
   void RunUpdates(bool late);
   /// Puts the resumed components back into mUpdaters in registration order.
   void MergeResumed();
+  /// An unstarted component that waited disabled was enabled: back into mUnstarted.
+  void ReturnUnstarted(Component& c);
   void RunRoutines();
   void FlushDestroyed();
   void DestroySubtreeCallbacks(GameObject& object);
@@ -199,6 +201,10 @@ class Engine : private ObjectHost {
     void Compact(size_t Component::*slot);
   };
   void Register(Component& c);
+  /// Puts the components of `pending` into `list` at their places in registration order
+  /// (those registered, not destroyed and not listed already) and clears `pending`.
+  static void MergeInto(ComponentList& list, std::vector<Component*>& pending,
+                        size_t Component::*slot, const std::vector<Component*>& registered);
 
   std::vector<Component*> mComponents;  // update order: registration order; null = removed
   // Those components whose Update or LateUpdate may be more than the base version.
@@ -208,6 +214,19 @@ class Engine : private ObjectHost {
   // Components whose updates were paused and are resumed: they go back into mUpdaters, in
   // registration order, before the next frame's updates.
   std::vector<Component*> mResumed;
+  // Components started by this step's starts: they join mLateUpdaters, in registration order,
+  // before its late updates (and mUpdaters through mResumed). Until it starts, a component is
+  // in neither list, so one that waits disabled for its start costs the updates nothing.
+  std::vector<Component*> mStartedLate;
+  // Unstarted components found disabled leave mUnstarted; enabled again, they return to it in
+  // registration order: at once when that is still ahead in the starts running now, else
+  // through this list before the next step's starts.
+  std::vector<Component*> mUnstartedReturned;
+  bool mStarting = false;          // RunStarts is running
+  size_t mStartPos = 0;            // the slot in mUnstarted it is at
+  size_t mStartEnd = 0;            // the end of the slots it visits
+  size_t mStartingIndex = 0;       // the registration index of the component starting now
+  size_t mWaitingStarts = 0;       // components waiting disabled for their start
   bool mComponentRemoved = false;  // mComponents holds nulls to compact
   std::vector<GameObject*> mPendingObjects;
   std::vector<Component*> mPendingComponents;

@@ -24,7 +24,7 @@ const WallsInPlay* Wall::msWallsInPlay = (EngineLocals::Register(Wall::msWallsIn
 
 Wall::~Wall() {
   StopWaiting();
-  if (gameObject()) transform().SetListener(nullptr);
+  if (gameObject()) transform().RemoveListener(this);
 }
 
 void Wall::Awake() {
@@ -167,7 +167,7 @@ void Wall::LayOut(WallBuilder& builder) {
   ++msPlacementEpoch;
   mCacheValid = false;
   // From now on every move of the wall counts in the epoch.
-  t.SetListener(this);
+  t.AddListener(this);
 }
 
 void Wall::Reveal() {

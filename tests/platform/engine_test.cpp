@@ -156,6 +156,93 @@ TEST_F(EngineFrames, PausedUpdatesCostNothingAndResumeInRegistrationOrder) {
   EXPECT_THAT(updates(), ElementsAreArray({"B:Update", "C:Update"}));
 }
 
+/// Enables its target from its Start.
+class EnablesInStart : public Component {
+ public:
+  Component* target = nullptr;
+
+ protected:
+  void Start() override { target->SetEnabled(true); }
+};
+
+// A component disabled before its start waits outside the engine's lists, so that it costs the
+// frames nothing; enabled again, it starts and updates at its place in registration order.
+TEST_F(EngineFrames, ComponentsWaitingDisabledForTheirStartStartInTheirPlace) {
+  dir.Write("empty.json", R"({"name": "empty", "objects": []})");
+  ASSERT_NE(engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single), nullptr);
+  struct Case {
+    const char* name;
+    // Who enables W: the test between frames (""), A's update, or a component that waited
+    // disabled too and, enabled between frames, enables W from its start: on A's object
+    // (registered first) or on Z's (registered last).
+    std::string by;
+    std::vector<std::string> enabledFrame;  // starts and updates of the frame W is enabled in
+    std::vector<std::string> next;          // and of the frame after it
+  };
+  const std::vector<std::string> all = {"A:Update", "W:Update", "Z:Update"};
+  const std::vector<Case> cases = {
+      {"between frames", "", {"W:Start", "A:Update", "W:Update", "Z:Update"}, all},
+      {"by an update",
+       "A:Update",
+       {"A:Update", "Z:Update"},
+       {"W:Start", "A:Update", "W:Update", "Z:Update"}},
+      {"by a start registered before it",
+       "A:Start",
+       {"W:Start", "A:Update", "W:Update", "Z:Update"},
+       all},
+      {"by a start registered after it",
+       "Z:Start",
+       {"A:Update", "Z:Update"},
+       {"W:Start", "A:Update", "W:Update", "Z:Update"}},
+  };
+  const auto startsAndUpdates = [] {
+    std::vector<std::string> out;
+    for (const std::string& line : gLog)
+      if (line.ends_with(":Start") || line.ends_with(":Update")) out.push_back(line);
+    gLog.clear();
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* ga = engine.CreateObject("A");
+    GameObject* gw = engine.CreateObject("W");
+    GameObject* gz = engine.CreateObject("Z");
+    EnablesInStart* hook = c.by == "A:Start" ? ga->AddComponent<EnablesInStart>() : nullptr;
+    Recorder* a = ga->AddComponent<Recorder>();
+    Recorder* w = gw->AddComponent<Recorder>();
+    w->SetEnabled(false);
+    gz->AddComponent<Recorder>();
+    if (c.by == "Z:Start") hook = gz->AddComponent<EnablesInStart>();
+    if (hook) {
+      hook->target = w;
+      hook->SetEnabled(false);
+    }
+    gLog.clear();
+    engine.Frame(kOneStep);
+    engine.Frame(kOneStep);
+    EXPECT_THAT(startsAndUpdates(), ElementsAreArray({"A:Start", "Z:Start", "A:Update", "Z:Update",
+                                                      "A:Update", "Z:Update"}))
+        << "waiting: neither started nor updated";
+    if (hook) {
+      hook->SetEnabled(true);
+    } else if (c.by.empty()) {
+      w->SetEnabled(true);
+    } else {
+      a->onUpdate = [w](Recorder& self) {
+        self.onUpdate = nullptr;
+        w->SetEnabled(true);
+      };
+    }
+    engine.Frame(kOneStep);
+    EXPECT_THAT(startsAndUpdates(), ElementsAreArray(c.enabledFrame)) << "the frame enabled";
+    engine.Frame(kOneStep);
+    EXPECT_THAT(startsAndUpdates(), ElementsAreArray(c.next)) << "the frame after";
+    for (GameObject* g : {ga, gw, gz}) engine.Destroy(g);
+    engine.Frame(kOneStep);
+    gLog.clear();
+  }
+}
+
 TEST_F(EngineFrames, DestroyingAParentRemovesTheWholeSubtreeOnce) {
   dir.Write("empty.json", R"({"objects": []})");
   engine.scenes().LoadSceneFileImmediate("empty.json", LoadSceneMode::Single);

@@ -374,6 +374,228 @@ TEST_F(Physics, IgnoredLayersNeitherCollideNorReport) {
   EXPECT_LT(ball->transform().position().y, -1.0f);
 }
 
+// A trigger's triggerLayers choose whom it meets, on either side of a pair and whoever finds
+// the pair (the world's own test for kinematic triggers, Box2D for dynamic bodies).
+TEST_F(Physics, TriggerLayersChooseWhomATriggerMeets) {
+  constexpr int kObstacle = 4, kWall = 5;
+  struct Case {
+    const char* name;
+    RigidbodyType2D probeType;
+    bool maskOnProbe;  // else on the static colliders
+  };
+  const Case cases[] = {
+      {"kinematic trigger's own mask", RigidbodyType2D::Kinematic, true},
+      {"static colliders' masks, kinematic trigger", RigidbodyType2D::Kinematic, false},
+      {"dynamic trigger's own mask", RigidbodyType2D::Dynamic, true},
+      {"static colliders' masks, dynamic trigger", RigidbodyType2D::Dynamic, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* obstacle = Make("Obstacle", {0, 0}, kObstacle);
+    BoxCollider2D* obstacleBox = AddBox(obstacle, {1, 1}, true);
+    GameObject* wall = Make("Wall", {0, 0.5f}, kWall);
+    BoxCollider2D* wallBox = AddBox(wall, {3, 0.2f});
+    GameObject* probe = Make("Probe", {0, 0.3f});
+    CircleCollider2D* probeCircle = AddCircle(probe, 0.25f, true);
+    AddBody(probe, c.probeType)->gravityScale = 0.0f;
+    if (c.maskOnProbe) {
+      probeCircle->triggerLayers = 1u << kObstacle;
+    } else {
+      obstacleBox->triggerLayers = 1u;  // layer 0, the probe's
+      wallBox->triggerLayers = 1u << kObstacle;
+    }
+    Run(3);
+    EXPECT_EQ(Enters(probe), (std::vector<std::string>{"Obstacle"}));
+    EXPECT_TRUE(Enters(wall).empty());
+    for (GameObject* g : {obstacle, wall, probe}) engine.Destroy(g);
+    Run(1);
+  }
+}
+
+// Many static triggers on several layers, and a kinematic trigger taking two of them that
+// passes through one row: it meets exactly the boxes of that row on its layers, in order, as
+// the world's tree of static shapes must find them among all the others.
+TEST_F(Physics, AKinematicTriggerMeetsTheStaticShapesOnItsWayAmongMany) {
+  constexpr int kRows = 12, kColumns = 40;
+  std::vector<std::string> expected;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      const int layer = 1 + (row * kColumns + column) % 3;
+      const std::string name = std::to_string(row) + ":" + std::to_string(column);
+      GameObject* go = Make(name, {static_cast<float>(column), static_cast<float>(row)}, layer);
+      if (column % 2 == 0) {
+        AddBox(go, {0.5f, 0.5f}, true);
+      } else {
+        AddCircle(go, 0.25f);  // solid: a trigger meets solid shapes too
+      }
+      if (row == 5 && layer != 2) expected.push_back(name);
+    }
+  GameObject* probe = Make("Probe", {-2, 5});
+  CircleCollider2D* circle = AddCircle(probe, 0.2f, true);
+  circle->triggerLayers = 1u << 1 | 1u << 3;
+  AddBody(probe, RigidbodyType2D::Kinematic);
+  for (int i = 0; i < (kColumns + 4) * 10; ++i) {
+    probe->transform().SetPosition({-2.0f + 0.1f * static_cast<float>(i), 5, 0});
+    engine.Frame(kDt);
+  }
+  EXPECT_EQ(Enters(probe), expected);
+}
+
+// A collider nothing happened to is not visited by the step: every change that moves or
+// reshapes one must still reach the shapes a kinematic trigger meets, and the trigger's own
+// shapes (which Box2D never sees) must meet static, kinematic and dynamic colliders alike.
+TEST_F(Physics, ChangedCollidersAreMetWhereTheyAreNow) {
+  constexpr int kHidden = 7;
+  engine.physics().IgnoreLayerCollision(0, kHidden);
+  struct Case {
+    const char* name;
+    std::function<GameObject*()> make;        // the collider, at x = 5 (the probe sits at 0)
+    std::function<void(GameObject*)> change;  // brings it to the probe, or takes it away
+    bool metAfter;
+  };
+  const std::vector<Case> cases = {
+      {"moved static collider",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddBox(go, {1, 1});
+         return go;
+       },
+       [](GameObject* go) {
+         go->transform().SetPosition({0.2f, 0, 0});
+       },
+       true},
+      {"static collider whose parent moved",
+       [&] {
+         GameObject* parent = Make("Parent", {5, 0});
+         GameObject* go = engine.CreateObject("Target", parent);
+         go->AddComponent<ContactLog>();
+         AddCircle(go, 0.5f);
+         return go;
+       },
+       [](GameObject* go) { go->transform().parent()->gameObject()->transform().SetPosition({}); },
+       true},
+      {"static rigid body teleported",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddBox(go, {1, 1}, true);
+         AddBody(go, RigidbodyType2D::Static);
+         return go;
+       },
+       [](GameObject* go) {
+         go->transform().SetPosition({-0.3f, 0, 0});
+       },
+       true},
+      {"circle grown by code",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddCircle(go, 0.5f);
+         return go;
+       },
+       [](GameObject* go) {
+         auto* c = go->GetComponent<CircleCollider2D>();
+         c->radius = 5.0f;
+         c->MarkShapeChanged();
+       },
+       true},
+      {"box moved by its offset",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddBox(go, {1, 1}, true);
+         return go;
+       },
+       [](GameObject* go) {
+         auto* c = go->GetComponent<BoxCollider2D>();
+         c->offset = {-5, 0};
+         c->MarkShapeChanged();
+       },
+       true},
+      {"outline set anew",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddCup(go);
+         return go;
+       },
+       [](GameObject* go) {
+         go->GetComponent<PolygonCollider2D>()->SetPoints({{-6, -1}, {-4, -1}, {-4, 1}, {-6, 1}});
+       },
+       true},
+      {"overlapping collider moved to an ignored layer",
+       [&] {
+         GameObject* go = Make("Target", {0, 0});
+         AddBox(go, {1, 1});
+         return go;
+       },
+       [](GameObject* go) { go->SetLayer(kHidden); }, false},
+      {"overlapping collider moved away",
+       [&] {
+         GameObject* go = Make("Target", {0.1f, 0});
+         AddBox(go, {1, 1});
+         return go;
+       },
+       [](GameObject* go) {
+         go->transform().SetPosition({0, 50, 0});
+       },
+       false},
+      {"dynamic body falling onto it",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddCircle(go, 0.2f);
+         AddBody(go, RigidbodyType2D::Dynamic)->gravityScale = 0.0f;
+         return go;
+       },
+       [](GameObject* go) {
+         go->transform().SetPosition({0, 1, 0});
+         go->GetComponent<Rigidbody2D>()->SetVelocity({0, -3});
+       },
+       true},
+      {"kinematic body moved onto it",
+       [&] {
+         GameObject* go = Make("Target", {5, 0});
+         AddCircle(go, 0.2f);
+         AddBody(go, RigidbodyType2D::Kinematic);
+         return go;
+       },
+       [](GameObject* go) {
+         go->transform().SetPosition({0.1f, 0, 0});
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* probe = Make("Probe", {0, 0});
+    CircleCollider2D* probeCircle = AddCircle(probe, 0.25f, true);
+    AddBody(probe, RigidbodyType2D::Kinematic);
+    GameObject* target = c.make();
+    Run(10);  // long enough for every change the world keeps to settle
+    const std::vector<PhysicsShape> shapes = engine.physics().GetShapes(*probeCircle);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_TRUE(shapes[0].sensor);
+    EXPECT_EQ(shapes[0].kind, PhysicsShape::Kind::Circle);
+    EXPECT_NEAR(shapes[0].radius, 0.25f, 1e-6f);
+    const bool metBefore = !Enters(probe).empty();
+    EXPECT_NE(metBefore, c.metAfter) << "the change must make the difference";
+    Enters(probe).clear();
+    c.change(target);
+    Run(30);
+    if (c.metAfter) {
+      EXPECT_EQ(Enters(probe), (std::vector<std::string>{"Target"}));
+    } else {
+      // Gone from the probe: it meets it again only when it comes back.
+      EXPECT_TRUE(Enters(probe).empty());
+      if (target->layer() == kHidden)
+        target->SetLayer(0);
+      else
+        target->transform().SetPosition({0, 0, 0});
+      Run(2);
+      EXPECT_EQ(Enters(probe), (std::vector<std::string>{"Target"})) << "met again";
+    }
+    engine.Destroy(probe);
+    engine.Destroy(target->transform().parent() ? target->transform().parent()->gameObject()
+                                                : target);
+    Run(1);
+  }
+}
+
 // ---- Shapes -------------------------------------------------------------------------------------
 
 TEST_F(Physics, MirroredPolygonKeepsItsOutlineAndWinding) {

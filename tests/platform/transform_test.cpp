@@ -135,7 +135,7 @@ TEST_F(TransformCache, KeptValuesFollowChangesHereAndAbove) {
 TEST_F(TransformCache, VersionsAndListenersSeeEveryWorldChange) {
   CountingListener heard;
   Transform& t = leaf->transform();
-  t.SetListener(&heard);
+  t.AddListener(&heard);
   (void)t.worldMatrix();
 
   // The value already held, bit for bit, is no change.
@@ -170,5 +170,20 @@ TEST_F(TransformCache, VersionsAndListenersSeeEveryWorldChange) {
   leaf->SetParent(other, false);
   EXPECT_NE(t.worldVersion(), version);
   ExpectKeptValuesFresh(*leaf);
-  t.SetListener(nullptr);
+
+  // Every listener hears each change; one removed hears no more, the others still do.
+  CountingListener second;
+  t.AddListener(&second);
+  t.AddListener(&second);  // listening already: not added twice
+  (void)t.worldMatrix();
+  const int told = heard.told;
+  t.SetLocalPosition({3, 4, 5});
+  EXPECT_EQ(heard.told, told + 1);
+  EXPECT_EQ(second.told, 1);
+  t.RemoveListener(&heard);
+  (void)t.worldMatrix();
+  t.SetLocalPosition({3, 4, 6});
+  EXPECT_EQ(heard.told, told + 1);
+  EXPECT_EQ(second.told, 2);
+  t.RemoveListener(&second);
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,42 @@ TEST_F(Focus, TabGoesThroughTheScreenInDrawingOrderAndRoundTheEnd) {
   Press(KeyCode::Tab);
   EXPECT_EQ(Focused(), "Bottom");
   EXPECT_EQ(clicked, (std::vector<std::string>{"Top"}));
+}
+
+// The screen's widgets are found again after every change of them: one switched off, or one
+// whose object goes, is no Tab stop from the next frame on; back again, it is one again.
+TEST_F(Focus, TabFollowsWidgetsThatAreSwitchedOffOrComeBack) {
+  Screen1();
+  Press(KeyCode::Return);  // shows the ring on the first focus
+  const auto cycle = [this] {
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+      Press(KeyCode::Tab);
+      seen.push_back(Focused());
+    }
+    return seen;
+  };
+  auto* side = world.Find("Canvas/Menu/Side")->GetComponent<Button>();
+  GameObject* middle = world.Find("Canvas/Menu/Middle");
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> expected;  // four Tabs from Top
+  } steps[] = {
+      {"side switched off",
+       [&] { side->SetEnabled(false); },
+       {"Middle", "Bottom", "Top", "Middle"}},
+      {"side back", [&] { side->SetEnabled(true); }, {"Side", "Bottom", "Top", "Middle"}},
+      {"middle's object inactive",
+       [&] { middle->SetActive(false); },
+       {"Side", "Bottom", "Top", "Side"}},
+      {"middle back", [&] { middle->SetActive(true); }, {"Bottom", "Top", "Middle", "Side"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(cycle(), step.expected);
+  }
 }
 
 TEST_F(Focus, ThePressIsClaimedSoTheGameNeverSeesIt) {

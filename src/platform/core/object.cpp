@@ -55,6 +55,23 @@ bool Transform::SameBits(Vector3 a, Vector3 b) {
   return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
+void Transform::AddListener(TransformListener* listener) {
+  if (!listener) return;
+  for (TransformListener* l = mListeners; l; l = l->mNextListener)
+    if (l == listener) return;
+  listener->mNextListener = mListeners;
+  mListeners = listener;
+}
+
+void Transform::RemoveListener(TransformListener* listener) {
+  for (TransformListener** l = &mListeners; *l; l = &(*l)->mNextListener)
+    if (*l == listener) {
+      *l = listener->mNextListener;
+      listener->mNextListener = nullptr;
+      return;
+    }
+}
+
 void Transform::LocalChanged() {
   mKept = 0;
   WorldChanged();
@@ -65,7 +82,8 @@ void Transform::WorldChanged() {
   if (mSubtreeTold) return;
   mKept &= kLocalKept;
   ++mWorldVersion;
-  if (mListener) mListener->OnWorldPlacementChanged(*this);
+  for (TransformListener* l = mListeners; l; l = l->mNextListener)
+    l->OnWorldPlacementChanged(*this);
   for (int i = 0; i < mOwner.childCount(); ++i) mOwner.GetChild(i)->transform().WorldChanged();
   mSubtreeTold = true;
 }

@@ -11,6 +11,7 @@
 #include "platform/core/math.h"
 #include "platform/core/object_host.h"
 
+struct UiParts;
 class Collider2D;
 class Transform;
 class Engine;
@@ -111,7 +112,8 @@ class Component : public Object {
   // Slots in the engine's lists of components to call Update and LateUpdate on.
   size_t mUpdateSlot = 0;
   size_t mLateUpdateSlot = 0;
-  size_t mStartSlot = 0;  // in the engine's list of components waiting for Start
+  size_t mStartSlot = 0;     // in the engine's list of components waiting for Start
+  bool mStartWaits = false;  // out of that list, disabled, until it is enabled
   mutable std::shared_ptr<const void> mLifetime;  // made on the first lifetime() call
 };
 
@@ -134,12 +136,18 @@ class ComponentRef {
 
 /// Told when the world placement of a transform changes: its own local values, a parent's, or
 /// its parent. Runs inside the setter that made the change; it must not change transforms.
+/// A listener listens to one transform at a time (the transform links its listeners through
+/// them, so adding one allocates nothing).
 class TransformListener {
  public:
   virtual void OnWorldPlacementChanged(Transform& transform) = 0;
 
  protected:
-  ~TransformListener() = default;
+  virtual ~TransformListener() = default;
+
+ private:
+  friend class Transform;
+  TransformListener* mNextListener = nullptr;  // the transform's next listener
 };
 
 /// Position, rotation about z (degrees) and scale of an object relative to its parent.
@@ -204,8 +212,10 @@ class Transform {
 
   /// Counts the changes of the world placement: while it is unchanged, so is the world matrix.
   uint32_t worldVersion() const { return mWorldVersion; }
-  /// The one listener told of world placement changes, or none (non-owning).
-  void SetListener(TransformListener* listener) { mListener = listener; }
+  /// Adds a listener told of world placement changes (non-owning; remove it before it goes).
+  /// A listener already listening here is not added twice.
+  void AddListener(TransformListener* listener);
+  void RemoveListener(TransformListener* listener);
   /// The object's parent changed (GameObject and the loader call this): the world placement of
   /// the subtree may have changed.
   void ParentChanged() { WorldChanged(); }
@@ -236,7 +246,7 @@ class Transform {
   mutable Matrix4x4 mWorldInverse;
   mutable float mWorldRotation = 0.0f;
   uint32_t mWorldVersion = 0;
-  TransformListener* mListener = nullptr;  // non-owning
+  TransformListener* mListeners = nullptr;  // non-owning, linked through the listeners
   // This transform and its whole subtree have had their world values dropped, versions counted
   // and listeners told since any of them last worked out a world matrix: a further change above
   // need not walk the subtree again.
@@ -258,7 +268,11 @@ class GameObject {
   const std::string& name() const { return mName; }
   void SetName(std::string name) { mName = std::move(name); }
   int layer() const { return mLayer; }
-  void SetLayer(int layer) { mLayer = layer; }
+  void SetLayer(int layer) {
+    if (layer == mLayer) return;
+    mLayer = layer;
+    mHost.LayerChanged();
+  }
   Scene* scene() const { return mScene; }
 
   Transform& transform() { return mTransform; }
@@ -324,6 +338,10 @@ class GameObject {
   /// Collision shapes the loader counted for this object's own components (its children and
   /// what it instantiates not included).
   int loadedShapes() const { return mLoadedShapes; }
+  /// Where the UI toolkit keeps this object's parts (its rectangle, graphic, group, canvas), so
+  /// that finding them costs no lookup; none when it has none. Not owned.
+  UiParts* uiParts() const { return mUiParts; }
+  void SetUiParts(UiParts* parts) const { mUiParts = parts; }
 
  private:
   friend class Engine;
@@ -345,6 +363,7 @@ class GameObject {
   std::vector<std::unique_ptr<GameObject>> mChildren;
   std::vector<std::unique_ptr<Component>> mComponents;
   std::shared_ptr<const ObjectSource> mSource;
+  mutable UiParts* mUiParts = nullptr;
 };
 
 template <class T>

@@ -39,9 +39,11 @@ class ObjectHost {
   }
 
   /// Counts the changes of which components exist and are awake, active and enabled, and of
-  /// objects' parents: while it is unchanged, so is every answer of GetComponent and
-  /// isActiveAndEnabled.
+  /// objects' parents and layers: while it is unchanged, so is every answer of GetComponent,
+  /// isActiveAndEnabled and layer.
   uint64_t objectsVersion() const { return mObjectsVersion; }
+  /// An object's layer changed (GameObject::SetLayer).
+  void LayerChanged() { ++mObjectsVersion; }
 
   // The lifecycle, as described in object.h.
   /// A component was attached outside the loader: it is registered and woken at once.

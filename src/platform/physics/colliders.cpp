@@ -10,6 +10,10 @@
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   return gameObject()->GetComponentInParent<Rigidbody2D>();
 }
+void Collider2D::MarkShapeChanged() {
+  ++mShapeVersion;
+  if (gameObject()) gameObject()->host().Part<PhysicsWorld>().ShapeChanged(*this);
+}
 void Collider2D::OnEnable() {
   MarkShapeChanged();
   gameObject()->host().Part<PhysicsWorld>().Add(*this);

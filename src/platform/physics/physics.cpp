@@ -34,13 +34,31 @@ void PhysicsWorld::Step(float dt) {
   }
   w.ForgetPairs();
 
-  // Bring bodies and fixtures up to date with their objects, in registration order.
+  // Bring bodies and fixtures up to date with their objects, in registration order: every
+  // collider after a change of the objects or bodies, otherwise those marked (moved, reshaped,
+  // new, or on a body whose type or material changed).
   for (auto& rec : w.bodies) w.SyncRigidbody(*rec);
-  w.kinematic.clear();
-  for (auto& rec : w.colliders) {
+  std::vector<ColliderRecord*>& syncing = w.syncing;
+  syncing.clear();
+  if (w.syncedObjects != w.engine.objectsVersion() || w.syncedBodies != w.bodiesVersion) {
+    for (auto& rec : w.colliders) syncing.push_back(rec.get());
+    w.syncedObjects = w.engine.objectsVersion();
+    w.syncedBodies = w.bodiesVersion;
+  } else {
+    syncing.swap(w.dirty);
+    std::sort(syncing.begin(), syncing.end(),
+              [](const ColliderRecord* a, const ColliderRecord* b) { return a->id < b->id; });
+  }
+  for (ColliderRecord* rec : w.dirty) rec->dirty = false;
+  w.dirty.clear();
+  for (ColliderRecord* rec : syncing) rec->dirty = false;
+  for (ColliderRecord* rec : syncing) {
     w.SyncCollider(*rec);
-    if (rec->host && rec->host->body && rec->host->body->GetType() == b2_kinematicBody)
-      w.kinematic.push_back(rec.get());
+    w.UpdateKinematicListing(*rec);
+    // Read the world placement, so that the next change of it is told again; a collider that
+    // could not be placed yet (its body waits for a finite pose) tries again next step.
+    (void)rec->transform->worldMatrix();
+    if (!rec->host || !rec->host->body) Impl::MarkDirty(*rec);
   }
   for (auto& rec : w.bodies) {
     w.ApplyMass(*rec);
@@ -90,6 +108,9 @@ void PhysicsWorld::Add(Component& component) {
     rec->collider = c;
     rec->transform = &c->transform();
     rec->layer = c->gameObject()->layer();
+    rec->dirtyList = &w.dirty;
+    rec->transform->AddListener(rec.get());
+    Impl::MarkDirty(*rec);
     w.colliderByComponent[c] = rec.get();
     w.colliderById[rec->id] = rec.get();
     w.colliders.push_back(std::move(rec));
@@ -115,7 +136,10 @@ void PhysicsWorld::Remove(Component& component) {
     w.forgotten.push_back(rec->id);
     w.colliderById.erase(rec->id);
     w.colliderByComponent.erase(it);
+    rec->transform->RemoveListener(rec);
     std::erase(w.kinematic, rec);
+    std::erase(w.dirty, rec);
+    std::erase(w.syncing, rec);
     std::erase_if(w.colliders, [rec](const auto& p) { return p.get() == rec; });
   } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
     auto it = w.bodyByRigidbody.find(rb);
@@ -128,10 +152,16 @@ void PhysicsWorld::Remove(Component& component) {
         other->host = nullptr;
       }
     if (rec->body) w.world.DestroyBody(rec->body);
+    w.staticIndexDirty = true;
     w.bodyByRigidbody.erase(it);
     ++w.bodiesVersion;
     std::erase_if(w.bodies, [rec](const auto& p) { return p.get() == rec; });
   }
+}
+
+void PhysicsWorld::ShapeChanged(const Collider2D& collider) {
+  auto it = mImpl->colliderByComponent.find(&collider);
+  if (it != mImpl->colliderByComponent.end()) Impl::MarkDirty(*it->second);
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -181,6 +211,21 @@ std::vector<PhysicsShape> PhysicsWorld::GetShapes(const Collider2D& collider) co
       }
       default:
         continue;
+    }
+    out.push_back(std::move(s));
+  }
+  const ColliderRecord& rec = *it->second;
+  for (const OwnShape& own : rec.ownShapes) {
+    const b2Body* body = rec.host->body;
+    PhysicsShape s;
+    s.sensor = true;
+    if (own.isCircle) {
+      s.kind = PhysicsShape::Kind::Circle;
+      s.center = world(body, own.circle.m_p);
+      s.radius = own.circle.m_radius;
+    } else {
+      for (int32 i = 0; i < own.polygon.m_count; ++i)
+        s.points.push_back(world(body, own.polygon.m_vertices[i]));
     }
     out.push_back(std::move(s));
   }

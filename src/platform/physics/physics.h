@@ -26,6 +26,10 @@ class Collider2D : public Component {
 
   bool isTrigger = false;
   Vector2 offset;
+  /// The layers (bit n for layer n) whose colliders this one has trigger contacts with: a pair
+  /// in which either side leaves out the other's layer is neither tested nor reported. Solid
+  /// collisions are not affected. All layers by default.
+  uint32_t triggerLayers = ~0u;
 
   Kind kind() const { return mKind; }
 
@@ -33,6 +37,10 @@ class Collider2D : public Component {
   Rigidbody2D* attachedRigidbody() const;
   /// Bumped whenever the shape changes, so the world rebuilds its fixtures.
   uint32_t shapeVersion() const { return mShapeVersion; }
+  /// The world reads isTrigger, offset and the shape's own fields (radius, size) when the
+  /// collider is enabled and after this call: code that changes them on an enabled collider
+  /// calls it (SetPoints does). A collider nothing happened to costs the world nothing.
+  void MarkShapeChanged();
 
   template <class T>
   static void DescribeBase(FieldTable<T>& t);
@@ -42,7 +50,6 @@ class Collider2D : public Component {
   void OnDisable() override;
   void OnDestroy() override;
   explicit Collider2D(Kind kind) : mKind(kind) {}
-  void MarkShapeChanged() { ++mShapeVersion; }
 
  private:
   Kind mKind;
@@ -132,14 +139,20 @@ struct PhysicsShape {
 /// The Box2D world of the engine. Each step, in the colliders' registration order (the order
 /// they were enabled), bodies and fixtures are brought up to date with their objects, the world
 /// advances in equal sub-steps of at most 1/60 s, dynamic and kinematic bodies write their
-/// placement back, and the trigger contacts that began are delivered.
+/// placement back, and the trigger contacts that began are delivered. Only colliders something
+/// happened to are brought up to date: moved (their transform tells), reshaped
+/// (MarkShapeChanged), new, on a body whose type or material changed, or all of them after a
+/// change of the engine's objects (enabling, parents, layers); a static wall costs no step.
 ///
 /// Trigger contacts: a pair of colliders in which at least one is a trigger reports one
 /// OnTriggerEnter2D (Engine::DeliverTriggerEnter, the earlier-registered collider first) when
 /// it starts to touch, and again only after it has stopped touching for a step. Box2D finds
-/// the pairs with a dynamic body; pairs of a kinematic body with a static or kinematic one
-/// (which Box2D never pairs) are found by an overlap test of their shapes after the step. Two
-/// static colliders never report. Pairs whose layers are set to ignore each other neither
+/// the pairs of a dynamic body's fixtures. A trigger on a kinematic body (the ball) is not
+/// given to Box2D at all: the world keeps its shapes and tests them after the step, with Box2D's
+/// exact overlap test, against the static shapes near it (found through a tree of their boxes),
+/// the other kinematic colliders and the dynamic bodies; so are solid kinematic colliders
+/// against static and kinematic triggers (which Box2D never pairs). Two static colliders never
+/// report. Pairs whose layers are set to ignore each other neither
 /// collide nor report. A collider that goes away (disabled, destroyed) is forgotten at once,
 /// and contacts still queued for it are dropped; one marked destroyed takes no part in the
 /// steps before its removal.
@@ -162,6 +175,8 @@ class PhysicsWorld {
   /// Forgets a collider or body that is going away (called from their OnDisable/OnDestroy) and
   /// destroys its fixtures or body. Safe at any time outside Box2D's own step.
   void Remove(Component& component);
+  /// The collider's authored shape changed (Collider2D::MarkShapeChanged): it is synced again.
+  void ShapeChanged(const Collider2D& collider);
   /// Whether two layers collide (all pairs do unless switched off).
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   bool GetIgnoreLayerCollision(int layerA, int layerB) const;

@@ -30,17 +30,28 @@ void PhysicsWorld::Impl::SyncRigidbody(BodyRecord& rec) {
     rec.appliedType = rb.bodyType;
     rec.pose = pose;
     rec.massDirty = true;
+    rec.appliedFriction = rb.friction;
+    rec.appliedBounciness = rb.bounciness;
   }
   if (rec.appliedType != rb.bodyType) {
     rec.body->SetType(ToBox2D(rb.bodyType));
     rec.appliedType = rb.bodyType;
     rec.massDirty = true;
+    staticIndexDirty = true;
+    MarkCollidersDirty(rec);  // their shapes depend on the type
+  }
+  // The material is the fixtures'.
+  if (rec.appliedFriction != rb.friction || rec.appliedBounciness != rb.bounciness) {
+    rec.appliedFriction = rb.friction;
+    rec.appliedBounciness = rb.bounciness;
+    MarkCollidersDirty(rec);
   }
   // The game moved the object: teleport the body there.
   if (!(pose == rec.pose)) {
     rec.body->SetTransform(b2Vec2(pose.position.x, pose.position.y), pose.degrees * kDeg2Rad);
     rec.body->SetAwake(true);
     rec.pose = pose;
+    if (rec.body->GetType() == b2_staticBody) staticIndexDirty = true;
   }
   rec.body->SetGravityScale(rb.gravityScale);
   rec.body->SetLinearDamping(std::max(0.0f, rb.linearDrag));
@@ -69,6 +80,7 @@ void PhysicsWorld::Impl::SyncOwnBody(ColliderRecord& rec) {
   if (own.body->GetType() == b2_staticBody) {
     own.body->SetType(b2_kinematicBody);
     own.appliedType = RigidbodyType2D::Kinematic;
+    staticIndexDirty = true;
   }
   own.pose = pose;
 }
@@ -144,6 +156,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
   key.offset = c.offset;
   key.trigger = c.isTrigger;
   key.dynamicBody = rec.host->body->GetType() == b2_dynamicBody;
+  key.own = key.trigger && rec.host->body->GetType() == b2_kinematicBody;
   if (c.kind() == Collider2D::Kind::Circle)
     key.radius = static_cast<const CircleCollider2D&>(c).radius;
   if (c.kind() == Collider2D::Kind::Box) key.size = static_cast<const BoxCollider2D&>(c).size;
@@ -157,6 +170,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderRecord& rec) {
     return;
   }
   DestroyFixtures(rec);
+  rec.buildOwn = key.own;
   BuildFixtures(rec, key);
   rec.key = key;
   rec.built = true;
@@ -197,8 +211,18 @@ void PhysicsWorld::Impl::AddFixture(ColliderRecord& rec, const b2Shape& shape, b
         "and inertia; no collision shape");
     return;
   }
+  if (rec.buildOwn) {
+    OwnShape& own = rec.ownShapes.emplace_back();
+    own.isCircle = shape.GetType() == b2Shape::e_circle;
+    if (own.isCircle)
+      own.circle = static_cast<const b2CircleShape&>(shape);
+    else
+      own.polygon = static_cast<const b2PolygonShape&>(shape);
+    return;
+  }
   def.shape = &shape;
   rec.fixtures.push_back(rec.host->body->CreateFixture(&def));
+  if (rec.host->body->GetType() == b2_staticBody) staticIndexDirty = true;
 }
 
 void PhysicsWorld::Impl::BuildFixtures(ColliderRecord& rec, const ShapeKey& key) {

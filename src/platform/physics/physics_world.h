@@ -72,6 +72,8 @@ struct BodyRecord {
   float stepStartAngle = 0.0f;
   RigidbodyType2D appliedType = RigidbodyType2D::Static;
   float appliedMass = -1.0f;
+  float appliedFriction = 0.0f;    // the rigid body's friction and bounciness as its colliders
+  float appliedBounciness = 0.0f;  // were last told of
   bool massDirty = true;
 };
 
@@ -84,20 +86,49 @@ struct ShapeKey {
   Vector2 offset;
   bool trigger = false;
   bool dynamicBody = false;
+  bool own = false;  // a trigger on a kinematic body: shapes of the world's own, no fixtures
   float friction = 0.0f;
   float restitution = 0.0f;
   bool Same(const ShapeKey& o) const { return SameButPlacement(o) && placement.Near(o.placement); }
   bool SameButPlacement(const ShapeKey& o) const {
     return version == o.version && radius == o.radius && size == o.size && offset == o.offset &&
-           trigger == o.trigger && dynamicBody == o.dynamicBody && friction == o.friction &&
-           restitution == o.restitution;
+           trigger == o.trigger && dynamicBody == o.dynamicBody && own == o.own &&
+           friction == o.friction && restitution == o.restitution;
   }
 };
 
-struct ColliderRecord {
+/// A shape the world tests itself, in its body's frame: a circle or a convex polygon.
+struct OwnShape {
+  b2CircleShape circle;
+  b2PolygonShape polygon;
+  bool isCircle = false;
+  const b2Shape& shape() const {
+    return isCircle ? static_cast<const b2Shape&>(circle) : static_cast<const b2Shape&>(polygon);
+  }
+};
+
+/// One collider's record. It listens to the collider's transform: a move marks it for the next
+/// step's sync, and a collider nothing has happened to is not visited.
+struct ColliderRecord : TransformListener {
+  ColliderRecord() = default;
+  ColliderRecord(const ColliderRecord&) = delete;
+  ColliderRecord& operator=(const ColliderRecord&) = delete;
+  void OnWorldPlacementChanged(Transform& /*transform*/) override {
+    if (dirty) return;
+    dirty = true;
+    dirtyList->push_back(this);
+  }
+
+  std::vector<ColliderRecord*>* dirtyList = nullptr;  // the world's list of records to sync
   uint64_t id = 0;  // registration serial: orders colliders and names them in contact pairs
   Collider2D* collider = nullptr;
-  const Transform* transform = nullptr;  // the collider's object's, for its life
+  Transform* transform = nullptr;  // the collider's object's, for its life
+  bool dirty = false;              // waits in the world's list of records to sync
+  bool kinematicListed = false;    // in the world's list of colliders on kinematic bodies
+  // A trigger on a kinematic body has no fixtures: its shapes are tested by the world alone
+  // (FindKinematicOverlaps), so that Box2D neither moves its proxies nor pairs it.
+  std::vector<OwnShape> ownShapes;
+  bool buildOwn = false;             // BuildFixtures makes ownShapes instead of fixtures
   BodyRecord* host = nullptr;        // the body the fixtures are on: own.get() or a rigid body's
   std::unique_ptr<BodyRecord> own;   // the body of a collider without a rigid body
   std::vector<b2Fixture*> fixtures;  // owned by Box2D, on host->body
@@ -158,17 +189,43 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     uint64_t objects = ~uint64_t{0};
     Rigidbody2D* rigidbody = nullptr;
   } attachedOf;
-  std::vector<const b2FixtureProxy*> overlapHits;  // FindKinematicOverlaps' scratch
-  // The colliders on kinematic bodies after this step's sync, in registration order: the only
-  // ones FindKinematicOverlaps tests.
+  // The colliders on kinematic bodies, in registration order: the only ones
+  // FindKinematicOverlaps tests. Kept up to date by the sync of each record.
   std::vector<ColliderRecord*> kinematic;
+  // Records to sync at the next step: those whose transform moved, whose shape or body
+  // changed, or that are new. Every record is synced when the engine's objects version or the
+  // bodies version changed since the last sync (that is what the records' answers hang on).
+  std::vector<ColliderRecord*> dirty;
+  std::vector<ColliderRecord*> syncing;  // Step's scratch
+  uint64_t syncedObjects = ~uint64_t{0};
+  uint64_t syncedBodies = ~uint64_t{0};
+  // The children of every fixture on a static body, with their boxes, in a tree of boxes:
+  // what FindKinematicOverlaps looks for around a kinematic shape. Rebuilt after a static
+  // fixture came, went or moved.
+  struct StaticEntry {
+    b2AABB box;
+    ColliderRecord* rec;
+    const b2Fixture* fixture;
+    int32 child;
+  };
+  struct StaticNode {
+    b2AABB box;
+    uint32_t layers = 0;  // the layers of its entries, bit n for layer n (all for any other)
+    int32 left = -1, right = -1;  // children; -1 for a leaf
+    int32 first = 0, count = 0;   // a leaf's entries
+  };
+  std::vector<StaticEntry> staticEntries;
+  std::vector<StaticNode> staticNodes;
+  std::vector<int32> queryStack;  // QueryStatic's scratch
+  bool staticIndexDirty = true;
   // The engine's objects version at the last look for destroyed components: while it is
   // unchanged, nothing has been destroyed since.
   uint64_t destroyedScanObjects = ~uint64_t{0};
   b2World world;  // last member: destroyed first
 
-  static ColliderRecord* RecordOf(b2Fixture* f) {
-    return reinterpret_cast<ColliderRecord*>(f->GetUserData().pointer);
+  static ColliderRecord* RecordOf(const b2Fixture* f) {
+    // Box2D 2.4 hands out a fixture's user data through a non-const accessor only.
+    return reinterpret_cast<ColliderRecord*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
   }
   static PairKey KeyOf(const ColliderRecord& a, const ColliderRecord& b) {
     return a.id < b.id ? PairKey{a.id, b.id} : PairKey{b.id, a.id};
@@ -176,6 +233,13 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   bool LayersCollide(int a, int b) const {
     if (a < 0 || b < 0 || a >= 32 || b >= 32) return true;
     return !ignore[a][b];
+  }
+  /// Whether each side's triggerLayers takes the other's layer.
+  static bool TriggerLayersMeet(const ColliderRecord& a, const ColliderRecord& b) {
+    const auto takes = [](const ColliderRecord& self, int layer) {
+      return layer < 0 || layer >= 32 || (self.collider->triggerLayers >> layer & 1u) != 0;
+    };
+    return takes(a, b.layer) && takes(b, a.layer);
   }
 
   // Box2D callbacks: bookkeeping only, never a body or fixture change.
@@ -186,6 +250,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     if (!a->IsSensor() && !b->IsSensor()) return;
+    if (!TriggerLayersMeet(*RecordOf(a), *RecordOf(b))) return;
     PairState& s = pairs[KeyOf(*RecordOf(a), *RecordOf(b))];
     if (++s.contacts == 1 && !s.touching) s.began = true;
   }
@@ -221,18 +286,52 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     return rec.usable;
   }
 
+  static void MarkDirty(ColliderRecord& rec) { rec.OnWorldPlacementChanged(*rec.transform); }
+  /// Marks every collider on the body for the next sync (its type or material changed).
+  void MarkCollidersDirty(const BodyRecord& body) {
+    for (auto& rec : colliders)
+      if (rec->host == &body) MarkDirty(*rec);
+  }
+
   void DestroyFixtures(ColliderRecord& rec) {
+    if (!rec.fixtures.empty()) staticIndexDirty = true;
     if (rec.host && rec.host->body)
       for (b2Fixture* f : rec.fixtures) rec.host->body->DestroyFixture(f);
     if (rec.host && !rec.fixtures.empty()) rec.host->massDirty = true;
     rec.fixtures.clear();
+    rec.ownShapes.clear();
     rec.built = false;
   }
 
   void DestroyOwnBody(ColliderRecord& rec) {
     if (!rec.own) return;
-    if (rec.own->body) world.DestroyBody(rec.own->body);
+    if (rec.own->body) {
+      world.DestroyBody(rec.own->body);
+      staticIndexDirty = true;
+    }
     rec.own.reset();
+  }
+
+  /// Adds or drops the record in the list of colliders on kinematic bodies, after its sync.
+  void UpdateKinematicListing(ColliderRecord& rec) {
+    const bool kinematicNow =
+        rec.host && rec.host->body && rec.host->body->GetType() == b2_kinematicBody;
+    if (kinematicNow == rec.kinematicListed) return;
+    rec.kinematicListed = kinematicNow;
+    const auto byId = [](const ColliderRecord* a, const ColliderRecord* b) {
+      return a->id < b->id;
+    };
+    if (kinematicNow)
+      kinematic.insert(std::upper_bound(kinematic.begin(), kinematic.end(), &rec, byId), &rec);
+    else
+      std::erase(kinematic, &rec);
+  }
+
+  /// Calls fn(shape, sensor) for each shape of the record: its fixtures' or its own.
+  template <class Fn>
+  static void ForEachShape(const ColliderRecord& rec, Fn&& fn) {
+    for (const b2Fixture* f : rec.fixtures) fn(*f->GetShape(), f->IsSensor());
+    for (const OwnShape& s : rec.ownShapes) fn(s.shape(), true);
   }
 
   static b2BodyType ToBox2D(RigidbodyType2D t) {
@@ -264,6 +363,18 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
   void ApplyMass(BodyRecord& rec);
   void WriteBack(BodyRecord& rec);
   void FindKinematicOverlaps();
+  /// Whether the kinematic shape (child `child`, box `box`) overlaps the other shape, by the
+  /// tests of Box2D's own sensor contacts; marks the pair's overlap when it does.
+  void TestPair(ColliderRecord& rec, const b2Shape& shape, int32 child, const b2AABB& box,
+                const b2Transform& xf, bool sensor, ColliderRecord& other,
+                const b2Shape& otherShape, int32 otherChild, const b2AABB& otherBox,
+                const b2Transform& otherXf, bool otherSensor);
+  void BuildStaticIndex();
+  int32 BuildStaticNodes(int32 first, int32 count);
+  /// Calls fn(entry) for each static entry whose box overlaps `box`, skipping the parts of the
+  /// tree without a layer in `layers`.
+  template <class Fn>
+  void QueryStatic(const b2AABB& box, uint32_t layers, Fn&& fn);
   /// Whether b2World::Step could change anything: a dynamic body, or a body moving by its own
   /// velocity. Without one, Box2D makes no contacts and moves nothing.
   bool NeedsBox2DStep() const;

@@ -29,38 +29,76 @@ bool KeyPressed(const InputState& input, KeyCode key) {
 
 }  // namespace
 
+void UiFocus::CacheHandlers(const std::vector<Canvas*>& canvases) {
+  const uint64_t objects =
+      canvases.empty() ? 0 : canvases[0]->gameObject()->host().objectsVersion();
+  bool same = objects == mHandlersObjects && canvases.size() == mHandlersCanvases.size();
+  size_t k = 0;
+  for (size_t i = 0; same && i < canvases.size(); ++i) {
+    same = canvases[i] == mHandlersCanvases[i];
+    for (const UiNode& n : canvases[i]->nodes()) {
+      if (!same) break;
+      same = k < mHandlers.size() && mHandlers[k++].object == n.object;
+    }
+  }
+  if (same && k == mHandlers.size()) return;
+  mHandlers.clear();
+  mSelectables.clear();
+  mHandlersCanvases.assign(canvases.begin(), canvases.end());
+  mHandlersObjects = objects;
+  for (const Canvas* c : canvases)
+    for (const UiNode& n : c->nodes()) {
+      NodeHandlers h;
+      h.object = n.object;
+      h.first = mSelectables.size();
+      ForEachHandler<SubmitHandler>(*n.object, [&](SubmitHandler& handler) {
+        if (auto* s = dynamic_cast<Selectable*>(&handler)) mSelectables.push_back(s);
+      });
+      h.count = mSelectables.size() - h.first;
+      ForEachHandler<BrowseHandler>(*n.object, [&](BrowseHandler& b) { h.browse = &b; });
+      mHandlers.push_back(h);
+    }
+}
+
 void UiFocus::Collect(const std::vector<Canvas*>& canvases) {
   mCandidates.clear();
   mFirst = nullptr;
   mBrowse = nullptr;
+  CacheHandlers(canvases);
   // The screen: that of the topmost interactable autoFocus widget.
   const GameObject* screen = nullptr;
+  size_t end = mHandlers.size();  // one past the last node of the canvas looked at
   for (auto c = canvases.rbegin(); c != canvases.rend() && !screen; ++c) {
     const auto& nodes = (*c)->nodes();
-    for (auto n = nodes.rbegin(); n != nodes.rend() && !screen; ++n) {
-      if (!n->interactable || n->alpha <= 0.0f) continue;
-      ForEachHandler<SubmitHandler>(*n->object, [&](SubmitHandler& h) {
-        auto* s = dynamic_cast<Selectable*>(&h);
-        if (!mFirst && s && s->autoFocus && s->IsInteractable()) mFirst = s;
-      });
-      if (mFirst) screen = ScreenOf(n->object, (*c)->gameObject());
+    const size_t begin = end - nodes.size();
+    for (size_t i = nodes.size(); i-- > 0 && !screen;) {
+      const UiNode& n = nodes[i];
+      if (!n.interactable || n.alpha <= 0.0f) continue;
+      const NodeHandlers& h = mHandlers[begin + i];
+      for (size_t j = h.first; j < h.first + h.count && !mFirst; ++j) {
+        Selectable* s = mSelectables[j];
+        if (s->autoFocus && s->IsInteractable()) mFirst = s;
+      }
+      if (mFirst) screen = ScreenOf(n.object, (*c)->gameObject());
     }
+    end = begin;
   }
   if (screen != mScreen) mFocused = nullptr;  // a new screen starts on its own first widget
   mScreen = screen;
   if (!screen) return;
+  size_t k = 0;
   for (const Canvas* c : canvases) {
     for (const UiNode& n : c->nodes()) {
+      const NodeHandlers& h = mHandlers[k++];
       if (!IsWithin(n.object, screen)) continue;
-      if (!mBrowse && n.interactable)
-        ForEachHandler<BrowseHandler>(*n.object, [&](BrowseHandler& h) { mBrowse = &h; });
+      if (!mBrowse && n.interactable) mBrowse = h.browse;
       if (!n.interactable || n.alpha <= 0.0f) continue;
-      ForEachHandler<SubmitHandler>(*n.object, [&](SubmitHandler& h) {
-        auto* s = dynamic_cast<Selectable*>(&h);
-        if (!s || !s->IsInteractable()) return;
+      for (size_t j = h.first; j < h.first + h.count; ++j) {
+        Selectable* s = mSelectables[j];
+        if (!s->IsInteractable()) continue;
         const Vector3 centre = n.localToScreen.MultiplyPoint(Vector3(n.localRect.center()));
         mCandidates.push_back({s, {centre.x, centre.y}});
-      });
+      }
     }
   }
 }

@@ -49,7 +49,18 @@ class UiFocus {
     Vector2 centre;                    // screen pixels
   };
 
+  /// The selectables and the carousel of one node's object, as ForEachHandler finds them.
+  struct NodeHandlers {
+    const GameObject* object = nullptr;
+    size_t first = 0, count = 0;      // its selectables in mSelectables, in component order
+    BrowseHandler* browse = nullptr;  // the last carousel on it
+  };
+
   void Collect(const std::vector<Canvas*>& canvases);
+  /// Brings mHandlers up to date with the canvases' nodes: looked up again only when the
+  /// engine's objects changed (components came, went, or were enabled or disabled) or the
+  /// nodes are other objects than last time.
+  void CacheHandlers(const std::vector<Canvas*>& canvases);
   void Move(Vector2 direction);
   void Step(int step);
   int IndexOfFocused() const;
@@ -60,4 +71,9 @@ class UiFocus {
   Selectable* mFirst = nullptr;         // scratch: the screen's topmost autoFocus widget
   BrowseHandler* mBrowse = nullptr;     // scratch: the screen's carousel
   bool mRingShown = false;
+  // Every node's handlers, canvas after canvas in drawing order, as of these objects.
+  std::vector<NodeHandlers> mHandlers;
+  std::vector<Selectable*> mSelectables;
+  std::vector<const Canvas*> mHandlersCanvases;
+  uint64_t mHandlersObjects = ~uint64_t{0};
 };

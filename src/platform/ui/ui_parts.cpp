@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/core/object.h"
+
 namespace {
 std::unordered_map<const GameObject*, UiParts>& Parts() {
   static std::unordered_map<const GameObject*, UiParts> parts;
@@ -9,18 +11,21 @@ std::unordered_map<const GameObject*, UiParts>& Parts() {
 }
 }  // namespace
 
+// The map owns the parts (its nodes never move); each object points at its own.
 const UiParts* FindUiParts(const GameObject& object) {
-  auto& parts = Parts();
-  auto it = parts.find(&object);
-  return it == parts.end() ? nullptr : &it->second;
+  return object.uiParts();
 }
 
 UiParts& UiPartsOf(const GameObject& object) {
-  return Parts()[&object];
+  if (!object.uiParts()) object.SetUiParts(&Parts()[&object]);
+  return *object.uiParts();
 }
 
 void ForgetUiPartsIfEmpty(const GameObject& object) {
   auto& parts = Parts();
   auto it = parts.find(&object);
-  if (it != parts.end() && it->second.empty()) parts.erase(it);
+  if (it != parts.end() && it->second.empty()) {
+    parts.erase(it);
+    object.SetUiParts(nullptr);
+  }
 }
