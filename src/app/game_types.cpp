@@ -4,8 +4,10 @@
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_manager.h"
+#include "gameplay/ball_feel.h"
 #include "gameplay/death_piece.h"
 #include "gameplay/game_camera.h"
+#include "gameplay/ghost_ball.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
 #include "gameplay/obstacle.h"
@@ -34,6 +36,8 @@ void RegisterGameTypes(ComponentRegistry& registry) {
   registry.Register<Goal>("Goal");
   registry.Register<Obstacle>("Obstacle");
   registry.Register<Player>("Player");
+  registry.Register<BallFeel>("BallFeel");
+  registry.Register<GhostBall>("GhostBall");
   registry.Register<GameCamera>("GameCamera");
   registry.Register<GameSession>("GameSession");
   registry.Register<GameManager>("GameManager");

@@ -11,6 +11,7 @@
 #include "platform/backends/backend.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
+#include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "session/settings_or_defaults.h"
@@ -51,6 +52,13 @@ void HideBackdrop(Camera& camera) {
   std::vector<Renderer*> renderers;
   camera.gameObject()->GetComponentsInChildren<Renderer>(renderers, true);
   for (Renderer* r : renderers) r->SetEnabled(false);
+}
+
+// The picture is of the level, not of a moment of the run: no shake, flash or particles.
+void StopEffects(Engine& engine, Camera& camera) {
+  camera.Shake(0.0f, 0.0f, 0.0f);
+  camera.Flash({0.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+  for (ParticleEmitter* emitter : AllInLoadedScenes<ParticleEmitter>(engine)) emitter->Clear();
 }
 
 // A ribbon of one quad per step of the path, as an unlit mesh object of the active scene.
@@ -111,6 +119,7 @@ bool WriteOverview(Engine& engine, Backend& backend, const std::vector<Vector2>&
 
   RevealEverything(engine);
   HideBackdrop(*camera);
+  StopEffects(engine, *camera);
   if (ballPath.size() >= 2) AddPathObject(engine, ballPath);
   Transform& view = camera->transform();
   view.SetPosition({0.0f, (minY + maxY) * 0.5f, view.position().z});

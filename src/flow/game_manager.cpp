@@ -5,7 +5,9 @@
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
 #include "flow/game_manager_ports.h"
+#include "gameplay/comfort.h"
 #include "gameplay/game_camera.h"
+#include "gameplay/ghost_ball.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
 #include "platform/core/engine_locals.h"
@@ -54,7 +56,12 @@ void GameManager::DescribeFields(FieldTable<GameManager>& t) {
       .Add("m_PrivacyNoticeMenu", &GameManager::m_PrivacyNoticeMenu)
       .Add("m_EndCardMenu", &GameManager::m_EndCardMenu)
       .Add("m_FadeToBlack", &GameManager::m_FadeToBlack)
-      .Add("m_Editor", &GameManager::m_Editor);
+      .Add("m_Editor", &GameManager::m_Editor)
+      .Add("m_GhostPrefab", &GameManager::m_GhostPrefab)
+      // One ghost per attempt.
+      .Spawns([](const GameManager& m, std::vector<Spawn>& out) {
+        if (m.m_GhostPrefab) out.push_back({m.m_GhostPrefab.get(), nullptr, 1});
+      });
 }
 
 std::array<GameObject*, 7> GameManager::Screens() const {
@@ -179,8 +186,32 @@ void GameManager::StartPlay() {
   mPaused = false;
   Level* level = Level::Active();
   if (!level) return;
-  if (GameObject* ball = level->StartPlayer("GameManager"))
+  if (GameObject* ball = level->StartPlayer("GameManager")) {
     mHighestBallY = ball->transform().position().y;
+    // A test-play of the editor's level has no best attempt to replay.
+    if (const Player* player = ball->GetComponent<Player>(); player && !mLevelFileEnd)
+      SpawnGhost(*level, *player);
+  }
+}
+
+void GameManager::SpawnGhost(Level& level, const Player& ball) {
+  Engine& engine = gameObject()->engine();
+  if (!m_GhostPrefab || !Comfort::GhostOn(engine)) return;
+  const std::optional<GhostRecord> record = GhostRecord::Load(engine.store(), level.hash());
+  if (!record) return;
+  GameObject* ghost = engine.Instantiate(*m_GhostPrefab, ball.transform().position(), 0.0f);
+  if (GhostBall* replay = ghost ? ghost->GetComponent<GhostBall>() : nullptr)
+    replay->Begin(ball, level.startWall(), *record);
+  else if (ghost)
+    Debug::LogContentError("GameManager: " + m_GhostPrefab->file() + " has no GhostBall component");
+}
+
+void GameManager::KeepGhost() {
+  const Level* level = Level::Active();
+  const Player* ball = Player::Active();
+  if (!level || !ball) return;
+  GhostRecord::Keep(gameObject()->engine().store(), level->hash(),
+                    GhostRecord::Of(*ball, HeightPercent(*level, mHighestBallY)));
 }
 
 // ---- The end of an attempt -------------------------------------------------------------------
@@ -194,6 +225,7 @@ void GameManager::OnGameOver() {
     });
     return;
   }
+  KeepGhost();
   StartRoutine(Wait::Seconds(ksGameOverDelay), [this] { WaitAndShowGameOver(); });
 }
 
@@ -220,6 +252,7 @@ void GameManager::OnLevelCompleted() {
   }
   if (PlayerState* state = PlayerState::Instance()) state->CompleteLevel(mSelectedLevelIdx + 1);
   mPaused = true;
+  KeepGhost();
   SetActive(m_LevelCompletedMenu, true);
   if (!m_LevelCompletedMenu) return;
   ScreenRequest request;

@@ -26,6 +26,8 @@
 class GameCamera;
 class GameObject;
 class Level;
+class Player;
+class Prefab;
 struct ScreenRequest;
 template <class T>
 class FieldTable;
@@ -58,6 +60,17 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// starts play there or returns to the main menu with an advert offered. Ignored while an
   /// earlier one has not reached black.
   void LoadAndStartNextLevel(int delta, bool play);
+
+  /// What the in-play bar shows: the level number, how far up its band the ball has got in
+  /// this attempt and the level's best before it, in percent (as game over shows them).
+  struct PlayProgress {
+    int level = 0;
+    int reached = 0;
+    int best = 0;
+  };
+  /// Fills `out` and says true while an attempt is on screen: a level plays (or its ball has
+  /// just died or won) and no screen shows.
+  bool CurrentProgress(PlayProgress& out) const;
 
   /// The active screen object (the first of menu, privacy notice, tutorial, game over, level
   /// completed, end card, editor that is active), or nullptr during play.
@@ -112,6 +125,8 @@ class GameManager : public Component, public GameManagerLink::Manager {
   GameObject* m_EndCardMenu = nullptr;
   GameObject* m_FadeToBlack = nullptr;
   GameObject* m_Editor = nullptr;  // the level editor's screen; none in builds without it
+  /// The faint ball that replays a level's best attempt (GhostBall); none: no ghost.
+  std::shared_ptr<const Prefab> m_GhostPrefab;
 
  protected:
   /// Becomes the Instance (or destroys its object when one lives), shows only the main menu,
@@ -140,6 +155,10 @@ class GameManager : public Component, public GameManagerLink::Manager {
   /// Puts this attempt's height and the level's best (stored when beaten) into what the
   /// game-over screen shows.
   void ShowHeights(ScreenRequest& request);
+  /// Keeps the attempt just ended as the level's ghost when it is the best yet.
+  void KeepGhost();
+  /// Starts the ghost of the level's best attempt beside `ball`, unless the setting is off.
+  void SpawnGhost(Level& level, const Player& ball);
   void ContinueAfterCompletion();
   void OnFadeComplete(int next, bool play);
   void ShowMainMenu();

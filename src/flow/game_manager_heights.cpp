@@ -31,3 +31,14 @@ void GameManager::ShowHeights(ScreenRequest& request) {
   request.heightReached = reached;
   request.bestHeight = best;
 }
+
+bool GameManager::CurrentProgress(PlayProgress& out) const {
+  const Level* level = Level::Active();
+  if (!level || !Player::Active() || mSelectedLevelIdx < 0 || ActiveScreen() || mLoadGameSceneOp)
+    return false;
+  out.level = mSelectedLevelIdx + 1;
+  out.reached = HeightPercent(*level, mHighestBallY);
+  out.best = gameObject()->engine().store().GetInt(
+      ksBestHeightKeyPrefix + std::to_string(mSelectedLevelIdx + 1), 0);
+  return true;
+}

@@ -6,6 +6,7 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
+#include "gameplay/ball_feel.h"
 #include "gameplay/camera_follow.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
@@ -93,6 +94,7 @@ void Player::Awake() {
   }
   Wall::SetRevealTarget(this);
   mTrailRenderer = GetComponent<TrailRenderer>();
+  mFeel = GetComponent<BallFeel>();
 }
 
 void Player::OnDestroy() {
@@ -146,10 +148,14 @@ void Player::Update() {
   // 2. Time; whether the ball has started is decided once for the whole frame.
   const float dt = Time::deltaTime();
   mTime += dt;
+  ++mSteps;
   const bool started = !(mTime < startDelay);
 
   // 3. Flight, then 4. the wall (also the wall just landed on).
+  mLanded = false;
+  const Vector2 flight = mDirection;
   if (!wall && !FlightStep(dt, started)) return;
+  if (mLanded && mFeel) mFeel->Landed(transform().position().xy(), flight);
   if (wall && !WallStep(dt, started)) return;
 
   // 5. Velocity over the frame. A frame of zero length after the start moves nothing and has
@@ -180,6 +186,7 @@ bool Player::FlightStep(float dt, bool started) {
       wall = hit.wall;
       wallPosition = hit.innerWallPositionNormalized;
       mJumpData.push_back({hit.wall, wallPosition, /*jumpOff=*/false, /*triggeredByPlayer=*/false});
+      mLanded = true;
     }
   } else {
     mLastWall = nullptr;
@@ -225,10 +232,12 @@ bool Player::WallStep(float dt, bool started) {
     ++mNumJumps;
     mJumpData.push_back({wall, wallPosition, /*jumpOff=*/true,
                          /*triggeredByPlayer=*/!wall->isBouncing});
+    if (!wall->isBouncing) mTakeOffSteps.push_back(mSteps);
     mLastWall = wall;
     wall = nullptr;
     mDirection = dir;
     SoundEffects::Play(m_BounceSfxAudioId);
+    if (mFeel) mFeel->TookOff(p.xy(), dir);
   }
   return true;
 }
@@ -282,6 +291,7 @@ void Player::Die() {
   Hide();
   mDead = true;
   SpawnDeathPieces();
+  if (mFeel) mFeel->Died(transform().position().xy(), mVelocity);
   SoundEffects::Play(m_DieSfxAudioId);
   MusicController::PauseMusic();
   SendOutcome("level_fail", /*withPosition=*/true);
@@ -315,6 +325,7 @@ void Player::Win() {
   Hide();
   mDead = true;
   mWon = true;
+  if (mFeel) mFeel->Won();
   SoundEffects::Play(m_GoalSfxId);
   MusicController::PauseMusic();
   StartRoutine(Wait::Seconds(1.0f), [this] {

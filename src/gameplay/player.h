@@ -13,6 +13,7 @@
 #include "platform/scene/assets.h"
 #include "walls/wall_seams.h"
 
+class BallFeel;
 class GameCamera;
 class Level;
 class TrailRenderer;
@@ -101,6 +102,10 @@ class Player : public Component, public RevealTarget {
   Vector2 direction() const { return mDirection; }
   const std::vector<JumpData>& jumpData() const { return mJumpData; }
   float time() const { return mTime; }
+  /// Steps the ball has moved through (not counting halted ones), and the steps in which the
+  /// player's input made it take off: with the level, all a replay needs (GhostBall).
+  int steps() const { return mSteps; }
+  const std::vector<int>& takeOffSteps() const { return mTakeOffSteps; }
 
  protected:
   /// At creation: becomes Active and finds its trail.
@@ -138,7 +143,11 @@ class Player : public Component, public RevealTarget {
   bool mDead = false;
   bool mWon = false;
   TrailRenderer* mTrailRenderer = nullptr;  // on this object; owned by it
+  BallFeel* mFeel = nullptr;                // on this object, if authored; owned by it
+  bool mLanded = false;                     // this step's flight ended on a wall
   std::vector<JumpData> mJumpData;
+  int mSteps = 0;
+  std::vector<int> mTakeOffSteps;
   int mNumJumps = 0;
 };
 

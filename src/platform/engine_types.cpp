@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/binding/view_model_holder.h"
 #include "platform/physics/physics.h"
+#include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "platform/scene/fields.h"
 #include "platform/ui/register.h"
@@ -12,6 +13,7 @@ void RegisterEngineTypes(ComponentRegistry& r) {
   r.Register<MeshRenderer>("MeshRenderer");
   r.Register<SpriteRenderer>("SpriteRenderer");
   r.Register<TrailRenderer>("TrailRenderer");
+  r.Register<ParticleEmitter>("ParticleEmitter");
   r.Register<Camera>("Camera");
   r.Register<PolygonCollider2D>("PolygonCollider2D");
   r.Register<CircleCollider2D>("CircleCollider2D");

@@ -10,6 +10,7 @@
 #include "screens/global_back_key_handler.h"
 #include "screens/level_completed.h"
 #include "screens/main_menu.h"
+#include "screens/play_bar.h"
 #include "screens/privacy_notice.h"
 #include "screens/tutorial_notice.h"
 #include "screens/ui_back_key_handler.h"
@@ -42,6 +43,8 @@ void RegisterScreenTypes(ComponentRegistry& registry) {
   registry.Register<GlobalBackKeyHandler>("GlobalBackKeyHandler");
   registry.Register<UIBackKeyHandler>("UIBackKeyHandler");
   registry.Register<UIButtonSound>("UIButtonSound");
+  // The in-play bar follows play by itself; the manager never switches it.
+  PlayBarScreen::RegisterTypes(registry);
 }
 
 void ScreenPorts::HideMainMenu(GameObject& mainMenu) {

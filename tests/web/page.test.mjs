@@ -11,12 +11,14 @@
 //   INNERLINE_WEB_DIR         folder to serve (default: build/web/src/app)
 //   INNERLINE_WEB_PAGE        page in it (default: innerline.html)
 //   INNERLINE_WEB_SCREENSHOT  where to write the screenshot (default: build/web/screenshot.png)
-//   INNERLINE_DESKTOP         desktop program to compare with (default: build/debug, then
-//                             build/release; the comparison is skipped when there is none)
+//   INNERLINE_DESKTOP         desktop program to compare with (default: the newest of
+//                             build/debug, build/asan and build/release, so a stale build is
+//                             never compared with the page's; the comparison is skipped when
+//                             there is none)
 //   CHROMIUM                  browser executable (default: /usr/bin/chromium)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -25,7 +27,14 @@ import { kPhone } from './lib/browser.mjs';
 import { eventsIn, kDir, kDt, kPage, kReadyOrExited, kRepo, startPhone, waitUntil as waitUntilIn } from './lib/game_page.mjs';
 import { imageStats, isBlank } from './lib/image.mjs';
 
-const kDesktop = [process.env.INNERLINE_DESKTOP, join(kRepo, 'build/debug/src/app/innerline'), join(kRepo, 'build/release/src/app/innerline')].find((p) => p && existsSync(p));
+const kDesktop =
+  process.env.INNERLINE_DESKTOP ??
+  ['debug', 'asan', 'release']
+    .map((preset) => join(kRepo, `build/${preset}/src/app/innerline`))
+    .filter((p) => existsSync(p))
+    .sort((a, b) => statSync(b).mtimeMs - statSync(a).mtimeMs)[0];
+// A sanitizer build reports the leaks of its exit on the standard error; they are not the run's.
+const kDesktopEnv = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS ? process.env.ASAN_OPTIONS + ':' : ''}detect_leaks=0` };
 const kScreenshot = resolve(process.env.INNERLINE_WEB_SCREENSHOT ?? join(kRepo, 'build/web/screenshot.png'));
 // Hang guards for software WebGL on a busy machine, not performance checks: loading, and a
 // level played with the finger held (a few seconds of game time at any frame rate).
@@ -126,7 +135,7 @@ test('the page gets a WebGL2 context on the phone viewport', { skip: missing }, 
 
 // The desktop's headless run of `level` with Space held from frame `from` on: its outcome event.
 function desktopOutcome(level, from) {
-  const out = execFileSync(kDesktop, ['--headless', '--level', String(level), '--dt', kDt, '--hold', `${from}-1000000`, '--events', '-'], { encoding: 'utf8', timeout: kPlayLimitMs });
+  const out = execFileSync(kDesktop, ['--headless', '--level', String(level), '--dt', kDt, '--hold', `${from}-1000000`, '--events', '-'], { encoding: 'utf8', timeout: kPlayLimitMs, env: kDesktopEnv });
   const line = out.split('\n').find((l) => /"event":"level_(fail|complete)"/.test(l));
   assert.ok(line, `the desktop run of level ${level} reported no outcome:\n${out}`);
   return JSON.parse(line);

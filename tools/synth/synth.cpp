@@ -157,7 +157,7 @@ void PadChord(Buffer& b, const Timing& t, double at, const std::vector<int>& not
   }
 }
 
-// A rising noise sweep over `seconds`, cut to silence over its last 10 ms.
+// A rising noise sweep over `seconds`, fading to silence over its last 150 ms.
 void Riser(Buffer& b, const Timing& t, double at, double seconds, float gain) {
   Random rnd(99);
   LowPass lp;
@@ -165,7 +165,10 @@ void Riser(Buffer& b, const Timing& t, double at, double seconds, float gain) {
   for (size_t i = 0; i < n; ++i) {
     const double u = static_cast<double>(i) / static_cast<double>(n);
     const float cut = 300.0f + 7000.0f * static_cast<float>(u * u);
-    const float fade = static_cast<float>(std::min(1.0, (1.0 - u) * seconds / 0.01));
+    // It fades out over its last 150 ms rather than being cut at the loop's downbeat, where
+    // a cut would click across the whole band.
+    const double left = (1.0 - u) * seconds / 0.15;
+    const float fade = static_cast<float>(left < 1.0 ? left * left : 1.0);
     const float v = lp.Run(rnd.Next(), cut, static_cast<float>(t.rate), 2.0f);
     b.Add(start + i, gain * static_cast<float>(u * u) * fade * v,
           static_cast<float>(std::sin(u * 12.0)) * 0.4f);
@@ -279,25 +282,48 @@ Buffer RenderSection(const Song& s, const json& section, double tail) {
 
 // ---- Sound effects --------------------------------------------------------------------------
 
-// A bright tone with a falling pitch and a fast decay; clicks add a short noise tick, and a
-// lower body for weight.
+// A bright tone with a falling pitch and a fast decay; clicks add a short tick of noise, and a
+// lower body for weight. A click's tick is low-passed and the whole click rises over 2 ms, so a
+// UI press sounds soft rather than with a hard high-frequency edge.
 void Blip(Buffer& b, const json& fx, bool click, float gain) {
   const int rate = b.rate;
   const double hz0 = NoteHz(fx["note"].get<double>()), decay = fx["decay"];
   const double drop = fx.value("drop", 0.0), body = fx.value("body", 0.0);
   double phase = 0.0, phaseBody = 0.0;
   Random rnd(3);
+  LowPass tick;
   for (size_t i = 0; i < b.frames(); ++i) {
     const double s = static_cast<double>(i) / rate;
     phase += hz0 * std::pow(2.0, -drop * s / 0.1 / 12.0) / rate;
     double v = std::sin(2.0 * kPi * phase) * std::exp(-s / decay);
     v += 0.3 * std::sin(4.0 * kPi * phase) * std::exp(-s / (decay * 0.5));
-    if (click) v += 0.5 * rnd.Next() * std::exp(-s / 0.0015);
+    if (click)
+      v += 0.6 * tick.Run(rnd.Next(), 3500.0f, static_cast<float>(rate)) * std::exp(-s / 0.003);
     if (body > 0.0) {
       phaseBody += NoteHz(body) * (1.0 + std::exp(-s / 0.01)) / rate;
       v += 0.8 * std::sin(2.0 * kPi * phaseBody) * std::exp(-s / (decay * 3.0));
     }
-    b.Add(i, gain * static_cast<float>(v * std::min(1.0, static_cast<double>(i) / 16.0)));
+    const double attack =
+        click ? std::min(1.0, s / 0.002) : std::min(1.0, static_cast<double>(i) / 16.0);
+    b.Add(i, gain * static_cast<float>(v * attack));
+  }
+}
+
+// A soft thump for a landing: a low tone that settles in pitch under a muffled puff of
+// noise, with a 4 ms attack, so it sits under the music and never clicks.
+void Thud(Buffer& b, const json& fx, float gain) {
+  const int rate = b.rate;
+  const double hz = NoteHz(fx["note"].get<double>()), decay = fx["decay"];
+  double phase = 0.0;
+  Random rnd(17);
+  LowPass lp;
+  for (size_t i = 0; i < b.frames(); ++i) {
+    const double s = static_cast<double>(i) / rate;
+    const double attack = std::min(1.0, s / 0.004);
+    phase += hz * (1.0 + 0.6 * std::exp(-s / 0.012)) / rate;
+    double v = std::sin(2.0 * kPi * phase) * std::exp(-s / decay);
+    v += 0.35 * lp.Run(rnd.Next(), 900.0f, static_cast<float>(rate)) * std::exp(-s / 0.02);
+    b.Add(i, gain * static_cast<float>(v * attack));
   }
 }
 
@@ -358,6 +384,7 @@ Buffer RenderEffect(int rate, const json& fx) {
   const float gain = fx.value("gain", 0.5f);
   if (kind == "blip" || kind == "click") Blip(b, fx, kind == "click", gain);
   if (kind == "shatter") Shatter(b, fx, gain);
+  if (kind == "thud") Thud(b, fx, gain);
   if (kind == "sparkle" || kind == "bell") Bells(b, fx, gain);
   // The last 5 ms fade to silence, so no effect ends on a step.
   const size_t n = b.frames(), fade = static_cast<size_t>(rate / 200);

@@ -114,6 +114,9 @@ void PhysicsWorld::Add(Component& component) {
     w.colliderByComponent[c] = rec.get();
     w.colliderById[rec->id] = rec.get();
     w.colliders.push_back(std::move(rec));
+    // A step that syncs every collider, or swaps the marked ones in, then never grows its lists.
+    w.syncing.reserve(w.colliders.capacity());
+    w.dirty.reserve(w.colliders.capacity());
   } else if (auto* rb = dynamic_cast<Rigidbody2D*>(&component)) {
     if (w.bodyByRigidbody.count(rb)) return;
     auto rec = std::make_unique<BodyRecord>();

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine_locals.h"
 #include "platform/core/time.h"
+#include "platform/render/particles.h"
 #include "platform/scene/fields.h"
 
 Material* Renderer::material() {
@@ -79,6 +80,8 @@ void Renderer::DescribeBase(FieldTable<T>& t) {
   t.Add("material", &T::sharedMaterial).Add("sortingOrder", &T::sortingOrder).Range(-32768, 32767);
 }
 
+template void Renderer::DescribeBase<ParticleEmitter>(FieldTable<ParticleEmitter>& t);
+
 void MeshRenderer::DescribeFields(FieldTable<MeshRenderer>& t) {
   DescribeBase(t);
 }
@@ -88,6 +91,18 @@ void SpriteRenderer::DescribeFields(FieldTable<SpriteRenderer>& t) {
   t.Add("sprite", &SpriteRenderer::sprite)
       .Add("color", &SpriteRenderer::color)
       .Add("flipX", &SpriteRenderer::flipX);
+}
+
+void SpriteRenderer::SetPulse(Vector2 axis, float amount, float start, float duration) {
+  const float length = axis.Magnitude();
+  mPulse = {length > 0.0f ? axis / length : Vector2{1.0f, 0.0f}, amount, start, duration};
+}
+
+float SpriteRenderer::PulseScaleAt(float now) const {
+  const float age = now - mPulse.start;
+  if (!(mPulse.duration > 0.0f) || age < 0.0f || age >= mPulse.duration) return 1.0f;
+  const float left = 1.0f - age / mPulse.duration;
+  return std::max(0.2f, 1.0f + mPulse.amount * left * left);
 }
 
 void TrailRenderer::DescribeFields(FieldTable<TrailRenderer>& t) {
@@ -145,6 +160,35 @@ void Camera::RecordStep(int step) {
 Matrix4x4 Camera::DrawnModel(int step, float ahead, float& size) const {
   size = mMotion.Float(0, orthographicSize, step, ahead);
   return mMotion.Model(transform().localToWorldMatrix(), step, ahead);
+}
+
+void Camera::Shake(float amplitude, float start, float duration) {
+  mShakeAmplitude = amplitude;
+  mShakeStart = start;
+  mShakeDuration = duration;
+}
+
+void Camera::Flash(Color color, float start, float duration) {
+  mFlashColor = color;
+  mFlashStart = start;
+  mFlashDuration = duration;
+}
+
+Vector2 Camera::ShakeOffset(float now) const {
+  const float age = now - mShakeStart;
+  if (!(mShakeDuration > 0.0f) || age < 0.0f || age >= mShakeDuration) return {};
+  const float left = 1.0f - age / mShakeDuration;
+  const float a = mShakeAmplitude * left * left;
+  // Two unrelated frequencies, so the view wanders rather than swinging on a line.
+  constexpr float kTwoPi = 6.28318530718f;
+  return {a * std::sin(kTwoPi * 23.0f * age), a * std::sin(kTwoPi * 31.0f * age + 1.3f)};
+}
+
+Color Camera::FlashColor(float now) const {
+  const float age = now - mFlashStart;
+  if (!(mFlashDuration > 0.0f) || age < 0.0f || age >= mFlashDuration) return {0, 0, 0, 0};
+  const float left = 1.0f - age / mFlashDuration;
+  return {mFlashColor.r, mFlashColor.g, mFlashColor.b, mFlashColor.a * left * left};
 }
 
 float Camera::aspect() const {

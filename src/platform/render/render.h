@@ -18,7 +18,8 @@ class FieldTable;
 
 /// What a renderer draws; fixed by its class, so a frame sorts renderers without casts.
 /// Canvas is a UI canvas (platform/ui): its widgets are drawn by the backend's UI drawer.
-enum class RenderKind : uint8_t { Mesh, Sprite, Trail, Canvas };
+/// Particles is a ParticleEmitter (particles.h): its live particles in one batch.
+enum class RenderKind : uint8_t { Mesh, Sprite, Trail, Canvas, Particles };
 
 /// Where a renderer draws. World renderers are seen through the main camera (world units);
 /// screen renderers are drawn after them, on top, with their objects placed in screen pixels
@@ -99,6 +100,23 @@ class SpriteRenderer : public Renderer {
   Color color;
   bool flipX = false;
   static void DescribeFields(FieldTable<SpriteRenderer>& t);
+
+  /// A brief change of the drawn shape, never of the object: stretched along `axis` by
+  /// 1 + `amount` (squashed for a negative amount) and across it by the inverse, so the area
+  /// stays; easing back to round over `duration` seconds of game time from `start`.
+  struct Pulse {
+    Vector2 axis{1.0f, 0.0f};  // unit length
+    float amount = 0.0f;
+    float start = 0.0f;
+    float duration = 0.0f;
+  };
+  void SetPulse(Vector2 axis, float amount, float start, float duration);
+  const Pulse& pulse() const { return mPulse; }
+  /// The pulse's scale along its axis at game time `now`: 1 when there is none or it is over.
+  float PulseScaleAt(float now) const;
+
+ private:
+  Pulse mPulse;
 };
 
 /// A ribbon following its object: a point per frame while moving, each fading out after `time`.
@@ -159,6 +177,18 @@ class Camera : public Component {
   /// The part of a `width` x `height` picture this camera's view takes (PlayColumn).
   PixelRect ViewColumn(int width, int height) const;
 
+  /// Shakes the view as drawn by up to `amplitude` world units, dying away over `duration`
+  /// seconds of game time from `start`. Only the picture moves: the camera's transform, and
+  /// everything worked out from it, stays where it is.
+  void Shake(float amplitude, float start, float duration);
+  /// Covers the world's picture with `color`, its alpha fading to 0 over `duration` seconds
+  /// of game time from `start`.
+  void Flash(Color color, float start, float duration);
+  /// The view's offset at game time `now`, world units; zero when it is not shaking.
+  Vector2 ShakeOffset(float now) const;
+  /// The flash at `now`; alpha 0 when there is none.
+  Color FlashColor(float now) const;
+
   /// Records the camera's placement and size at the end of simulation step `step`.
   void RecordStep(int step);
   /// Its placement, and (through `size`) orthographicSize, as drawn `ahead` steps past `step`.
@@ -174,6 +204,9 @@ class Camera : public Component {
 
  private:
   StepMotion mMotion;
+  float mShakeAmplitude = 0.0f, mShakeStart = 0.0f, mShakeDuration = 0.0f;
+  Color mFlashColor{0, 0, 0, 0};
+  float mFlashStart = 0.0f, mFlashDuration = 0.0f;
 };
 
 /// Size of the screen the game sees in pixels, set by the backend: the window, or the main

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/core/object_host.h"
+#include "platform/core/time.h"
+#include "platform/render/particles.h"
 #include "platform/render/render.h"
 
 namespace {
-// Whether the renderer has anything to draw this frame.
-bool HasContent(const Renderer& r) {
+// Whether the renderer has anything to draw this frame, `ahead` steps past the last step.
+bool HasContent(const Renderer& r, float ahead) {
   switch (r.kind()) {
     case RenderKind::Sprite:
       return static_cast<const SpriteRenderer&>(r).sprite != nullptr;
@@ -14,6 +17,11 @@ bool HasContent(const Renderer& r) {
       return static_cast<const TrailRenderer&>(r).points().size() >= 2;
     case RenderKind::Canvas:
       return true;
+    case RenderKind::Particles: {
+      const auto& emitter = static_cast<const ParticleEmitter&>(r);
+      const TimeState& time = r.gameObject()->host().time();
+      return emitter.sprite && emitter.Live(time.time + ahead * time.step);
+    }
     case RenderKind::Mesh: {
       const MeshFilter* filter = r.GetComponent<MeshFilter>();
       return filter && filter->mesh && !filter->mesh->triangles.empty();
@@ -29,7 +37,7 @@ void RenderQueue::Build(RenderSpace space, int step, float ahead) {
   uint32_t sequence = 0;
   for (Renderer* r : renderers) {
     const uint32_t position = sequence++;
-    if (r->space != space || !HasContent(*r)) continue;
+    if (r->space != space || !HasContent(*r, ahead)) continue;
     DrawItem item;
     item.renderer = r;
     item.kind = r->kind();

@@ -138,6 +138,11 @@ class HostSystem {
   virtual bool PickFile() { return false; }
   /// The text of a file the player picked since the last call, when there is one.
   virtual std::optional<std::string> TakePickedFile() { return std::nullopt; }
+  /// A short vibration in the player's hand: the phone's (the browser's vibration interface)
+  /// or the gamepad's rumble; nothing where there is neither.
+  virtual void Vibrate(int /*milliseconds*/) {}
+  /// Whether the system asks for reduced motion (the page's prefers-reduced-motion).
+  virtual bool PrefersReducedMotion() const { return false; }
 };
 
 /// Whether `url` is an address a host may hand to a browser: "http://" or "https://" (either
@@ -241,14 +246,23 @@ class HeadlessHost : public HostSystem {
     if (mClipboard.empty()) return std::nullopt;
     return mClipboard;
   }
+  /// Remembers the vibration (there is nothing to vibrate).
+  void Vibrate(int milliseconds) override { mVibrations.push_back(milliseconds); }
+  bool PrefersReducedMotion() const override { return mReducedMotion; }
   int movedToBackCount() const { return mMovedToBack; }
   const std::vector<std::string>& openedUrls() const { return mUrls; }
+  /// The vibrations asked for, in milliseconds, in order.
+  const std::vector<int>& vibrations() const { return mVibrations; }
+  /// What PrefersReducedMotion answers (tests set it, as a system setting would).
+  void SetPrefersReducedMotion(bool on) { mReducedMotion = on; }
 
  private:
   Log& mLog;
   int mMovedToBack = 0;
   std::vector<std::string> mUrls;
   std::string mClipboard;
+  std::vector<int> mVibrations;
+  bool mReducedMotion = false;
 };
 
 /// Plays nothing: for tests that want no sound. The engine plays effects through its sound bank.

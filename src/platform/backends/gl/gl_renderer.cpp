@@ -7,6 +7,7 @@
 
 #include "platform/core/files.h"
 #include "platform/core/log.h"
+#include "platform/render/particles.h"
 #include "platform/render/render.h"
 #include "platform/scene/assets.h"
 #include "platform/ui/canvas.h"
@@ -107,7 +108,7 @@ bool GlRenderer::LoadShaders(const std::filesystem::path& shaderDir, Log& log) {
     }
     mPrograms[program->name()] = std::move(program);
   }
-  for (const char* required : {"unlit", "sprite", "trail", "ui"}) {
+  for (const char* required : {"unlit", "sprite", "trail", "ui", "particle"}) {
     if (!mPrograms.count(required)) {
       log.Error(std::string("GL: shaders/") + required + ".glsl: missing; it is required");
       ok = false;
@@ -199,6 +200,10 @@ void GlRenderer::Render(const DrawContext& context, int width, int height, Pixel
     mViewProj = CameraViewProjection(
         *camera, static_cast<float>(column.width) / static_cast<float>(column.height), mStep,
         mAhead);
+    // A shake moves only the picture of the world, never the camera's transform.
+    const Vector2 shake = camera->ShakeOffset(mTime);
+    if (shake.x != 0.0f || shake.y != 0.0f)
+      mViewProj = mViewProj * Matrix4x4::Translate({-shake.x, -shake.y, 0.0f});
     if (boxed) {
       const float w = static_cast<float>(width), h = static_cast<float>(height);
       const Matrix4x4 place =
@@ -208,6 +213,7 @@ void GlRenderer::Render(const DrawContext& context, int width, int height, Pixel
       mViewProj = place * mViewProj;
     }
     DrawPass(RenderSpace::World, boxed ? &camera->transform() : nullptr);
+    DrawFlash(camera->FlashColor(mTime));
   }
   if (boxed) {
     glViewport(column.x, column.y, column.width, column.height);
@@ -254,6 +260,9 @@ void GlRenderer::DrawPass(RenderSpace space, const Transform* backdrop) {
         break;
       case DrawItem::Kind::Canvas:
         DrawCanvas(item);
+        break;
+      case DrawItem::Kind::Particles:
+        DrawParticles(item);
         break;
     }
   }
@@ -362,8 +371,18 @@ void GlRenderer::DrawSprite(const DrawItem& item) {
   Color color = Multiply(sprite.color, renderer->color);
   if (material) color = Multiply(color, material->color);
   const Vector3 size{sprite.size.x * (renderer->flipX ? -1.0f : 1.0f), sprite.size.y, 1.0f};
+  Matrix4x4 model = item.model;
+  // A stretch or squash about the sprite's centre, along the pulse's axis in the world.
+  if (const float k = renderer->PulseScaleAt(mTime); k != 1.0f) {
+    const Vector2 axis = renderer->pulse().axis;
+    const float degrees = std::atan2(axis.y, axis.x) * 57.2957795f;
+    const Vector3 centre = model.GetTranslation();
+    model = Matrix4x4::Translate(centre) * Matrix4x4::RotateZ(degrees) *
+            Matrix4x4::Scale({k, 1.0f / k, 1.0f}) * Matrix4x4::RotateZ(-degrees) *
+            Matrix4x4::Translate(-centre) * model;
+  }
   SetBlend(material);
-  BeginDraw(*program, item.model * Matrix4x4::Scale(size), color);
+  BeginDraw(*program, model * Matrix4x4::Scale(size), color);
   if (program->shape >= 0) glUniform1i(program->shape, shape);
   program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
   glBindVertexArray(mQuadVao);
@@ -412,6 +431,72 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
   program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
   glBindVertexArray(mTrailVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
+}
+
+// An emitter's live particles as one batch of quads (two triangles each) through the
+// "particle" program: each vertex carries the particle's colour, its corner's uv and the shape.
+void GlRenderer::DrawParticles(const DrawItem& item) {
+  const auto* emitter = static_cast<const ParticleEmitter*>(item.renderer);
+  const Sprite& sprite = *emitter->sprite;
+  const Material* material = emitter->drawMaterial();
+  const GlProgram* program = ProgramFor(nullptr, "particle");
+  if (!program) return;
+  int shape = SpriteShapeIndex(sprite.shape);
+  if (shape < 0) {
+    LogOnce("shape:" + sprite.name, "GL: sprites/" + sprite.name + ".json: shape \"" +
+                                        sprite.shape + "\" is unknown; drawing a circle");
+    shape = 0;
+  }
+  const Vector2 corners[6] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
+  mScratch.clear();
+  size_t vertices = 0;
+  for (const ParticleEmitter::Particle& p : emitter->particles()) {
+    const float age = mTime - p.birth;
+    if (!(p.life > 0.0f) || age < 0.0f || age >= p.life) continue;
+    const Vector2 at = emitter->PositionAt(p, age);
+    const float size = emitter->SizeAt(p, age);
+    const Vector2 half{0.5f * size * sprite.size.x, 0.5f * size * sprite.size.y};
+    const Color c = emitter->ColorAt(age, p.life);
+    for (const Vector2 corner : corners) {
+      const Vector3 v{at.x + (2.0f * corner.x - 1.0f) * half.x,
+                      at.y + (2.0f * corner.y - 1.0f) * half.y, p.z};
+      mScratch.insert(mScratch.end(), {v.x, v.y, v.z, c.r, c.g, c.b, c.a, corner.x, corner.y,
+                                       static_cast<float>(shape), 0.0f});
+      mScratch.insert(mScratch.end(), 2 * (Mesh::kUvChannels - 2), 0.0f);
+    }
+    vertices += 6;
+  }
+  if (vertices == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, mTrailVbo);
+  if (mScratch.size() > mTrailCapacity) {
+    mTrailCapacity = mScratch.capacity();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mTrailCapacity * sizeof(float)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mScratch.size() * sizeof(float)),
+                  mScratch.data());
+  SetBlend(material);
+  BeginDraw(*program, Matrix4x4::Identity(), material ? material->color : Color{});
+  glBindVertexArray(mTrailVao);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices));
+}
+
+// The death's flash: the whole picture of the world covered by one colour, fading out.
+void GlRenderer::DrawFlash(Color color) {
+  if (!(color.a > 0.0f)) return;
+  const GlProgram* program = ProgramFor(nullptr, "unlit");
+  if (!program) return;
+  glDisable(GL_SCISSOR_TEST);
+  SetBlend(nullptr);
+  glUseProgram(program->id());
+  const Matrix4x4 identity = Matrix4x4::Identity();
+  const Matrix4x4 cover = Matrix4x4::Scale({2.0f, 2.0f, 1.0f});
+  if (program->viewProj >= 0) glUniformMatrix4fv(program->viewProj, 1, GL_FALSE, identity.m);
+  if (program->model >= 0) glUniformMatrix4fv(program->model, 1, GL_FALSE, cover.m);
+  if (program->color >= 0) glUniform4f(program->color, color.r, color.g, color.b, color.a);
+  glBindVertexArray(mQuadVao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  ++mDrawCount;
 }
 
 // A canvas's widgets: laid out for the picture's size and drawn through the "ui" program.

@@ -75,6 +75,8 @@ class GlRenderer {
   void DrawSprite(const DrawItem& item);
   void DrawTrail(const DrawItem& item, float now);
   void DrawCanvas(const DrawItem& item);
+  void DrawParticles(const DrawItem& item);
+  void DrawFlash(Color color);
   GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh, float seamOverlap);
   void StageSeamOverlap(const Mesh& source, float overlap);
   void PruneMeshes();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/backends/gl/gl.h"
@@ -650,7 +651,15 @@ namespace {
 // the system's browser. (The browser's page has a host of its own: backends/web.)
 class SdlHost : public HostSystem {
  public:
-  SdlHost(SDL_Window* window, Log& log) : mWindow(window), mLog(log) {}
+  SdlHost(SDL_Window* window, std::function<SDL_GameController*()> controller, Log& log)
+      : mWindow(window), mController(std::move(controller)), mLog(log) {}
+
+  /// The gamepad's rumble: the strong motor softer than the weak one, for a short knock. The
+  /// desktop's reduced motion is the game's own setting (the store's "ReducedMotion").
+  void Vibrate(int milliseconds) override {
+    if (SDL_GameController* pad = mController ? mController() : nullptr)
+      SDL_GameControllerRumble(pad, 0x5000, 0xb000, static_cast<Uint32>(milliseconds));
+  }
 
   void MoveTaskToBack() override {
     if (mWindow) SDL_MinimizeWindow(mWindow);
@@ -685,11 +694,14 @@ class SdlHost : public HostSystem {
 
  private:
   SDL_Window* mWindow;  // non-owning: the backend's window; the game calls the host only in frames
+  std::function<SDL_GameController*()> mController;  // the open gamepad, or nullptr
   Log& mLog;
 };
 
 }  // namespace
 
 std::unique_ptr<HostSystem> SdlBackend::CreateHost(Log& log) {
-  return std::make_unique<SdlHost>(mImpl->window, log);
+  Impl* impl = mImpl.get();
+  return std::make_unique<SdlHost>(
+      mImpl->window, [impl]() -> SDL_GameController* { return impl->controller; }, log);
 }

@@ -31,7 +31,8 @@ class WebBackend : public SdlBackend {
   /// frame returned false) reports finish()'s code to the page (ReportExit).
   int Run(std::function<bool()> frame, std::function<int()> finish) override;
   /// Moving to the background leaves the page on its back gesture and is only logged
-  /// otherwise; web addresses open in a new tab with noopener.
+  /// otherwise; web addresses open in a new tab with noopener; vibrations go to the
+  /// browser's vibration interface, and reduced motion is the page's prefers-reduced-motion.
   std::unique_ptr<HostSystem> CreateHost(Log& log) override;
 
  protected:
