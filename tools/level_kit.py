@@ -147,3 +147,104 @@ def _obstacle(name, x, y, scale, rotation, reveal):
     if rotation:
         obj["rotation"] = rotation
     return obj
+
+
+class Climb:
+    """Places walls one above the other, alternating sides, the way the ball climbs: each call
+    adds one step above the last and says where the next begins. Sides are "right" (the ball
+    runs up the wall's left face) and "left"; a loop keeps the side it was entered from, so the
+    wall after it stands on the other side. Spacing follows the first levels: a jump across the
+    standard gap rises 3.56, so a wall 3.8 above the last catches a jump from anywhere low on
+    it."""
+
+    GAP = 3.8
+
+    def __init__(self, L, side="right", y=0.0, reveal=WALL_REVEAL, width=SIDE_X, group=None, gap=None):
+        self.L = L
+        if gap is not None:
+            # 3.7 matches the rise of a jump across (3.68): a long climb taken at the same spot of
+            # every wall neither sinks nor climbs along the walls.
+            self.GAP = gap
+        self.side = side
+        self.y = y
+        self.top = y  # the top of the last wall
+        self.reveal = reveal
+        self.width = width
+        self.group = group
+        self.count = 0
+        self.last = None  # (y, length, side) of the last wall
+        self.last_loop = None  # "left" or "right": the side the last step, a loop, was entered from
+
+    def _place(self, kind, parts, length, bouncing=False, width=None, gap=None):
+        w = self.width if width is None else width
+        x = w if self.side == "right" else -w
+        name = "Start" if self.count == 0 else "%s %d" % (kind, self.count)
+        self.count += 1
+        self.L.wall(name, x, self.y, list(parts), flipped=self.side == "left", bouncing=bouncing,
+                    reveal=self.reveal, group=self.group)
+        self.top = self.y + length
+        self.last = (self.y, length, self.side)
+        self.last_loop = None
+        self.side = "left" if self.side == "right" else "right"
+        # A wider crossing rises more: the flight climbs as far as it goes across.
+        self.y += (gap if gap is not None else self.GAP) + 2 * (w - SIDE_X)
+        return name
+
+    def wall(self, length, **kw):
+        """A straight wall `length` units long."""
+        return self._place("Wall", [S(int(round(length * 100)))], length, **kw)
+
+    def bend(self, before, degrees, after, **kw):
+        """A wall with one turn of radius 1: `before` units, the turn, `after` units."""
+        return self._place("Bend", [S(int(before * 100)), A(100, degrees), S(int(after * 100))],
+                           before + after + 0.6, **kw)
+
+    def bumper(self, length, **kw):
+        """A bouncing wall: the ball leaves it at once; the next wall is a little closer."""
+        name = self._place("Bumper", [S(int(round(length * 100)))], length, bouncing=True,
+                           gap=kw.pop("gap", 3.4), **kw)
+        return name
+
+    def loop(self, radius=1.0, lift=1.3, after=2.3, reveal=None, dx=0.3):
+        """A ring above the last wall, towards the far side; the next wall stands `after` above
+        its centre on the side the ball was not on."""
+        if self.last_loop is not None:
+            # A loop right after a loop: the ball comes from the other side, a step higher.
+            came_from = "left" if self.last_loop == "right" else "right"
+            lift = max(lift, 3.7)
+        else:
+            came_from = "left" if self.side == "right" else "right"  # the side of the last wall
+        cy = self.top + lift
+        name = "Loop %d" % self.count
+        self.count += 1
+        if came_from == "left":
+            self.L.loop(name, dx, cy, int(radius * 100), reveal=self.reveal if reveal is None else reveal,
+                        group=self.group)
+        else:
+            self.L.loop(name, -dx, cy, int(radius * 100), clockwise=False,
+                        reveal=self.reveal if reveal is None else reveal, group=self.group)
+        self.y = cy + after
+        self.top = cy + radius
+        self.last_loop = came_from
+        return name
+
+    def spike(self, dx, dy, size=0.5, reveal=OBSTACLE_REVEAL):
+        """A spike `dy` above the next wall's start, `dx` from the middle (towards the next
+        wall's side when positive)."""
+        sign = 1 if self.side == "right" else -1
+        self.L.spike("Spike %d" % len(self.L.others), sign * dx, self.y + dy, size=size, reveal=reveal)
+
+    def cap(self, reveal=OBSTACLE_REVEAL, size=0.5):
+        """A spike just above the end of the last wall, in the ball's way: jump before the top."""
+        y, length, side = self.last
+        w = self.width
+        x = (w - 0.3) if side == "right" else -(w - 0.3)
+        self.L.spike("Spike %d" % len(self.L.others), x, y + length + 0.35, size=size, reveal=reveal)
+
+    def goal(self, lift=0.0):
+        """The goal in the flight from the middle of the last wall (`lift` higher: across a
+        wider crossing the flight rises as much more as it goes further)."""
+        y, length, side = self.last
+        h = y + length * 0.5
+        self.L.goal(-0.3 if side == "right" else 0.3, h + 2.08 + lift)
+        self.L.max_y = round(h + 5.5, 1)

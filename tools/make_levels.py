@@ -17,6 +17,9 @@ from level_kit import A, S, Level  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVELS = os.path.join(ROOT, "assets", "levels")
+# Levels authored by hand before this tool, kept as they were made (the tool names and colours
+# them for their place).
+BY_HAND = os.path.join(ROOT, "tools", "levels_by_hand")
 
 DESIGNS = {}  # level number -> (idea, function building the level, or the file kept as it is)
 
@@ -269,8 +272,8 @@ def loop_spikes(n):
     L.loop("Loop", 0.3, 7.9, 100)
     L.right("Right 3", 11.0, S(300))
     L.left("Left 4", 14.6, S(300))
-    L.spike("Spike 1", -1.3, 10.9, size=0.4)
-    L.spike("Spike 2", 1.7, 7.6, size=0.4)
+    L.spike("Spike 1", -1.3, 10.9, size=0.45)
+    L.spike("Spike 2", 1.7, 7.6, size=0.45)
     L.spike("Spike 3", 0.0, 15.6)
     goal_over(L, "left", 14.6, 300)
     return L
@@ -325,8 +328,8 @@ def loop_hidden_spikes(n):
     L.right("Right 3", 11.4, S(250))
     L.loop("Loop 4", -0.4, 16.0, 90, clockwise=False)
     L.left("Left 5", 18.6, S(300))
-    L.spike("Spike 1", -1.2, 11.2, reveal=2.5, size=0.4)
-    L.spike("Spike 2", 1.4, 17.8, reveal=2.5, size=0.4)
+    L.spike("Spike 1", -1.2, 11.2, reveal=2.5, size=0.45)
+    L.spike("Spike 2", 1.4, 17.8, reveal=2.5, size=0.45)
     goal_over(L, "left", 18.6, 300)
     return L
 
@@ -427,20 +430,187 @@ design(9, "loop, bouncing wall and floor together", kept="level09.json")
 design(24, "obstacles, bouncing walls and a mirrored loop, tight", kept="level24.json")
 
 
-def build_order():
-    return [n for n in sorted(DESIGNS)]
+# ---- the second edition: chapters ----------------------------------------------------------
+
+from level_designs2 import NEW  # noqa: E402
+
+# The first edition's order of level hashes; a stored progress or best height by number in it
+# is moved to the same level's number now. A reworked level stands in for the one it replaced.
+FIRST_EDITION = [
+    "l01-climb-v1", "l-steps-v1", "l-bends-v1", "l-shelves-v1", "l-bumper-v1", "l-bumper-bends-v1",
+    "l-loop-v1", "l-loops-v1", "l02-loop-v1", "l-spikes-v1", "l-spike-bends-v1", "l-long-flight-v1",
+    "l-hidden-spikes-v1", "l-dark-walls-v1", "l-tilted-v1", "l-scaled-v1", "l-loop-ladder-v1",
+    "l-bumper-spikes-v1", "l-loop-spikes-v1", "l-tilted-loop-v1", "l-dark-bumpers-v1",
+    "l-tilted-shelf-v1", "l-loop-hidden-v1", "l03-spikes-v1", "l-ledges-v1", "l-spike-corridor-v1",
+    "l-long-ledge-v1", "l-dark-loops-v1", "l-dark-ledges-v1", "l-last-climb-v1",
+    "l-bumper-ledges-v1"]
+REWORKED = {"l-shelves-v1": "l-left-start-v1", "l03-spikes-v1": "l-tight-mix-v2",
+            "l-dark-loops-v1": "l-dark-loops-v2", "l-dark-ledges-v1": "l-dark-ledges-v2",
+            "l-last-climb-v1": "l-last-climb-v2", "l-bumper-ledges-v1": "l-bumper-ledges-v2"}
+OLD_NUMBER = {h: i + 1 for i, h in enumerate(FIRST_EDITION)}
+
+# Each chapter: its name, the colour of its levels in the menu, its walls' and bouncing walls'
+# colours, how far its backdrop turns round the colour wheel, and its levels in play order (a
+# first-edition level by its old number, a new one by its hash, "mirror:N" for old level N
+# mirrored left to right).
+CHAPTERS = [
+    {"name": "Side to side", "menu": "#ffeb04", "wall": "#3fe0ff", "bouncing": "#ff5cb4", "hue": 0.0,
+     "levels": [1, 2, 3, "l-left-start-v1", 12, "l-long-steps-v1", "l-wide-rests-v1", "l-mirror-bends-v1",
+                "l-bend-rests-v1", "l-high-start-v1"]},
+    {"name": "Bounce", "menu": "#ff7ac8", "wall": "#7dffb0", "bouncing": "#ffb347", "hue": 0.12,
+     "levels": [5, "l-bumper-left-v1", 6, "l-bumper-pairs-v1", "l-bumper-rests-v1", 18,
+                "l-bumper-bend-rests-v1", "l-bumper-bends-long-v1", 21, "l-bumper-ledges-v2",
+                "l-bumper-wide-v1"]},
+    {"name": "Loops", "menu": "#7dffb0", "wall": "#ffd166", "bouncing": "#ff5cb4", "hue": 0.3,
+     "levels": [7, "l-loop-wide-v1", 8, 17, "l-loop-rests-v1", 19, "l-stacked-loops-v1", "l-loop-long-v1",
+                "l-spiral-v1", "l-loop-bumper-v1", 23, 9]},
+    {"name": "Spikes and shadows", "menu": "#ff6b6b", "wall": "#c9b6ff", "bouncing": "#ff9f1c",
+     "hue": 0.55,
+     "levels": [10, "l-spike-bursts-v1", 11, "l-late-bumpers-v1", 14, 13, 26, "l-spike-mirror-v1",
+                "l-dark-rests-v1", "l-dark-loops-v2", "l-spike-gauntlet-v1"]},
+    {"name": "Frames", "menu": "#9ad0ff", "wall": "#ff9ecf", "bouncing": "#5cffe0", "hue": 0.75,
+     "levels": [15, "l-tilt-left-v1", 16, 22, "l-frame-grow-v1", "l-tilt-both-v1", "l-frame-stair-v1",
+                "l-frame-long-v1", 20, "l-frame-loops-v1", "l-scaled-long-v1"]},
+    {"name": "Ledges in the dark", "menu": "#c9b6ff", "wall": "#e8f1ff", "bouncing": "#ff5cb4",
+     "hue": 0.9,
+     "levels": [27, "l-dark-wide-v1", 25, "l-bumper-chain-dark-v1", "l-dark-ledges-v2",
+                "l-dark-loops-long-v1", "l-dark-mix-v1", "l-tight-mix-v2", "l-ledge-rests-v1", "mirror:25",
+                "l-last-climb-v2"]},
+]
+
+
+def mirrored(scene, hash_):
+    """The scene mirrored left to right: x and rotations negated, walls flipped (a wall's start
+    direction turns the other way)."""
+    scene = json.loads(json.dumps(scene))
+
+    def flip(obj):
+        if "position" in obj:
+            obj["position"][0] = -obj["position"][0]
+        if "rotation" in obj:
+            obj["rotation"] = -obj["rotation"]
+        for c in obj.get("components", []):
+            if c.get("type") == "Wall":
+                if c.get("flipped"):
+                    del c["flipped"]
+                else:
+                    c["flipped"] = True
+                if c.get("startDegree"):
+                    c["startDegree"] = (360 - c["startDegree"]) % 360
+            if c.get("type") == "Level":
+                c["m_Hash"] = hash_
+        if obj.get("layer") != "Wall":
+            for child in obj.get("children", []):
+                flip(child)
+
+    for o in scene["objects"]:
+        flip(o)
+    return scene
+
+
+def scene_of(entry, name):
+    """(scene dict, idea, hash) of one chapter entry."""
+    if isinstance(entry, int):
+        idea, what = DESIGNS[entry]
+        if isinstance(what, str):
+            with open(os.path.join(BY_HAND, what)) as f:
+                scene = json.load(f)
+        else:
+            scene = what(entry).scene()
+        return scene, idea, level_component(scene)["m_Hash"]
+    if entry.startswith("mirror:"):
+        of = entry.split(":")[1]
+        scene, idea, h = scene_of(int(of) if of.isdigit() else of, name)
+        h = h + "-mirrored"
+        return mirrored(scene, h), "mirrored: " + idea, h
+    idea, fn = NEW[entry]
+    return fn(name).scene(), idea, entry
+
+
+def level_component(scene):
+    return next(c for o in scene["objects"] for c in o.get("components", []) if c.get("type") == "Level")
+
+
+def dress(scene, name, chapter, number):
+    """Names the level after its number and gives it its chapter's look."""
+    scene["name"] = name
+    scene["objects"][0]["name"] = name
+    level = level_component(scene)
+    if chapter["hue"]:
+        level["m_BackdropHue"] = chapter["hue"]
+    suffix = "" if number == 1 else str(number)
+
+    def paint(obj):
+        for c in obj.get("components", []):
+            if c.get("type") == "MeshRenderer" and c.get("material") in ("material:Wall", "material:WallBouncing"):
+                c["material"] = c["material"].split("#")[0] + suffix if suffix else c["material"]
+        for child in obj.get("children", []):
+            paint(child)
+
+    for o in scene["objects"]:
+        paint(o)
+    return scene
+
+
+def plan():
+    """[(level number, chapter number, idea, hash, scene)] in play order."""
+    out = []
+    for ci, chapter in enumerate(CHAPTERS):
+        for entry in chapter["levels"]:
+            number = len(out) + 1
+            name = "Level %d" % number
+            scene, idea, h = scene_of(entry, name)
+            out.append((number, ci + 1, idea, h, dress(scene, name, chapter, ci + 1)))
+    return out
+
+
+def write_materials():
+    for ci, chapter in enumerate(CHAPTERS):
+        if ci == 0:
+            continue
+        for kind, colour in (("Wall", chapter["wall"]), ("WallBouncing", chapter["bouncing"])):
+            with open(os.path.join(ROOT, "assets", "materials", "%s%d.json" % (kind, ci + 1)), "w") as f:
+                f.write('{"shader": "wall", "color": "%s", "floats": {"_MaxDistance": -1, "_SeamOverlap": 0.004}}\n' % colour)
+
+
+def write_settings(levels):
+    """The chapters and the first edition's levels' numbers now, in the game's settings."""
+    path = os.path.join(ROOT, "assets", "resources", "Game.json")
+    with open(path) as f:
+        text = f.read()
+    settings = json.loads(text)
+    starts, number = [], 1
+    for chapter in CHAPTERS:
+        starts.append(number)
+        number += len(chapter["levels"])
+    now = {h: n for n, _, _, h, _ in levels}
+    settings["m_ChapterFirstLevels"] = starts
+    settings["m_ChapterColors"] = [c["menu"] for c in CHAPTERS]
+    settings["m_FirstEditionLevels"] = [now[REWORKED.get(h, h)] for h in FIRST_EDITION]
+    with open(path, "w") as f:
+        f.write("{\n" + ",\n".join("  %s: %s" % (json.dumps(k), json.dumps(v)) for k, v in settings.items()) + "\n}\n")
+
+
+def chapter_table(levels):
+    """What the report needs: per level number its chapter, idea and hash."""
+    return {n: {"chapter": c, "chapter_name": CHAPTERS[c - 1]["name"], "idea": idea, "hash": h}
+            for n, c, idea, h, _ in levels}
 
 
 def main():
+    levels = plan()
+    for name in os.listdir(LEVELS):
+        if name.startswith("level") and name.endswith(".json"):
+            os.remove(os.path.join(LEVELS, name))
     written = []
-    for n in build_order():
-        idea, what = DESIGNS[n]
-        if isinstance(what, str):
-            written.append("levels/" + what)
-            continue
+    for n, _, _, _, scene in levels:
         name = "level%02d.json" % n
-        what(n).write(os.path.join(LEVELS, name))
+        with open(os.path.join(LEVELS, name), "w") as f:
+            json.dump(scene, f, indent=1)
+            f.write("\n")
         written.append("levels/" + name)
+    write_materials()
+    write_settings(levels)
     build_path = os.path.join(ROOT, "assets", "build.json")
     with open(build_path) as f:
         build = json.load(f)

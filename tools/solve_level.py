@@ -19,10 +19,14 @@ import sys
 from fractions import Fraction
 
 
-def solve_and_measure(binary, target, dt):
+def solve_and_measure(binary, target, dt, known=None):
     """The game's solver report as a dict: won, schedule, jumps, route, narrowest, winRate, runs
-    (won false, with runs and how far the best try got, when no route is found)."""
+    (won false, with runs and how far the best try got, when no route is found). `known`, the
+    take-off frames of a schedule found before (of a level that did not change, or of the level
+    a mirrored one mirrors), is measured instead of searching when it still wins."""
     cmd = [binary, "--headless", *target, "--solve"]
+    if known:
+        cmd += ["--hold", ",".join(str(h) for h in known)]
     if dt != Fraction(1, 60):
         cmd += ["--dt", repr(float(dt))]
     done = subprocess.run(cmd, capture_output=True, text=True, check=False)

@@ -78,6 +78,7 @@ SolveReport SolveLevel(const LevelTarget& target, const std::filesystem::path& a
   HeadlessSimulator simulator(target, assetsDir);
   SolverConfig config;
   config.dt = target.dt;
+  for (const auto& [from, to] : target.hold) config.known.push_back(from);
   LevelSolver solver(simulator, config);
   while (!solver.Step(std::numeric_limits<int>::max())) {
   }

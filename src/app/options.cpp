@@ -24,6 +24,7 @@ const char* const kUsage =
     "  --open LINK             play a shared level link (with the run flags, like --scene)\n"
     "  --share FILE            print the link of a level file (with --hold or --solve: proven)\n"
     "  --solve                 find the level's easiest winning schedule; print it as JSON\n"
+    "                          (with --hold: measure that schedule if it wins)\n"
     "  --edit [FILE]           start in the level editor (FILE: a level file or link to edit)\n"
     "  --fullscreen            start in fullscreen\n"
     "  --size WxH              window size in pixels\n"

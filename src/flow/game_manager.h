@@ -22,6 +22,7 @@
 #include "platform/core/object.h"
 #include "platform/scene/scene.h"
 #include "session/game_manager_link.h"
+#include "session/player_state.h"
 
 class GameCamera;
 class GameObject;
@@ -107,7 +108,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   static constexpr const char* ksConsentDataKey = "PrivacyPolicyDataConsentGiven";
   static constexpr const char* ksConsentTimeKey = "PrivacyPolicyConsent_V0";
   /// The best height reached on a level, in percent of its band: this prefix + level number.
-  static constexpr const char* ksBestHeightKeyPrefix = "BestHeightPercent_";
+  static constexpr const char* ksBestHeightKeyPrefix = PlayerState::ksBestHeightKeyPrefix;
 
   /// How far up `level`'s band a ball at height `y` is, in whole percent (0 … 100, halves to
   /// even).

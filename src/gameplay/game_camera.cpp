@@ -46,6 +46,7 @@ void GameCamera::Awake() {
                            "\": the object has no Camera" + ContentOrigin(*gameObject()));
   mBackgroundSizeY = mCamera ? 2.0f * mCamera->orthographicSize : 0.0f;
   mLowerBoundId = Shader::PropertyToID("_LowerBound");
+  mHueId = Shader::PropertyToID("_Hue");
   // The gradient follows the camera in every frame, between steps too.
   if (m_Renderer) m_Renderer->CarryOnFloat(mLowerBoundId);
   Engine& engine = gameObject()->engine();
@@ -80,6 +81,12 @@ void GameCamera::PlaceLayer(GameObject* layer, GameObject* copy, float moveFacto
   if (r < 0.0f) r = 0.0f;
   layer->transform().SetLocalPosition({0.0f, r - mBackgroundSizeY, z});
   if (copy) copy->transform().SetLocalPosition({0.0f, r, z});
+}
+
+void GameCamera::SetBackdropHue(float turns) {
+  if (!m_Renderer) return;
+  Material* m = m_Renderer->material();
+  if (m && m->GetFloat(mHueId) != turns) m->SetFloat(mHueId, turns);
 }
 
 void GameCamera::UpdateGradient(float lowerBound) {

@@ -37,6 +37,8 @@ class GameCamera : public Component {
   /// level the ball is, 0 to 1), on the renderer's own material copy. Does nothing without a
   /// renderer or when the background is not dynamic.
   void UpdateGradient(float lowerBound);
+  /// Turns the background gradient's colours by `turns` round the colour wheel (0: as drawn).
+  void SetBackdropHue(float turns);
 
   GameObject* backgroundLayerFront2() const { return m_BackgroundLayerFront2; }
   GameObject* backgroundLayerBack2() const { return m_BackgroundLayerBack2; }
@@ -60,6 +62,7 @@ class GameCamera : public Component {
   static GameCamera* msActive;
 
   int mLowerBoundId = -1;
+  int mHueId = -1;
   GameObject* m_BackgroundLayerFront2 = nullptr;  // non-owning: second front tile
   GameObject* m_BackgroundLayerBack2 = nullptr;   // non-owning: second back tile
   float mBackgroundSizeY = 0.0f;                  // one tile's height, world units

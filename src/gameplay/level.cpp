@@ -1,5 +1,7 @@
 #include "gameplay/level.h"
 
+#include "gameplay/game_camera.h"
+
 #include <cmath>
 
 #include "gameplay/goal.h"
@@ -57,6 +59,7 @@ int Level::levelIndex() const {
 
 void Level::Start() {
   if (!GameManagerLink::Exists()) StartOnItsOwn();
+  if (GameCamera* camera = GameCamera::Active()) camera->SetBackdropHue(m_BackdropHue);
   PlaceStartModule();
 }
 
@@ -191,7 +194,9 @@ void Level::DescribeFields(FieldTable<Level>& t) {
       .Range(-1e5, 1e5)
       .Add("m_StartWall", &Level::m_StartWall)
       .Add("m_IsDummy", &Level::m_IsDummy)
-      .Add("m_Hash", &Level::m_Hash);
+      .Add("m_Hash", &Level::m_Hash)
+      .Add("m_BackdropHue", &Level::m_BackdropHue)
+      .Range(-1, 1);
 }
 
 WallHit Level::GetRayIntersection(Vector2 from, Vector2 to, float extraRadius,

@@ -96,6 +96,9 @@ class Level : public Component, public WallsInPlay {
   bool m_IsDummy = false;
   /// Identifies the level in analytics ("level_hash").
   std::string m_Hash;
+  /// How far the backdrop's colours turn round the colour wheel for this level (in turns; its
+  /// chapter's colour), set on the camera when the level starts.
+  float m_BackdropHue = 0.0f;
 
  protected:
   /// Runs when the object is created: the level becomes the active one.

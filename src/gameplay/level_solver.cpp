@@ -546,16 +546,24 @@ SolverTask<bool> LevelSolver::Main() {
     mReport.note = "the ball does not start on a wall";
     co_return false;
   }
-  const std::vector<std::string> noPath;
-  std::optional<Found> found = co_await Search(none, 1, wall, start->at(1).wallPosition, noPath);
-  if (Failed()) co_return false;
-  if (!found) {
-    mReport.path = mBestPath;
-    co_return false;
-  }
   std::vector<int> presses;
-  for (int o : found->jumps) presses.push_back(1 + o);
-  const bool replays = co_await Wins(presses);
+  // A route known from before is measured as it is when it still wins: searching again could
+  // pick another route of the same narrowest interval.
+  const bool knownWins = !mConfig.known.empty() && co_await Wins(mConfig.known);
+  if (Failed()) co_return false;
+  if (knownWins) {
+    presses = mConfig.known;
+  } else {
+    const std::vector<std::string> noPath;
+    std::optional<Found> found = co_await Search(none, 1, wall, start->at(1).wallPosition, noPath);
+    if (Failed()) co_return false;
+    if (!found) {
+      mReport.path = mBestPath;
+      co_return false;
+    }
+    for (int o : found->jumps) presses.push_back(1 + o);
+  }
+  const bool replays = knownWins || co_await Wins(presses);
   if (!replays) {
     mReport.note = "the found route does not replay";
     mReport.path = mBestPath;

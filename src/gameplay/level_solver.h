@@ -76,6 +76,9 @@ struct SolverConfig {
   int maxExpansions = 60;
   /// Timing error of a player's press (a normal spread, seconds) for the win-rate estimate.
   float humanTimingSd = 0.025f;
+  /// Take-off frames of a route found before: measured instead of searched when every press
+  /// is a take-off and the run wins; searched as usual otherwise.
+  std::vector<int> known;
 };
 
 /// One jump of the route: its take-off frame, the wall it leaves and its window in frames.

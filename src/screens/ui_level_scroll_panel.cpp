@@ -12,6 +12,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_parts.h"
+#include "session/game_settings.h"
 
 void UILevelScrollPanel::DescribeFields(FieldTable<UILevelScrollPanel>& t) {
   t.Add("scrollIndex", &UILevelScrollPanel::scrollIndex)
@@ -149,7 +150,11 @@ void UILevelScrollPanel::LayOutHandles() {
     const HandleLayout l = LayoutOf(i, count);
     h.rect->anchoredPosition = l.position;
     h.rect->transform().SetLocalScale({l.scale, l.scale, 1.0f});
-    if (h.image) h.image->color = {elementColor.r, elementColor.g, elementColor.b, l.alpha};
+    if (h.image) {
+      // Each chapter's levels wear its colour, so the carousel shows where chapters begin.
+      const Color c = ElementColor(l.element);
+      h.image->color = {c.r, c.g, c.b, l.alpha};
+    }
     if (!h.number) continue;
     Color c = h.number->color;
     c.a = l.alpha;
@@ -159,6 +164,12 @@ void UILevelScrollPanel::LayOutHandles() {
       h.number->SetText(std::to_string(l.element + 1));
     }
   }
+}
+
+Color UILevelScrollPanel::ElementColor(int element) const {
+  const GameSettings* settings = GameSettings::Instance();
+  const int chapter = settings ? settings->ChapterOfLevel(element + 1) : 0;
+  return chapter > 0 ? settings->chapterColor(chapter) : elementColor;
 }
 
 float UILevelScrollPanel::CanvasScale() const {

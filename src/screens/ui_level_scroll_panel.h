@@ -101,6 +101,9 @@ class UILevelScrollPanel : public Component,
   };
   void LayOutHandles();
   float CanvasScale() const;
+  /// The colour of a handle showing `element` (0-based level index): its chapter's colour, or
+  /// elementColor when no chapters are authored.
+  Color ElementColor(int element) const;
   /// Whether no CanvasGroup on the carousel or above it forbids interaction, as for a button: a
   /// menu animating away takes no drags or taps (the level behind it is already in play).
   bool TakesPresses() const;

@@ -49,7 +49,25 @@ void GameSettings::DescribeFields(FieldTable<GameSettings>& t) {
       .Add("m_LevelSceneStartIdx", &GameSettings::m_LevelSceneStartIdx)
       .Add("m_GameMusicAudioId", &GameSettings::m_GameMusicAudioId)
       .Add("m_PrivacyPolicyUrl", &GameSettings::m_PrivacyPolicyUrl)
-      .Add("m_DevelopmentBuild", &GameSettings::m_DevelopmentBuild);
+      .Add("m_DevelopmentBuild", &GameSettings::m_DevelopmentBuild)
+      .Add("m_ChapterFirstLevels", &GameSettings::m_ChapterFirstLevels)
+      .Range(1, 100000)
+      .Add("m_ChapterColors", &GameSettings::m_ChapterColors)
+      .Add("m_FirstEditionLevels", &GameSettings::m_FirstEditionLevels)
+      .Range(1, 100000);
+}
+
+int GameSettings::ChapterOfLevel(int levelNumber) const {
+  int chapter = 0;
+  for (size_t i = 0; i < m_ChapterFirstLevels.size(); ++i)
+    if (m_ChapterFirstLevels[i] <= levelNumber) chapter = static_cast<int>(i) + 1;
+  return chapter;
+}
+
+Color GameSettings::chapterColor(int chapter) const {
+  if (chapter < 1 || static_cast<size_t>(chapter) > m_ChapterColors.size())
+    return {1.0f, 1.0f, 1.0f, 1.0f};
+  return m_ChapterColors[static_cast<size_t>(chapter) - 1];
 }
 
 GameSettings* GameSettings::Instance() {

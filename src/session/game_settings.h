@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "platform/scene/assets.h"
@@ -52,6 +53,15 @@ class GameSettings : public Object {
   static constexpr bool kReleaseBuild = false;
 #endif
 
+  /// The chapter (1-based) of a level number: the last chapter whose first level is at or
+  /// below it; 0 when no chapters are authored or the number comes before the first.
+  int ChapterOfLevel(int levelNumber) const;
+  /// The colour that marks a chapter in the menu; white for a chapter without one.
+  Color chapterColor(int chapter) const;
+  /// For each level number of the first edition of the game (1-based, in its order), the
+  /// number of the same level now; an empty list when no earlier order is known.
+  const std::vector<int>& firstEditionLevels() const { return m_FirstEditionLevels; }
+
   /// Number of level scenes in the running build (the placeholder included), counted from the
   /// shared instance's start index whichever settings object is asked. 0 without an engine.
   int numLevels() const;
@@ -81,6 +91,10 @@ class GameSettings : public Object {
   std::string m_GameMusicAudioId;
   std::string m_PrivacyPolicyUrl;
   bool m_DevelopmentBuild = true;
+  /// The first level number of each chapter, rising; the colour of each chapter.
+  std::vector<int> m_ChapterFirstLevels;
+  std::vector<Color> m_ChapterColors;
+  std::vector<int> m_FirstEditionLevels;
 
   // What SpawnSfxPlayer made (a component of each object), expiring with it.
   ComponentRef<Component> mMusicController;

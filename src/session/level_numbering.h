@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 namespace LevelNumbering {
 
@@ -33,6 +34,20 @@ inline int NumVisibleLevels(int levelProgress, int numLevels) {
 /// The last level scene is the placeholder.
 inline bool IsPlaceholder(int levelIndex, int numLevels) {
   return levelIndex == numLevels - 1;
+}
+
+/// The progress after the levels were put in a new order, so that every level the player could
+/// choose stays choosable: `newNumberOf[k - 1]` is the new number of the level that had number
+/// k. The completed levels (1 … oldProgress) count as completed at their new numbers, and the
+/// next one (oldProgress + 1) stays open; numbers beyond the old order are ignored.
+inline int MigrateProgress(int oldProgress, const std::vector<int>& newNumberOf) {
+  const int known = static_cast<int>(newNumberOf.size());
+  int progress = 0;
+  for (int k = 1; k <= std::min(oldProgress, known); ++k)
+    progress = std::max(progress, newNumberOf[static_cast<size_t>(k - 1)]);
+  if (oldProgress >= 0 && oldProgress + 1 <= known)
+    progress = std::max(progress, newNumberOf[static_cast<size_t>(oldProgress)] - 1);
+  return progress;
 }
 
 }  // namespace LevelNumbering

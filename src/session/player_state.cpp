@@ -1,6 +1,7 @@
 #include "session/player_state.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "platform/core/engine_locals.h"
@@ -32,6 +33,8 @@ Store* RunningStore() {
 
 void PlayerState::OnLoaded() {
   msInstance = this;
+  if (Store* store = RunningStore(); store && !store->HasKey(ksLevelOrderKey))
+    MigrateFirstEdition(*store);
   // Only CompleteLevel writes the key, with a level number of the build; anything outside
   // 0 … N (a hand-edited store, another build's) is held to that range so the next level number
   // and the scene index made from it stay valid. The stored value is left as it is.
@@ -44,6 +47,39 @@ void PlayerState::OnLoaded() {
     Debug::LogError("STORE: " + std::string(ksLevelProgressKey) + " " + std::to_string(stored) +
                     " is outside 0 to " + std::to_string(numLevels) +
                     " (the levels of this build); read as " + std::to_string(m_LevelProgress));
+}
+
+void PlayerState::MigrateFirstEdition(Store& store) {
+  const GameSettings* settings = GameSettings::Instance();
+  if (!settings || settings->firstEditionLevels().empty()) return;
+  const std::vector<int>& moved = settings->firstEditionLevels();
+  store.SetInt(ksLevelOrderKey, kLevelOrder);
+  // The first edition stored at most its own number of levels: a higher progress was written
+  // in the order of now, and so are the best heights beside it.
+  if (store.GetInt(ksLevelProgressKey, 0) > static_cast<int>(moved.size())) return;
+  bool changed = false;
+  if (store.HasKey(ksLevelProgressKey)) {
+    const int old = store.GetInt(ksLevelProgressKey, 0);
+    const int now = LevelNumbering::MigrateProgress(old, moved);
+    if (now != old) {
+      store.SetInt(ksLevelProgressKey, now);
+      changed = true;
+    }
+  }
+  // Read every old height before writing any: a level's new number may be another's old one.
+  std::map<int, int> heights;
+  for (size_t k = 1; k <= moved.size(); ++k) {
+    const std::string key = ksBestHeightKeyPrefix + std::to_string(k);
+    if (!store.HasKey(key)) continue;
+    const int best = store.GetInt(key, 0);
+    store.DeleteKey(key);
+    int& to = heights[moved[k - 1]];
+    to = std::max(to, best);
+    changed = true;
+  }
+  for (const auto& [number, best] : heights)
+    store.SetInt(ksBestHeightKeyPrefix + std::to_string(number), best);
+  if (changed) store.Save();
 }
 
 int PlayerState::numVisibleLevels() const {

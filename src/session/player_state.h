@@ -5,6 +5,8 @@
 
 #include "platform/core/object.h"
 
+class Store;
+
 class PlayerState : public Object {
  public:
   PlayerState() = default;
@@ -24,13 +26,26 @@ class PlayerState : public Object {
   void CompleteLevel(int index);
 
   static constexpr const char* ksLevelProgressKey = "LevelProgress";
+  /// The best height reached in a level, in percent, under this prefix and the level number.
+  static constexpr const char* ksBestHeightKeyPrefix = "BestHeightPercent_";
+  /// Which order of the levels the stored numbers refer to: absent for the first edition.
+  static constexpr const char* ksLevelOrderKey = "LevelOrder";
+  static constexpr int kLevelOrder = 2;
 
  protected:
   /// Reads "LevelProgress" from the store (0 when absent, held to 0 … the number of levels
-  /// with a logged error naming the key); progress is read only here.
+  /// with a logged error naming the key); progress is read only here. Numbers stored for the
+  /// first edition's order of levels are moved to the same levels' numbers now, once (see
+  /// MigrateFirstEdition).
   void OnLoaded() override;
 
  private:
+  /// Progress and best heights stored by number in the first edition's order follow their
+  /// levels to their numbers now (the settings' firstEditionLevels); the order is marked as
+  /// current, and the store is written when something moved. A progress beyond the first
+  /// edition's levels was not stored by it and is left as it is.
+  void MigrateFirstEdition(Store& store);
+
   static PlayerState* msInstance;  // non-owning: the engine's resource cache owns it
 
   int m_LevelProgress = 0;

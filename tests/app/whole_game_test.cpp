@@ -304,7 +304,7 @@ TEST_F(WholeGame, ThePlaceholderIsOfferedButNotPlayed) {
   LaunchConsented(NumLevels() - 1);
   WaitFor("MainMenu");
   // Swipe the carousel left until the last element, the placeholder, is under its centre.
-  for (int swipe = 0; swipe < 20 && Menu().SelectedLevel() < NumLevels(); ++swipe) {
+  for (int swipe = 0; swipe < 4 * NumLevels() && Menu().SelectedLevel() < NumLevels(); ++swipe) {
     Drag("Canvas/MainMenu/Bottom/Carousel", -120.0f, 12);
     Step(30);
   }

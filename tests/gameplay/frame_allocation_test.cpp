@@ -51,13 +51,13 @@ class ShippedLevel {
 
 }  // namespace
 
-// Build index 24: the hand-made level of eight walls, a loop and four obstacles.
-constexpr int kLoopLevel = 24;
+// Build index 22: the level that teaches the loop (four walls and a loop).
+constexpr int kLoopLevel = 22;
 
 TEST(SteadyFrames, BallOnTheLoopAllocatesNothing) {
   ShippedLevel level(kLoopLevel);
-  // The winning schedule's first three take-offs put the ball on the level's loop.
-  level.Play({70, 192, 253}, 320);
+  // The winning schedule's first two take-offs put the ball on the level's loop.
+  level.Play({86, 158}, 320);
   const Player* ball = Player::Active();
   ASSERT_TRUE(ball && ball->wall && !ball->dead());
   EXPECT_EQ(level.AllocationsOver(240), 0);

@@ -139,6 +139,32 @@ TEST(LevelSolver, TakesTheWidestRouteAndCentresEachJumpInItsWindow) {
   EXPECT_EQ(report.runs, simulator.begun);
 }
 
+TEST(LevelSolver, AKnownRouteThatWinsIsMeasuredAsItIsAnyOtherIsSearchedFor) {
+  // The straight shot (positions 60-64, presses 72-76) is narrower than the way via Top, so a
+  // search would never keep it; known, it is kept and centred in its window.
+  struct Case {
+    std::vector<int> known;
+    const char* schedule;
+    int narrowest;
+  };
+  const Case cases[] = {
+      {{73}, "74", 5},
+      {{20}, "52,93", 21},          // dies: searched for
+      {{52, 60, 93}, "52,93", 21},  // wins, but 60 presses in flight: searched for
+  };
+  for (const Case& c : cases) {
+    ToySimulator simulator(ToyLevel{});
+    SolverConfig config;
+    config.known = c.known;
+    LevelSolver solver(simulator, config);
+    ASSERT_TRUE(solver.Step(std::numeric_limits<int>::max()));
+    const SolveReport& report = solver.report();
+    ASSERT_TRUE(report.won) << c.schedule;
+    EXPECT_EQ(report.schedule, c.schedule);
+    EXPECT_EQ(report.narrowest, c.narrowest) << c.schedule;
+  }
+}
+
 TEST(LevelSolver, NarrowWindowsGiveALowerWinRate) {
   ToySimulator wide(ToyLevel{});
   // A 2-frame window on Top, and no straight shot that would be easier.

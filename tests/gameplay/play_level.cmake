@@ -1,9 +1,15 @@
-# Shared by the level scripts: plays level LEVEL headless with the --hold schedule HOLD, fails
+# Shared by the level scripts: plays level LEVEL (or the scene file SCENE) headless with the
+# --hold schedule HOLD, fails
 # if innerline exits non-zero, and sets OUT_VAR to its --events output and OUTCOMES_VAR to the
 # list of its level_complete / level_fail lines.
 function(play_level out_var outcomes_var)
+  if(DEFINED SCENE)
+    set(target --scene ${SCENE})
+  else()
+    set(target --level ${LEVEL})
+  endif()
   execute_process(
-    COMMAND ${INNERLINE} --headless --level ${LEVEL} --hold ${HOLD} --events -
+    COMMAND ${INNERLINE} --headless ${target} --hold ${HOLD} --events -
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err
     RESULT_VARIABLE code)

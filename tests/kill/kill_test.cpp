@@ -33,6 +33,7 @@
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/store/store.h"
+#include "session/player_state.h"
 
 extern char** environ;
 
@@ -65,17 +66,21 @@ void WriteInputScript(const fs::path& file) {
 }
 
 // Every file a save can leave: the seed as first written, or the store a save writes for each
-// of the three sound settings (made by the game's own Store, so the bytes are the real ones).
+// of the three sound settings, with or without the mark of the level order the progress state
+// sets at its first load (made by the game's own Store, so the bytes are the real ones).
 std::set<std::string> WholeStores(const fs::path& scratch) {
   std::set<std::string> whole{kSeed};
   Log log;
   for (int muted = 0; muted < 3; ++muted) {
-    Store s(scratch / "store.json", log);
-    s.DeleteAll();
-    s.SetInt("PrivacyPolicyAccepted", 1);
-    s.SetInt("MutedState", muted);
-    s.Save();
-    whole.insert(ReadWholeFile(scratch / "store.json").value_or(""));
+    for (const bool ordered : {false, true}) {
+      Store s(scratch / "store.json", log);
+      s.DeleteAll();
+      s.SetInt("PrivacyPolicyAccepted", 1);
+      s.SetInt("MutedState", muted);
+      if (ordered) s.SetInt(PlayerState::ksLevelOrderKey, PlayerState::kLevelOrder);
+      s.Save();
+      whole.insert(ReadWholeFile(scratch / "store.json").value_or(""));
+    }
   }
   return whole;
 }

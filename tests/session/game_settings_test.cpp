@@ -53,6 +53,27 @@ TEST(GameSettingsAsset, AuthoredValuesReplaceDefaults) {
   EXPECT_EQ(s->playerPrefab()->name(), "Ball");
 }
 
+TEST(GameSettingsAsset, ChaptersNameTheChapterOfEveryLevel) {
+  GameAssets game{
+      5, R"("m_ChapterFirstLevels": [1, 3, 7], "m_ChapterColors": ["#ff0000", "#00ff00"])"};
+  auto engine = game.StartEngine();
+  const GameSettings* s = GameSettings::Instance();
+  ASSERT_NE(s, nullptr);
+  struct Case {
+    int level;
+    int chapter;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 2}, Case{6, 2}, Case{7, 3},
+                        Case{40, 3}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    EXPECT_EQ(s->ChapterOfLevel(c.level), c.chapter);
+  }
+  EXPECT_EQ(s->chapterColor(2), (Color{0.0f, 1.0f, 0.0f, 1.0f}));
+  // A chapter without a colour, and none at all, show white.
+  EXPECT_EQ(s->chapterColor(3), (Color{1.0f, 1.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(s->chapterColor(0), (Color{1.0f, 1.0f, 1.0f, 1.0f}));
+}
+
 TEST(GameSettingsAsset, InstanceBelongsToTheEngineThatLoadedIt) {
   GameAssets game;
   auto engine = game.StartEngine();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/front_doors.h"
 #include "platform/store/store.h"
@@ -147,4 +150,68 @@ TEST(ProgressStore, MissingAssetIsReportedByName) {
   auto engine = game.StartEngine();
   EXPECT_EQ(PlayerState::Instance(), nullptr);
   EXPECT_TRUE(engine->log().Contains("resources/Player.json"));
+}
+
+TEST(LevelNumbering, MigratedProgressKeepsEveryChoosableLevelChoosable) {
+  // Old levels 1, 2, 3, 4 are now numbers 1, 5, 2, 9.
+  const std::vector<int> moved = {1, 5, 2, 9};
+  struct Case {
+    int old;
+    int now;
+  };
+  // Old progress P opened old levels 1 … P + 1; the new progress opens each at its new number.
+  const Case cases[] = {{0, 0}, {1, 4}, {2, 5}, {3, 8}, {4, 9}, {7, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("old progress " + std::to_string(c.old));
+    const int now = LevelNumbering::MigrateProgress(c.old, moved);
+    EXPECT_EQ(now, c.now);
+    for (int k = 1; k <= std::min(c.old + 1, 4); ++k)
+      EXPECT_LE(moved[static_cast<size_t>(k - 1)], now + 1) << "old level " << k << " is shut";
+  }
+}
+
+namespace {
+// A build of six levels and the placeholder whose first edition had four levels, now at numbers
+// 1, 5, 2 and 6.
+class Migration : public ::testing::Test {
+ protected:
+  GameAssets game{8, R"("m_FirstEditionLevels": [1, 5, 2, 6])"};
+};
+}  // namespace
+
+TEST_F(Migration, ProgressAndBestHeightsFollowTheirLevelsOnce) {
+  game.data.Write("store.json",
+                  R"({"ints": {"LevelProgress": 2, "BestHeightPercent_1": 40,)"
+                  R"( "BestHeightPercent_2": 100, "BestHeightPercent_3": 55}})");
+  {
+    std::unique_ptr<Engine> engine = game.StartEngine();
+    ASSERT_NE(PlayerState::Instance(), nullptr);
+    EXPECT_EQ(PlayerState::Instance()->levelProgress(), 5);
+    Store& store = engine->store();
+    EXPECT_EQ(store.GetInt("BestHeightPercent_1", -1), 40);
+    EXPECT_EQ(store.GetInt("BestHeightPercent_5", -1), 100);  // old level 2
+    EXPECT_EQ(store.GetInt("BestHeightPercent_2", -1), 55);   // old level 3
+    EXPECT_EQ(store.GetInt("BestHeightPercent_3", -1), -1);
+    // Numbers from now on are of the new order.
+    PlayerState::Instance()->CompleteLevel(6);
+  }
+  // A second start reads the new order's numbers as they are.
+  std::unique_ptr<Engine> engine = game.StartEngine();
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 6);
+  EXPECT_EQ(engine->store().GetInt("BestHeightPercent_5", -1), 100);
+}
+
+TEST_F(Migration, ProgressBeyondTheFirstEditionIsOfThisOrder) {
+  game.data.Write("store.json", R"({"ints": {"LevelProgress": 6, "BestHeightPercent_2": 70}})");
+  std::unique_ptr<Engine> engine = game.StartEngine();
+  ASSERT_NE(PlayerState::Instance(), nullptr);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 6);
+  EXPECT_EQ(engine->store().GetInt("BestHeightPercent_2", -1), 70);
+}
+
+TEST_F(Migration, AFreshPlayerWritesNothingAtStart) {
+  std::unique_ptr<Engine> engine = game.StartEngine();
+  ASSERT_NE(PlayerState::Instance(), nullptr);
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 0);
+  EXPECT_FALSE(std::filesystem::exists(game.data / "store.json"));
 }
