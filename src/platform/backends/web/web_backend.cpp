@@ -115,6 +115,8 @@ EM_JS(int, innerline_page_picked_bytes, (), {
 EM_JS(void, innerline_page_take_picked, (char* buffer, int size), {
   stringToUTF8(window.innerline.picked, buffer, size);
   delete window.innerline.picked;
+});
+
 // navigator.vibrate where the browser has it (phones); nothing elsewhere.
 EM_JS(void, innerline_page_vibrate, (int ms), {
   if (navigator.vibrate) navigator.vibrate(ms);
@@ -124,143 +126,142 @@ EM_JS(int, innerline_page_reduced_motion, (), {
   return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
 });
 
-  // clang-format on
+// clang-format on
 
-  namespace {
+namespace {
 
-  // The running loop: created once by Run and kept for the page's lifetime, since the browser
-  // calls back into it after main() has been left.
-  struct WebLoop {
-    std::function<bool()> frame;
-    std::function<int()> finish;
-    int frames = 0;
-    bool held = false;  // window.innerline.pause(): frames wait for steps
-    int steps = 0;      // frames still to run while held
-  };
+// The running loop: created once by Run and kept for the page's lifetime, since the browser
+// calls back into it after main() has been left.
+struct WebLoop {
+  std::function<bool()> frame;
+  std::function<int()> finish;
+  int frames = 0;
+  bool held = false;  // window.innerline.pause(): frames wait for steps
+  int steps = 0;      // frames still to run while held
+};
 
-  WebLoop* gLoop = nullptr;     // the one loop, for the page's hold hook
-  int gBackGestures = 0;        // the page's back gestures not yet taken by a frame
-  bool gBackThisFrame = false;  // this frame's back key came from a back gesture
+WebLoop* gLoop = nullptr;     // the one loop, for the page's hold hook
+int gBackGestures = 0;        // the page's back gestures not yet taken by a frame
+bool gBackThisFrame = false;  // this frame's back key came from a back gesture
 
-  // One browser animation frame: the game's frame (which presents), then the page hooks. While
-  // the page holds the game, a frame runs only for each step asked for.
-  void RunWebFrame(void* arg) {
-    auto* loop = static_cast<WebLoop*>(arg);
-    if (loop->held) {
-      if (loop->steps == 0) return;
-      --loop->steps;
+// One browser animation frame: the game's frame (which presents), then the page hooks. While
+// the page holds the game, a frame runs only for each step asked for.
+void RunWebFrame(void* arg) {
+  auto* loop = static_cast<WebLoop*>(arg);
+  if (loop->held) {
+    if (loop->steps == 0) return;
+    --loop->steps;
+  }
+  const bool more = loop->frame();
+  innerline_page_frame(++loop->frames);
+  if (more) return;
+  emscripten_cancel_main_loop();
+  ReportExit(loop->finish());
+}
+
+// The page's host: a page cannot hide itself; where its back gesture asked for that, the page
+// is left instead, as the gesture would have left it without the game.
+class PageHost : public HostSystem {
+ public:
+  explicit PageHost(Log& log) : mLog(log) {}
+
+  void MoveTaskToBack() override {
+    if (gBackThisFrame) {
+      mLog.Info("HOST: moving to background: the page's back gesture leaves the page");
+      innerline_page_leave();
+    } else {
+      mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
     }
-    const bool more = loop->frame();
-    innerline_page_frame(++loop->frames);
-    if (more) return;
-    emscripten_cancel_main_loop();
-    ReportExit(loop->finish());
   }
 
-  // The page's host: a page cannot hide itself; where its back gesture asked for that, the page
-  // is left instead, as the gesture would have left it without the game.
-  class PageHost : public HostSystem {
-   public:
-    explicit PageHost(Log& log) : mLog(log) {}
-
-    void MoveTaskToBack() override {
-      if (gBackThisFrame) {
-        mLog.Info("HOST: moving to background: the page's back gesture leaves the page");
-        innerline_page_leave();
-      } else {
-        mLog.Info("HOST: Would move to background now (a web page cannot move itself there)");
-      }
+  void OpenUrl(const std::string& url) override {
+    if (!IsWebAddress(url)) {
+      mLog.Error(RefusedAddressMessage(url));
+      return;
     }
-
-    void OpenUrl(const std::string& url) override {
-      if (!IsWebAddress(url)) {
-        mLog.Error(RefusedAddressMessage(url));
-        return;
-      }
-      innerline_page_open_tab(url.c_str());
-    }
-
-    std::chrono::system_clock::time_point UtcNow() const override {
-      return std::chrono::system_clock::now();
-    }
-
-    // The level editor's: the clipboard, a download, the file picker.
-    bool CopyText(const std::string& text) override {
-      innerline_page_copy_text(text.c_str());
-      return true;
-    }
-    bool OfferFile(const std::string& fileName, const std::string& text) override {
-      return innerline_page_offer_file(fileName.c_str(), text.c_str()) != 0;
-    }
-    bool PickFile() override {
-      innerline_page_pick_file();
-      return true;
-    }
-    std::optional<std::string> TakePickedFile() override {
-      const int bytes = innerline_page_picked_bytes();
-      if (bytes < 0) return std::nullopt;
-      std::string text(static_cast<size_t>(bytes) + 1, '\0');
-      innerline_page_take_picked(text.data(), bytes + 1);
-      text.resize(static_cast<size_t>(bytes));
-      return text;
-    }
-    /// The phone's vibration, through the browser's vibration interface where it has one.
-    void Vibrate(int milliseconds) override { innerline_page_vibrate(milliseconds); }
-
-    /// The page's prefers-reduced-motion.
-    bool PrefersReducedMotion() const override { return innerline_page_reduced_motion() != 0; }
-
-   private:
-    Log& mLog;
-  };
-
-  }  // namespace
-
-  // The page's hold hook (window.innerline.pause/step/resume).
-  extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_hold(int held, int steps) {
-    if (!gLoop) return;
-    gLoop->held = held != 0;
-    gLoop->steps += held ? steps : 0;
-    if (!held) gLoop->steps = 0;
+    innerline_page_open_tab(url.c_str());
   }
 
-  // The page's popstate handler: one back gesture, for the next frame's input.
-  extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_back() {
-    ++gBackGestures;
+  std::chrono::system_clock::time_point UtcNow() const override {
+    return std::chrono::system_clock::now();
   }
 
-  std::unique_ptr<WebBackend> WebBackend::Create(const SdlBackendConfig& config,
-                                                 std::string& error) {
-    ImplPtr impl = Open(config, error);
-    if (!impl) return nullptr;
-    return std::unique_ptr<WebBackend>(new WebBackend(std::move(impl)));
+  // The level editor's: the clipboard, a download, the file picker.
+  bool CopyText(const std::string& text) override {
+    innerline_page_copy_text(text.c_str());
+    return true;
   }
+  bool OfferFile(const std::string& fileName, const std::string& text) override {
+    return innerline_page_offer_file(fileName.c_str(), text.c_str()) != 0;
+  }
+  bool PickFile() override {
+    innerline_page_pick_file();
+    return true;
+  }
+  std::optional<std::string> TakePickedFile() override {
+    const int bytes = innerline_page_picked_bytes();
+    if (bytes < 0) return std::nullopt;
+    std::string text(static_cast<size_t>(bytes) + 1, '\0');
+    innerline_page_take_picked(text.data(), bytes + 1);
+    text.resize(static_cast<size_t>(bytes));
+    return text;
+  }
+  /// The phone's vibration, through the browser's vibration interface where it has one.
+  void Vibrate(int milliseconds) override { innerline_page_vibrate(milliseconds); }
 
-  int WebBackend::Run(std::function<bool()> frame, std::function<int()> finish) {
-    // Owned by the browser's loop from here on; never freed, as the page never returns to us.
-    auto* loop = new WebLoop{std::move(frame), std::move(finish)};
-    gLoop = loop;
-    // 0 fps: one frame per requestAnimationFrame, paced by the display. simulate_infinite_loop
-    // throws out of main() to the browser; nothing after this call runs.
-    emscripten_set_main_loop_arg(RunWebFrame, loop, 0, /*simulate_infinite_loop=*/1);
-    return 0;  // not reached
-  }
+  /// The page's prefers-reduced-motion.
+  bool PrefersReducedMotion() const override { return innerline_page_reduced_motion() != 0; }
 
-  std::unique_ptr<HostSystem> WebBackend::CreateHost(Log & log) {
-    return std::make_unique<PageHost>(log);
-  }
+ private:
+  Log& mLog;
+};
 
-  bool WebBackend::PausesOnFocusLoss() const {
-    return innerline_page_handheld() != 0;
-  }
+}  // namespace
 
-  bool WebBackend::PlatformAsksForPause() const {
-    return innerline_page_asks_pause() != 0;
-  }
+// The page's hold hook (window.innerline.pause/step/resume).
+extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_hold(int held, int steps) {
+  if (!gLoop) return;
+  gLoop->held = held != 0;
+  gLoop->steps += held ? steps : 0;
+  if (!held) gLoop->steps = 0;
+}
 
-  int WebBackend::TakeBackPresses() {
-    const int n = gBackGestures;
-    gBackGestures = 0;
-    gBackThisFrame = n > 0;
-    return n;
-  }
+// The page's popstate handler: one back gesture, for the next frame's input.
+extern "C" EMSCRIPTEN_KEEPALIVE void innerline_page_back() {
+  ++gBackGestures;
+}
+
+std::unique_ptr<WebBackend> WebBackend::Create(const SdlBackendConfig& config, std::string& error) {
+  ImplPtr impl = Open(config, error);
+  if (!impl) return nullptr;
+  return std::unique_ptr<WebBackend>(new WebBackend(std::move(impl)));
+}
+
+int WebBackend::Run(std::function<bool()> frame, std::function<int()> finish) {
+  // Owned by the browser's loop from here on; never freed, as the page never returns to us.
+  auto* loop = new WebLoop{std::move(frame), std::move(finish)};
+  gLoop = loop;
+  // 0 fps: one frame per requestAnimationFrame, paced by the display. simulate_infinite_loop
+  // throws out of main() to the browser; nothing after this call runs.
+  emscripten_set_main_loop_arg(RunWebFrame, loop, 0, /*simulate_infinite_loop=*/1);
+  return 0;  // not reached
+}
+
+std::unique_ptr<HostSystem> WebBackend::CreateHost(Log& log) {
+  return std::make_unique<PageHost>(log);
+}
+
+bool WebBackend::PausesOnFocusLoss() const {
+  return innerline_page_handheld() != 0;
+}
+
+bool WebBackend::PlatformAsksForPause() const {
+  return innerline_page_asks_pause() != 0;
+}
+
+int WebBackend::TakeBackPresses() {
+  const int n = gBackGestures;
+  gBackGestures = 0;
+  gBackThisFrame = n > 0;
+  return n;
+}
