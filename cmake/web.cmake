@@ -97,7 +97,7 @@ function(innerline_web_game target)
     -sMINIFY_HTML=0
     # main, the page's frame hold (src/platform/backends/web/web.cpp), its status and the hooks
     # the browser tests call (src/app/web_debug.cpp); ccall to call them with text.
-    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_hold,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_complete_level,_innerline_debug_level_progress"
+    "-sEXPORTED_FUNCTIONS=_main,_innerline_page_hold,_innerline_page_status,_innerline_debug_ui_point,_innerline_debug_ui_text,_innerline_debug_ui_rect,_innerline_debug_complete_level,_innerline_debug_level_progress"
     "-sEXPORTED_RUNTIME_METHODS=ccall"
   )
   file(GLOB _icons CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/icons/*.png")

@@ -17,7 +17,11 @@
 #include "app/overview.h"
 #include "app/shared_level.h"
 #include "app/version.h"
+#include "flow/game_manager.h"
+#include "flow/game_manager_ports.h"
+#include "flow/level_simulators.h"
 #include "gameplay/level.h"
+#include "gameplay/level_document.h"
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/front_doors.h"
 #include "screens/screen_list.h"
@@ -35,6 +39,7 @@
 #include "platform/core/files.h"
 #include "platform/engine.h"
 #include "platform/render/render.h"
+#include "platform/scene/limits.h"
 #include "platform/scene/loader.h"
 #include "platform/services/advert_input.h"
 #include "platform/services/services.h"
@@ -181,6 +186,13 @@ GameApp::~GameApp() = default;
 int GameApp::Start(std::unique_ptr<Backend> backend) {
   mBackend = std::move(backend);
   InstallGamePorts();
+  // The editor proves levels by playing them headless in this process, a run at a time.
+  InstallLevelSimulatorMaker([assets = mAssetsDir](const std::string& canonical) {
+    LevelTarget target;
+    target.scene = "proved level";
+    target.sceneText = canonical;
+    return std::unique_ptr<LevelSimulator>(std::make_unique<HeadlessSimulator>(target, assets));
+  });
   EngineConfig config;
   config.assetsDir = mAssetsDir;
   config.dataDir = DataDir(mOptions);
@@ -261,6 +273,34 @@ int GameApp::Start(std::unique_ptr<Backend> backend) {
   return 0;
 }
 
+bool GameApp::OpenEditorIfDue() {
+  GameManager* manager = GameManager::Instance();
+  if (!manager || !manager->m_Editor) return true;  // no editor in this build's scenes
+  if (manager->ActiveScreen() != manager->m_MainMenu) return false;  // consent first
+  manager->OpenEditor();
+  const std::string& given = mOptions.editFile;
+  if (given.empty()) return true;
+  const bool link = given.find("#level=") != std::string::npos;
+  std::string message;
+  if (!link && !std::filesystem::exists(given)) {
+    // A new file: the level starts new, and a save creates it.
+    const LevelDocument fresh(
+        LevelDocument::NewLevel(std::filesystem::path(given).stem().string()));
+    GameManagerPorts::Get().EditLevel(*manager->m_Editor, fresh.FileText(), given, message);
+    return true;
+  }
+  std::string why;
+  const std::optional<std::string> text =
+      link ? std::optional<std::string>(given) : ReadWholeFile(given, &why, kMaxContentFileBytes);
+  if (!text) {
+    std::fprintf(stderr, "innerline: --edit %s: %s\n", given.c_str(), why.c_str());
+    return true;
+  }
+  if (!GameManagerPorts::Get().EditLevel(*manager->m_Editor, *text, link ? "" : given, message))
+    std::fprintf(stderr, "innerline: --edit %s: %s\n", given.c_str(), message.c_str());
+  return true;
+}
+
 bool GameApp::ContentFailed() const {
   const Log& log = mEngine->log();
   // One level on its own has nothing to fall back on: any broken content ends it. The whole
@@ -294,6 +334,7 @@ bool GameApp::Tick() {
   if (mBackend->timing() == Backend::Timing::Fixed)
     dt = SnapToStepRatio(dt, static_cast<double>(mEngine->time().step));
   mEngine->Frame(dt);
+  if (mOptions.edit && !mEditorOpened) mEditorOpened = OpenEditorIfDue();
   mBackend->Present();
   if (OutputFailed()) return false;
   // A template or settings file that failed to load leaves the game without a ball or a level

@@ -65,9 +65,12 @@ class GameApp {
   std::shared_ptr<OutputFile> mEvents;   // --events: shared with the analytics sink
   WavWriter* mAudioOut = nullptr;        // --audio-out: owned by the engine's audio device
   std::shared_ptr<InputScript> mScript;  // shared with the backend, which holds Space by it
-  bool mInputFailed = false;             // a scripted tap named no shown UI object: exit 2
-  bool mLoadFailed = false;              // content failed to load during the run: exit 1
-  bool mWriteFailed = false;             // a write to the trace or the events failed: exit 1
+  /// --edit: once the main menu shows, opens the editor (on the file given); true once done.
+  bool OpenEditorIfDue();
+  bool mEditorOpened = false;
+  bool mInputFailed = false;  // a scripted tap named no shown UI object: exit 2
+  bool mLoadFailed = false;   // content failed to load during the run: exit 1
+  bool mWriteFailed = false;  // a write to the trace or the events failed: exit 1
   // --overview with --hold: where the ball was at the end of each frame until the run was
   // decided, world units.
   std::vector<Vector2> mBallPath;

@@ -11,6 +11,7 @@
 HeadlessRun::HeadlessRun(const LevelTarget& target, std::vector<std::pair<int, int>> hold,
                          int maxFrames, const std::filesystem::path& assetsDir)
     : mMaxFrames(maxFrames) {
+  EngineLocals::Scope inside(mLocals);
   Options o;
   o.headless = true;
   o.quiet = true;
@@ -37,9 +38,13 @@ HeadlessRun::HeadlessRun(const LevelTarget& target, std::vector<std::pair<int, i
   mRecord.frames.reserve(static_cast<size_t>(maxFrames));
 }
 
-HeadlessRun::~HeadlessRun() = default;
+HeadlessRun::~HeadlessRun() {
+  EngineLocals::Scope inside(mLocals);
+  mApp.reset();
+}
 
 bool HeadlessRun::Advance(int& budget) {
+  EngineLocals::Scope inside(mLocals);
   while (!mDone && budget > 0) {
     const bool more = mApp->Tick();
     --budget;

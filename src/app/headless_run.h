@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "gameplay/level_solver.h"
+#include "platform/core/engine_locals.h"
 
 class GameApp;
 
@@ -19,7 +20,9 @@ class GameApp;
 /// in memory under that name) and --dt of `Options`; the rest of it is ignored.
 using LevelTarget = Options;
 
-/// A level being played: created with the presses, advanced in slices of frames.
+/// A level being played: created with the presses, advanced in slices of frames. The run's
+/// engine keeps its statics in its own EngineLocals, so it can run while another engine (the
+/// game the player sees) is alive: each call enters them and leaves them again.
 class HeadlessRun : public LevelRunInProgress {
  public:
   /// Loads the level; `error` is set (the loader's messages) when it cannot be played.
@@ -40,6 +43,7 @@ class HeadlessRun : public LevelRunInProgress {
   const RunRecord& record() const override { return mRecord; }
 
  private:
+  EngineLocals mLocals;  // declared before the app: the app goes first, inside them
   std::unique_ptr<GameApp> mApp;
   RunRecord mRecord;
   int mMaxFrames;

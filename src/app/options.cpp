@@ -25,6 +25,7 @@ const char* const kUsage =
     "  --share FILE            print the link of a level file (with --hold or --solve: proven)\n"
     "  --solve                 find the level's easiest winning schedule; print it as JSON\n"
     "                          (with --hold: measure that schedule if it wins)\n"
+    "  --edit [FILE]           start in the level editor (FILE: a level file or link to edit)\n"
     "  --fullscreen            start in fullscreen\n"
     "  --size WxH              window size in pixels\n"
     "  --log-level error|warn|info  which log lines go to stderr (default error)\n"
@@ -155,6 +156,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
       if (!value(o.share)) return std::nullopt;
     } else if (arg == "--solve") {
       o.solve = true;
+    } else if (arg == "--edit") {
+      o.edit = true;
+      // FILE is optional: the next argument unless it is an option.
+      if (i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0) o.editFile = argv[++i];
     } else if (arg == "--input") {
       if (!value(o.input)) return std::nullopt;
     } else if (arg == "--events") {
@@ -195,6 +200,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     error = o.open.empty() && o.share.empty()
                 ? "--level and --scene exclude each other"
                 : "--level, --scene, --open and --share exclude each other";
+    return std::nullopt;
+  }
+  if (o.edit && (o.level || !o.scene.empty() || !o.open.empty() || !o.share.empty() || o.solve)) {
+    error =
+        "--edit plays the whole game: it excludes --level, --scene, --open, --share and --solve";
     return std::nullopt;
   }
   if (o.solve && !o.level && o.scene.empty() && o.open.empty() && o.share.empty()) {

@@ -20,6 +20,8 @@ struct Options {
   std::string open;          // --open: a level link, played like --scene
   std::string share;         // --share: a level file whose link is printed
   bool solve = false;        // --solve: search the level's easiest winning route
+  bool edit = false;         // --edit: the whole game, starting in the level editor
+  std::string editFile;      // --edit FILE: the level file (or link) edited; saves write it
   // Not on the command line: the text of `scene` when it comes from memory (a level link),
   // and whether the run stays quiet: no log on the terminal, no analytics sinks (a proof replay,
   // the solver's many runs of one level).

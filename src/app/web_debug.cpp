@@ -3,6 +3,8 @@
 // game manager when a level is won; a level run on its own (?level=N) saves nothing, so the
 // browser test records progress here, through the same call, and reads back what the game
 // loaded from the store after a reload.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/game_status.h"
@@ -11,6 +13,7 @@
 #include "platform/front_doors.h"
 #include "platform/render/render.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 #include "session/player_state.h"
 
 extern "C" {
@@ -54,6 +57,46 @@ const char* innerline_debug_ui_point(const char* path) {
       const Vector3 c = node.localToScreen.MultiplyPoint(
           Vector3(node.localRect.center().x, node.localRect.center().y, 0.0f));
       text = std::to_string(c.x) + " " + std::to_string(static_cast<float>(Screen::height()) - c.y);
+      return text.c_str();
+    }
+  return text.c_str();
+}
+
+/// The rectangle of the UI object at `path`: "x y width height" in drawing-buffer pixels, x and
+/// y its top left corner from the top left of the window, or an empty text when none shows.
+/// Valid until the next call.
+const char* innerline_debug_ui_rect(const char* path) {
+  static std::string text;
+  text.clear();
+  std::vector<Canvas*> canvases;
+  Canvas::SortedCanvases(canvases);
+  for (const Canvas* canvas : canvases)
+    for (const UiNode& node : canvas->nodes()) {
+      if (!node.object || HierarchyPath(*node.object) != path) continue;
+      const Vector3 a = node.localToScreen.MultiplyPoint(
+          Vector3(node.localRect.min().x, node.localRect.min().y, 0.0f));
+      const Vector3 b = node.localToScreen.MultiplyPoint(
+          Vector3(node.localRect.max().x, node.localRect.max().y, 0.0f));
+      const float top = static_cast<float>(Screen::height()) - std::max(a.y, b.y);
+      text = std::to_string(std::min(a.x, b.x)) + " " + std::to_string(top) + " " +
+             std::to_string(std::fabs(b.x - a.x)) + " " + std::to_string(std::fabs(b.y - a.y));
+      return text.c_str();
+    }
+  return text.c_str();
+}
+
+/// The text shown by the Text of the UI object at `path` (or of its first child with one; the
+/// level editor's status line, a button's label), or an empty text when none shows. Valid
+/// until the next call.
+const char* innerline_debug_ui_text(const char* path) {
+  static std::string text;
+  text.clear();
+  std::vector<Canvas*> canvases;
+  Canvas::SortedCanvases(canvases);
+  for (const Canvas* canvas : canvases)
+    for (const UiNode& node : canvas->nodes()) {
+      if (!node.object || HierarchyPath(*node.object) != path) continue;
+      if (const Text* t = node.object->GetComponentInChildren<Text>()) text = t->text();
       return text.c_str();
     }
   return text.c_str();

@@ -4,6 +4,7 @@
 
 #include "audio/audio_settings_button.h"
 #include "platform/audio/audio.h"
+#include "platform/core/engine_locals.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -12,7 +13,8 @@
 #include "platform/store/store.h"
 #include "session/game_manager_link.h"
 
-MusicController* MusicController::msInstance = nullptr;
+MusicController* MusicController::msInstance =
+    (EngineLocals::Register(MusicController::msInstance), nullptr);
 
 void MusicController::DescribeFields(FieldTable<MusicController>& t) {
   t.Add("m_IntroAudioSource", &MusicController::m_IntroAudioSource)

@@ -1,9 +1,11 @@
 #include "audio/sound_effects.h"
 
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/services/services.h"
 
-SoundEffects* SoundEffects::msInstance = nullptr;
+SoundEffects* SoundEffects::msInstance =
+    (EngineLocals::Register(SoundEffects::msInstance), nullptr);
 
 void SoundEffects::Play(const std::string& id) {
   if (!msInstance || id.empty()) return;

@@ -10,6 +10,7 @@
 #include "gameplay/ghost_ball.h"
 #include "gameplay/level.h"
 #include "gameplay/player.h"
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
@@ -19,7 +20,7 @@
 #include "session/player_state.h"
 #include "walls/wall.h"
 
-GameManager* GameManager::msInstance = nullptr;
+GameManager* GameManager::msInstance = (EngineLocals::Register(GameManager::msInstance), nullptr);
 
 namespace {
 
@@ -55,6 +56,7 @@ void GameManager::DescribeFields(FieldTable<GameManager>& t) {
       .Add("m_PrivacyNoticeMenu", &GameManager::m_PrivacyNoticeMenu)
       .Add("m_EndCardMenu", &GameManager::m_EndCardMenu)
       .Add("m_FadeToBlack", &GameManager::m_FadeToBlack)
+      .Add("m_Editor", &GameManager::m_Editor)
       .Add("m_GhostPrefab", &GameManager::m_GhostPrefab)
       // One ghost per attempt.
       .Spawns([](const GameManager& m, std::vector<Spawn>& out) {
@@ -62,9 +64,10 @@ void GameManager::DescribeFields(FieldTable<GameManager>& t) {
       });
 }
 
-std::array<GameObject*, 6> GameManager::Screens() const {
+std::array<GameObject*, 7> GameManager::Screens() const {
   return {m_MainMenu,     m_PrivacyNoticeMenu,  m_TutorialNoticeMenu,
-          m_GameOverMenu, m_LevelCompletedMenu, m_EndCardMenu};
+          m_GameOverMenu, m_LevelCompletedMenu, m_EndCardMenu,
+          m_Editor};
 }
 
 // ---- Creation and the first frame -----------------------------------------------------------
@@ -144,6 +147,11 @@ void GameManager::OnStartGameBtn() {
 void GameManager::StartGame() {
   mStartQueued = false;
   if (!Level::Active()) return;
+  // A level file from the editor: straight into play, the editor already out of the way.
+  if (mLevelFileEnd) {
+    StartPlay();
+    return;
+  }
   const PlayerState* state = PlayerState::Instance();
   const bool tutorial = mSelectedLevelIdx == 0 && state && state->levelProgress() == 0;
   const bool fading = m_FadeToBlack && m_FadeToBlack->activeInHierarchy();
@@ -180,7 +188,9 @@ void GameManager::StartPlay() {
   if (!level) return;
   if (GameObject* ball = level->StartPlayer("GameManager")) {
     mHighestBallY = ball->transform().position().y;
-    if (const Player* player = ball->GetComponent<Player>()) SpawnGhost(*level, *player);
+    // A test-play of the editor's level has no best attempt to replay.
+    if (const Player* player = ball->GetComponent<Player>(); player && !mLevelFileEnd)
+      SpawnGhost(*level, *player);
   }
 }
 
@@ -208,6 +218,13 @@ void GameManager::KeepGhost() {
 
 void GameManager::OnGameOver() {
   mPaused = true;
+  if (mLevelFileEnd) {
+    const int attempt = mLevelFileAttempt;
+    StartRoutine(Wait::Seconds(1.0f), [this, attempt] {
+      if (attempt == mLevelFileAttempt) FinishLevelFile(false);
+    });
+    return;
+  }
   KeepGhost();
   StartRoutine(Wait::Seconds(ksGameOverDelay), [this] { WaitAndShowGameOver(); });
 }
@@ -224,6 +241,15 @@ void GameManager::WaitAndShowGameOver() {
 }
 
 void GameManager::OnLevelCompleted() {
+  if (mLevelFileEnd) {
+    // Outside the level list: no progress recorded.
+    mPaused = true;
+    const int attempt = mLevelFileAttempt;
+    StartRoutine(Wait::Seconds(0.0f), [this, attempt] {
+      if (attempt == mLevelFileAttempt) FinishLevelFile(true);
+    });
+    return;
+  }
   if (PlayerState* state = PlayerState::Instance()) state->CompleteLevel(mSelectedLevelIdx + 1);
   mPaused = true;
   KeepGhost();

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,8 +74,23 @@ class GameManager : public Component, public GameManagerLink::Manager {
   bool CurrentProgress(PlayProgress& out) const;
 
   /// The active screen object (the first of menu, privacy notice, tutorial, game over, level
-  /// completed, end card that is active), or nullptr during play.
+  /// completed, end card, editor that is active), or nullptr during play.
   GameObject* ActiveScreen() const;
+
+  // ---- The level editor ----
+  /// The main menu's editor button: the editor shows instead of the menu.
+  void OpenEditor();
+  /// Back from the editor: the menu shows again with its selection loaded behind it.
+  void CloseEditor();
+  /// Plays the level scene file `path` (a file, or a text the assets hold in memory) with the
+  /// same rules as any level, outside the level list: no progress, no result screens. Once the
+  /// attempt is decided (a second after the win or the death), or StopLevelFile, the level goes
+  /// and `onEnd(won)` runs. False while another load or transition runs.
+  bool PlayLevelFile(const std::string& path, std::function<void(bool won)> onEnd);
+  /// Ends a PlayLevelFile run at once (as a death would, without waiting).
+  void StopLevelFile();
+  /// A PlayLevelFile run is loading or playing.
+  bool playingLevelFile() const { return static_cast<bool>(mLevelFileEnd); }
 
   /// Whether a level load has been asked for and not yet taken up by the per-frame step.
   bool levelLoadPending() const { return mLoadGameSceneOp != nullptr; }
@@ -109,6 +125,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   GameObject* m_PrivacyNoticeMenu = nullptr;
   GameObject* m_EndCardMenu = nullptr;
   GameObject* m_FadeToBlack = nullptr;
+  GameObject* m_Editor = nullptr;  // the level editor's screen; none in builds without it
   /// The faint ball that replays a level's best attempt (GhostBall); none: no ghost.
   std::shared_ptr<const Prefab> m_GhostPrefab;
 
@@ -152,7 +169,7 @@ class GameManager : public Component, public GameManagerLink::Manager {
   void SetCameraToStartPos(Level& level);
   int SelectedLevelOfMenu() const;
   /// Every screen object, the main menu first, then the order ActiveScreen() looks in.
-  std::array<GameObject*, 6> Screens() const;
+  std::array<GameObject*, 7> Screens() const;
 
   static GameManager* msInstance;  // non-owning: the object owns the component
 
@@ -169,4 +186,8 @@ class GameManager : public Component, public GameManagerLink::Manager {
   Subscription mSelectionListener;                   // the main menu's "SelectedLevel"
   std::unique_ptr<GameObject> mPlayerTemplate;       // built once, never awake: its values only
   float mHighestBallY = 0.0f;  // world y, the ball's highest point in the current attempt
+  void FinishLevelFile(bool won);
+  std::string mLoadingFile;                 // the scene file being loaded, empty for a level
+  std::function<void(bool)> mLevelFileEnd;  // set while a PlayLevelFile run lasts
+  int mLevelFileAttempt = 0;                // counts runs, so a stale end does nothing
 };

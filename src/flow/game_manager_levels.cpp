@@ -87,6 +87,10 @@ void GameManager::OnLevelLoadFailed() {
   // A scene without a Level stays the one in use, so that the next switch unloads it.
   mLoadGameSceneOp.reset();
   mLoadedSceneHasNoLevel = false;
+  if (mLevelFileEnd) {
+    FinishLevelFile(false);
+    return;
+  }
   if (mStartQueued) {
     mStartQueued = false;
     ShowMainMenu();
@@ -94,7 +98,10 @@ void GameManager::OnLevelLoadFailed() {
 }
 
 void GameManager::OnSceneLoaded(Scene& scene, LoadSceneMode mode) {
-  if (mode != LoadSceneMode::Additive || scene.buildIndex() != mLoadingGameSceneIdx) return;
+  if (mode != LoadSceneMode::Additive) return;
+  if (mLoadingFile.empty() ? scene.buildIndex() != mLoadingGameSceneIdx
+                           : scene.path() != mLoadingFile)
+    return;
   mLoadedGameScene = &scene;
   const std::vector<GameObject*> roots = scene.GetRootGameObjects();
   Level* level = nullptr;
@@ -191,4 +198,66 @@ void GameManager::ShowMainMenu() {
   SetActive(m_MainMenu, true);
   MusicController::ResumeMusic();
   SendScreenVisit("main");
+}
+
+// ---- The level editor --------------------------------------------------------------------------
+
+void GameManager::OpenEditor() {
+  if (!m_Editor || !mPaused || mTransitionRunning) return;
+  SetActive(m_MainMenu, false);
+  SetActive(m_Editor, true);
+  SendScreenVisit("editor");
+}
+
+void GameManager::CloseEditor() {
+  if (mLevelFileEnd) StopLevelFile();
+  SetActive(m_Editor, false);
+  // The menu keeps its selection; when a test-play took its level's place, that level loads
+  // behind it again.
+  const int selected = SelectedLevelOfMenu() - 1;
+  const bool replaced = mSelectedLevelIdx < 0;
+  mSelectedLevelIdx = selected;
+  ShowMainMenu();
+  if (!replaced) return;
+  mSelectedLevelIdx = -1;
+  SwitchLevel(selected);
+}
+
+bool GameManager::PlayLevelFile(const std::string& path, std::function<void(bool won)> onEnd) {
+  if (!mPaused || mTransitionRunning || mLoadGameSceneOp || mLevelFileEnd) return false;
+  SceneManager& scenes = gameObject()->engine().scenes();
+  if (IsLoaded(scenes, mLoadedGameScene)) scenes.UnloadSceneAsync(mLoadedGameScene);
+  mLoadedGameScene = nullptr;
+  mSelectedLevelIdx = -1;  // no level of the list is loaded any more
+  mLoadingFile = path;
+  mLoadingGameSceneIdx = -1;
+  mLoadGameSceneOp = scenes.LoadSceneFileAsync(path, LoadSceneMode::Additive);
+  if (!mLoadGameSceneOp) {
+    mLoadingFile.clear();
+    return false;
+  }
+  ++mLevelFileAttempt;
+  mLevelFileEnd = std::move(onEnd);
+  mStartQueued = true;
+  return true;
+}
+
+void GameManager::StopLevelFile() {
+  if (mLevelFileEnd) FinishLevelFile(false);
+}
+
+void GameManager::FinishLevelFile(bool won) {
+  ++mLevelFileAttempt;
+  mPaused = true;
+  mStartQueued = false;
+  SceneManager& scenes = gameObject()->engine().scenes();
+  if (IsLoaded(scenes, mLoadedGameScene)) {
+    for (GameObject* root : mLoadedGameScene->GetRootGameObjects()) root->SetActive(false);
+    scenes.UnloadSceneAsync(mLoadedGameScene);
+  }
+  mLoadedGameScene = nullptr;
+  mLoadingFile.clear();
+  std::function<void(bool)> end = std::move(mLevelFileEnd);
+  mLevelFileEnd = nullptr;
+  if (end) end(won);
 }

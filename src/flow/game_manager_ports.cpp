@@ -1,5 +1,7 @@
 #include "flow/game_manager_ports.h"
 
+#include "platform/core/engine_locals.h"
+
 namespace {
 
 class NoPorts : public GameManagerPorts {
@@ -16,9 +18,11 @@ class NoPorts : public GameManagerPorts {
   void MoveTaskToBack() override {}
 };
 
+// Each engine installs its own (EngineLocals).
+std::unique_ptr<GameManagerPorts> gPorts = (EngineLocals::Register(gPorts), nullptr);
+
 std::unique_ptr<GameManagerPorts>& Registered() {
-  static std::unique_ptr<GameManagerPorts> ports;
-  return ports;
+  return gPorts;
 }
 
 }  // namespace

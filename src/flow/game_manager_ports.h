@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/binding/observable.h"
 
@@ -56,6 +57,15 @@ class GameManagerPorts {
   virtual void HideFade(GameObject& overlay) = 0;
   /// GlobalBackKeyHandler.MoveTaskToBack().
   virtual void MoveTaskToBack() = 0;
+
+  // ---- The level editor ----
+  /// Opens a level file's text (or a level link) in the editor object; its saves also write
+  /// `path` (empty: none). False, with `message` saying why, when it is not a level.
+  virtual bool EditLevel(GameObject& /*editor*/, const std::string& /*text*/,
+                         const std::string& /*path*/, std::string& message) {
+    message = "this build has no level editor";
+    return false;
+  }
 
   /// The registered implementation, or one that does nothing. Never null.
   static GameManagerPorts& Get();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/engine_locals.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -9,7 +10,7 @@
 #include "platform/scene/fields.h"
 #include "platform/scene/scene.h"
 
-GameCamera* GameCamera::msActive = nullptr;
+GameCamera* GameCamera::msActive = (EngineLocals::Register(GameCamera::msActive), nullptr);
 
 void GameCamera::DescribeFields(FieldTable<GameCamera>& t) {
   t.Add("m_DesignWidth", &GameCamera::m_DesignWidth)

@@ -7,6 +7,7 @@
 #include "gameplay/goal.h"
 #include "gameplay/level_ray_index.h"
 #include "gameplay/player.h"
+#include "platform/core/engine_locals.h"
 #include "platform/core/log.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -19,6 +20,10 @@
 #include "session/level_numbering.h"
 #include "session/settings_or_defaults.h"
 #include "walls/wall.h"
+
+Level* Level::msActive = (EngineLocals::Register(Level::msActive), nullptr);
+std::string Level::msReplayedScene =
+    (EngineLocals::Register(Level::msReplayedScene), std::string());
 
 Level::Level() : mRayIndex(std::make_unique<LevelRayIndex>()) {}
 
@@ -90,7 +95,8 @@ GameObject* Level::StartPlayer(const std::string& who) {
   if (player)
     Start(player, true);
   else if (ball)
-    Debug::LogContentError(who + ": " + settings->playerPrefab()->file() + " has no Player component");
+    Debug::LogContentError(who + ": " + settings->playerPrefab()->file() +
+                           " has no Player component");
   return ball;
 }
 

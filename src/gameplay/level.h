@@ -120,8 +120,8 @@ class Level : public Component, public WallsInPlay {
   void StartOnItsOwn();
   void PlaceStartModule();
 
-  static inline Level* msActive = nullptr;  // non-owning
-  static inline std::string msReplayedScene;
+  static Level* msActive;  // non-owning
+  static std::string msReplayedScene;
   bool mSawDeath = false;  // the ball was dead at an earlier update
 
   Player* mPlayer = nullptr;                 // non-owning

@@ -11,6 +11,7 @@
 #include "gameplay/game_camera.h"
 #include "gameplay/goal.h"
 #include "gameplay/level.h"
+#include "platform/core/engine_locals.h"
 #include "platform/core/time.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
@@ -23,6 +24,8 @@
 #include "session/game_settings.h"
 #include "session/settings_or_defaults.h"
 #include "walls/wall.h"
+
+Player* Player::msActive = (EngineLocals::Register(Player::msActive), nullptr);
 
 const std::array<Vector2, 8> Player::ksPackedCircles = {{
     {-0.30259338f, -0.6283417f},

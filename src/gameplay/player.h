@@ -133,7 +133,7 @@ class Player : public Component, public RevealTarget {
   /// Build index (active + 1) mod the build's scene count, loaded in place of every scene.
   void LoadNextScene();
 
-  static inline Player* msActive = nullptr;  // non-owning: the ball's object owns it
+  static Player* msActive;  // non-owning: the ball's object owns it
 
   Vector2 mDirection{1.0f, 0.0f};
   Vector2 mLastPosition;

@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/backends/web/web.h"
+#include "platform/core/engine_locals.h"
 #include "platform/engine_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -17,7 +18,7 @@
 #include "platform/ui/ui_input.h"
 
 namespace {
-Engine* gCurrent = nullptr;
+Engine* gCurrent = (EngineLocals::Register(gCurrent), nullptr);
 
 /// Collision shapes the live objects of `scene` were loaded with.
 int LoadedShapesIn(const Scene& scene) {
@@ -34,7 +35,7 @@ int LoadedShapesIn(const Scene& scene) {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : ObjectHost(mLog, mTime), mConfig(std::move(config)) {
-  assert(!gCurrent && "only one engine may run at a time");
+  assert(!gCurrent && "one engine at a time in one EngineLocals");
   gCurrent = this;
   Log::SetRunning(&mLog);
   mLog.SetEchoFrom(mConfig.logEcho);

@@ -1,11 +1,13 @@
 #include "screens/global_back_key_handler.h"
 
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/input/input.h"
 #include "platform/services/services.h"
 
-GlobalBackKeyHandler* GlobalBackKeyHandler::msInstance = nullptr;
+GlobalBackKeyHandler* GlobalBackKeyHandler::msInstance =
+    (EngineLocals::Register(GlobalBackKeyHandler::msInstance), nullptr);
 
 void GlobalBackKeyHandler::BackKeyHandled() {
   if (msInstance) msInstance->mHandled = true;

@@ -3,6 +3,7 @@
 #include "platform/core/object.h"
 #include "platform/front_doors.h"
 #include "platform/scene/fields.h"
+#include "screens/editor_screen.h"
 #include "screens/end_card.h"
 #include "screens/fade_to_black.h"
 #include "screens/game_over.h"
@@ -27,6 +28,7 @@ constexpr ScreenEntry kScreens[] = {
     {"LevelCompleted", LevelCompletedScreen::ksTemplate, LevelCompletedScreen::RegisterTypes,
      LevelCompletedScreen::Show},
     {"EndCard", EndCardScreen::ksTemplate, EndCardScreen::RegisterTypes, EndCardScreen::Show},
+    {"Editor", EditorScreen::ksTemplate, EditorScreen::RegisterTypes, nullptr},
     {"FadeToBlack", FadeToBlackScreen::ksTemplate, FadeToBlackScreen::RegisterTypes, nullptr},
 };
 
@@ -74,6 +76,18 @@ void ScreenPorts::HideFade(GameObject& overlay) {
 }
 void ScreenPorts::MoveTaskToBack() {
   GlobalBackKeyHandler::MoveTaskToBack();
+}
+
+bool ScreenPorts::EditLevel(GameObject& editor, const std::string& text, const std::string& path,
+                            std::string& message) {
+  auto* screen = editor.GetComponent<EditorScreen>();
+  if (!screen) {
+    message = "the editor object has no EditorScreen";
+    return false;
+  }
+  const bool opened = screen->OpenText(text, path);
+  message = screen->status();
+  return opened;
 }
 
 void InstallGamePorts() {

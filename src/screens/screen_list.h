@@ -44,6 +44,8 @@ class ScreenPorts : public GameManagerPorts {
   void StartFading(GameObject& overlay, Reaction onComplete) override;
   void HideFade(GameObject& overlay) override;
   void MoveTaskToBack() override;
+  bool EditLevel(GameObject& editor, const std::string& text, const std::string& path,
+                 std::string& message) override;
 };
 
 /// Registers ScreenPorts as the game manager's ports for the rest of the run.

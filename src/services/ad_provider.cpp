@@ -1,5 +1,6 @@
 #include "services/ad_provider.h"
 
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
@@ -7,7 +8,7 @@
 #include "services/analytics_provider.h"
 #include "session/game_settings.h"
 
-AdProvider* AdProvider::msInstance = nullptr;
+AdProvider* AdProvider::msInstance = (EngineLocals::Register(AdProvider::msInstance), nullptr);
 
 namespace {
 

@@ -37,5 +37,5 @@ class GameManagerLink {
   static bool OnLevelCompleted();
 
  private:
-  static inline Manager* msManager = nullptr;  // non-owning
+  static Manager* msManager;  // non-owning
 };

@@ -2,12 +2,14 @@
 
 #include <limits>
 
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/scene_singleton.h"
 #include "session/level_numbering.h"
 
-GameSettings* GameSettings::msInstance = nullptr;
+GameSettings* GameSettings::msInstance =
+    (EngineLocals::Register(GameSettings::msInstance), nullptr);
 
 void ReadValue(const nlohmann::json& j, LevelSceneStart& out, ReadContext& ctx) {
   int index = out.index;

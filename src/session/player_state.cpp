@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/scene/assets.h"
@@ -11,7 +12,7 @@
 #include "session/game_settings.h"
 #include "session/level_numbering.h"
 
-PlayerState* PlayerState::msInstance = nullptr;
+PlayerState* PlayerState::msInstance = (EngineLocals::Register(PlayerState::msInstance), nullptr);
 
 PlayerState::~PlayerState() {
   if (msInstance == this) msInstance = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/core/engine_locals.h"
 #include "platform/engine.h"
 #include "platform/front_doors.h"
 #include "platform/physics/physics.h"
@@ -13,6 +14,13 @@
 #include "walls/wall_builder.h"
 #include "walls/wall_layout.h"
 #include "walls/wall_part.h"
+
+const RevealTarget* Wall::msRevealTarget = (EngineLocals::Register(Wall::msRevealTarget), nullptr);
+std::multimap<float, Wall*> Wall::msWaiting =
+    (EngineLocals::Register(Wall::msWaiting), std::multimap<float, Wall*>());
+const void* Wall::msRevealWatcher = (EngineLocals::Register(Wall::msRevealWatcher), nullptr);
+float Wall::msWaitingScale = (EngineLocals::Register(Wall::msWaitingScale), 0.0f);
+const WallsInPlay* Wall::msWallsInPlay = (EngineLocals::Register(Wall::msWallsInPlay), nullptr);
 
 Wall::~Wall() {
   StopWaiting();

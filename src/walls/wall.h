@@ -194,14 +194,14 @@ class Wall : public Component, public TransformListener {
 
   std::optional<WallShape> mShape;
   uint32_t mLayoutVersion = 0;
-  static inline const RevealTarget* msRevealTarget = nullptr;  // non-owning
+  static const RevealTarget* msRevealTarget;  // non-owning
   // Walls waiting for their reveal without being polled, by height less revealDistance (the
   // ball height their reveal starts above, up to rounding); each knows its place.
-  static inline std::multimap<float, Wall*> msWaiting;
-  static inline const void* msRevealWatcher = nullptr;  // non-owning
-  static inline float msWaitingScale = 0.0f;  // the largest |height| + |revealDistance| keyed
+  static std::multimap<float, Wall*> msWaiting;
+  static const void* msRevealWatcher;  // non-owning
+  static float msWaitingScale;         // the largest |height| + |revealDistance| keyed
   std::optional<std::multimap<float, Wall*>::iterator> mWaiting;
-  static inline const WallsInPlay* msWallsInPlay = nullptr;  // non-owning
+  static const WallsInPlay* msWallsInPlay;  // non-owning
 
   // The world transform the world box was computed for, its inverse, and the wall-local box
   // mapped to world: a query only inverts the transform when it has changed.

@@ -7,10 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_types.h"
 #include "app/headless_run.h"
 #include "app/shared_level.h"
+#include "flow/game_manager.h"
+#include "gameplay/level.h"
+#include "gameplay/level_document.h"
 #include "platform/core/files.h"
+#include "platform/engine.h"
+#include "platform/render/render.h"
+#include "session/game_settings.h"
 #include "session/level_link.h"
+#include "support/service_recorders.h"
 
 namespace {
 const std::filesystem::path kAssets = INNERLINE_ASSETS_DIR;
@@ -52,5 +60,45 @@ TEST(ShippedLevelSolver, SolvesALevelFromItsLinkAsFromItsFile) {
   EXPECT_EQ(report.schedule, Replay(5)) << report.Summary();
   std::string why;
   EXPECT_TRUE(ScheduleWins(target, report.schedule, kAssets, why)) << why;
+}
+
+// The editor proves a level while the game it runs in stays alive: the solver's runs keep
+// their engine's statics apart, slice by slice, and the game's are as they were after each.
+TEST(LevelSolverInTheGame, ProvesALevelInSlicesWhileTheGameRunsAndLeavesTheGameAsItWas) {
+  Options target;
+  target.scene = "edited level";
+  target.sceneText = LevelDocument().CanonicalText();
+  const SolveReport alone = SolveLevel(target, kAssets);
+  ASSERT_TRUE(alone.won) << alone.Summary();
+
+  Engine game(EngineConfig{INNERLINE_ASSETS_DIR, {}, RegisterGameTypes});
+  game.log().SetEcho(true, false);
+  ServiceRecorders services(game);
+  Screen::SetSize(360, 640);
+  ASSERT_NE(game.scenes().LoadSceneImmediate(0, LoadSceneMode::Single), nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame(1.0 / 60.0);
+  const GameManager* manager = GameManager::Instance();
+  const GameSettings* settings = GameSettings::Instance();
+  const Level* level = Level::Active();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(level, nullptr);
+
+  HeadlessSimulator simulator(target, kAssets);
+  LevelSolver solver(simulator);
+  int slices = 0;
+  while (!solver.Step(600)) {
+    ++slices;
+    ASSERT_EQ(Engine::CurrentOrNull(), &game);
+    ASSERT_EQ(GameManager::Instance(), manager);
+    ASSERT_EQ(GameSettings::Instance(), settings);
+    ASSERT_EQ(Level::Active(), level);
+    game.Frame(1.0 / 60.0);  // the game's own frame between two slices
+  }
+  EXPECT_GT(slices, 1);
+  EXPECT_EQ(solver.report().schedule, alone.schedule)
+      << solver.report().Summary() << solver.report().error << solver.report().note;
+  EXPECT_EQ(solver.report().narrowest, alone.narrowest);
+  EXPECT_EQ(Level::Active(), level);
+  EXPECT_EQ(game.log().Errors().size(), 0u);
 }
 }  // namespace

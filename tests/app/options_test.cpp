@@ -81,11 +81,32 @@ TEST(CommandLine, RejectsBadValuesWithAReason) {
       {{"--wat"}, "unknown option \"--wat\""},
       {{"--log-level", "debug"}, "--log-level takes error, warn or info, got \"debug\""},
       {{"--log-level"}, "--log-level needs a value"},
+      {{"--edit", "--level", "2"}, "--edit plays the whole game: it excludes --level"},
+      {{"--edit", "a.json", "--open", "#level=AQ"}, "--edit plays the whole game"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(Parse(c.args, error)) << c.expected;
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+TEST(CommandLine, EditTakesAnOptionalFileBeforeTheNextFlag) {
+  const struct {
+    std::vector<const char*> args;
+    const char* file;
+  } cases[] = {
+      {{"--edit"}, ""},
+      {{"--edit", "my level.json"}, "my level.json"},
+      {{"--edit", "--headless"}, ""},
+      {{"--headless", "--edit", "innerline.html#level=AQ"}, "innerline.html#level=AQ"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto o = Parse(c.args, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->edit);
+    EXPECT_EQ(o->editFile, c.file);
   }
 }
 

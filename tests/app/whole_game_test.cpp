@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "flow/game_manager.h"
 #include "gameplay/level.h"
+#include "gameplay/level_document.h"
 #include "gameplay/player.h"
 #include "platform/binding/property_binding.h"
 #include "platform/binding/view_model_holder.h"
@@ -17,6 +18,7 @@
 #include "platform/render/render.h"
 #include "platform/store/store.h"
 #include "platform/ui/canvas.h"
+#include "screens/editor_screen.h"
 #include "screens/main_menu.h"
 #include "screens/screen_list.h"
 #include "session/game_settings.h"
@@ -406,4 +408,88 @@ TEST_F(WholeGame, TheBallStaysInTheViewOfASixteenByNineWindowThroughAWinningRun)
   EXPECT_GT(checked, last);
   ASSERT_NE(Player::Active(), nullptr);
   EXPECT_TRUE(Player::Active()->won());
+}
+
+// The level editor in the whole game: opened from the menu's EDIT button, edited by touch (a
+// wall dragged and snapped, a piece's end handle dragged), undone and redone by its buttons,
+// test-played to a death and to a win and back to the editor as it was left, with no progress
+// recorded, and left for the menu with its level again behind it.
+class WholeGameEditor : public WholeGame {
+ protected:
+  EditorScreen& Editor() const {
+    return *GameManager::Instance()->m_Editor->GetComponent<EditorScreen>();
+  }
+  EditorView& View() const {
+    return *GameManager::Instance()->m_Editor->GetComponentInChildren<EditorView>();
+  }
+  /// A finger down at world point `from` of the editor's view, moved to `to` in steps, lifted.
+  void DragWorld(Vector2 from, Vector2 to) {
+    const Vector2 a = View().WorldToScreen(from);
+    const Vector2 b = View().WorldToScreen(to);
+    pending.push_back([this, a] { engine->input().TouchDown(0, a); });
+    Step();
+    for (int i = 1; i <= 8; ++i) {
+      const Vector2 p = a + (b - a) * (static_cast<float>(i) / 8.0f);
+      pending.push_back([this, p] { engine->input().TouchMove(0, p); });
+      Step();
+    }
+    pending.push_back([this, b] { engine->input().TouchUp(0, b); });
+    Step(2);
+  }
+  void TapWorld(Vector2 at) { DragWorld(at, at); }
+  const EditorWall& WallAt(int i) const {
+    return Editor().document().data().walls[static_cast<size_t>(i)];
+  }
+};
+
+TEST_F(WholeGameEditor, EditsByTouchUndoesTestPlaysAndComesBackAsItWasLeft) {
+  LaunchConsented(3);
+  WaitFor("MainMenu");
+  const int selected = Menu().SelectedLevel();
+  Tap("Canvas/MainMenu/EditorButton");
+  WaitFor("Editor");
+
+  // Wall 1 starts at (-1.5, 3.5): grabbed at (-1.5, 5) and moved by (1.1, 0.4), it snaps to
+  // the grid at (-0.5, 4).
+  DragWorld({-1.5f, 5.0f}, {-0.4f, 5.4f});
+  EXPECT_EQ(WallAt(1).position, Vector2(-0.5f, 4.0f));
+  Tap("Canvas/Editor/Panel/TopBar/Undo");
+  EXPECT_EQ(WallAt(1).position, Vector2(-1.5f, 3.5f));
+  Tap("Canvas/Editor/Panel/TopBar/Redo");
+  EXPECT_EQ(WallAt(1).position, Vector2(-0.5f, 4.0f));
+
+  // The start wall selected by a tap; its end handle dragged up one unit lengthens it by 100.
+  TapWorld({1.5f, 2.0f});
+  ASSERT_EQ(Editor().selection().kind, EditorSelection::Kind::Wall);
+  ASSERT_TRUE(View().HandlePosition(EditorView::Handle::PieceEnd));
+  DragWorld(*View().HandlePosition(EditorView::Handle::PieceEnd), {1.5f, 5.0f});
+  EXPECT_EQ(WallAt(0).parts[0].length, 500.0f);
+  const LevelDocumentData edited = Editor().document().data();
+
+  // Test-play, a death: back in the editor with the level as it was left.
+  for (const bool win : {false, true}) {
+    SCOPED_TRACE(win ? "a win" : "a death");
+    Tap("Canvas/Editor/Panel/TopBar/Play");
+    ASSERT_TRUE(
+        StepUntil([&] { return Player::Active() && !GameManager::Instance()->GamePaused(); }));
+    EXPECT_TRUE(Editor().testPlaying());
+    if (win)
+      Win();
+    else
+      Die();
+    ASSERT_TRUE(StepUntil([&] { return !Editor().testPlaying(); }, 300));
+    Step(2);  // the editor's controls laid out again
+    EXPECT_TRUE(Editor().document().data() == edited);
+    EXPECT_EQ(ScreenName(), "Editor");
+    EXPECT_NE(Editor().status().find(win ? "You reached the goal" : "The ball was lost"),
+              std::string::npos)
+        << Editor().status();
+  }
+  EXPECT_EQ(PlayerState::Instance()->levelProgress(), 3);  // no progress from a test-play
+
+  // Back to the menu: its selection, and that level loaded behind it again.
+  Tap("Canvas/Editor/Panel/TopBar/Menu");
+  WaitFor("MainMenu");
+  EXPECT_EQ(Menu().SelectedLevel(), selected);
+  EXPECT_EQ(ActiveLevelIndex(), selected - 1);
 }

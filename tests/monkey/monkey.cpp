@@ -26,6 +26,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui_input.h"
+#include "screens/editor_screen.h"
 #include "screens/game_over.h"
 #include "screens/level_completed.h"
 #include "screens/main_menu.h"
@@ -688,6 +689,14 @@ void Monkey::PressForProbe(int frame) {
   } else if (mProbeScreen == "MainMenu") {
     button = "Canvas/MainMenu/Bottom/PlayButton";
     mExpect = {"play", "TutorialNotice"};
+    mExpectLevel = menu ? menu->SelectedLevel() : 0;
+  } else if (mProbeScreen == "Editor") {
+    // The editor leads back to the menu and its selection: its menu button, or the back key
+    // (the only way while its list of levels covers the button).
+    const auto* editor = gm && gm->m_Editor ? gm->m_Editor->GetComponent<EditorScreen>() : nullptr;
+    button = backKey || (editor && editor->listShown()) ? "the back key"
+                                                        : "Canvas/Editor/Panel/TopBar/Menu";
+    mExpect = {"MainMenu"};
     mExpectLevel = menu ? menu->SelectedLevel() : 0;
   } else if (mProbeScreen == "TutorialNotice") {
     button = panel + "ContinueButton";

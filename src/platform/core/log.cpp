@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/core/engine_locals.h"
+
+Log* Log::msRunning = (EngineLocals::Register(Log::msRunning), nullptr);
+
 void Log::Write(LogLevel level, std::string_view text) {
   mLines.push_back({level, std::string(text)});
   if (level == LogLevel::Error && text.starts_with("LOAD:")) ++mLoadErrors;

@@ -60,7 +60,7 @@ class Log {
   }
 
  private:
-  static inline Log* msRunning = nullptr;  // not owned
+  static Log* msRunning;  // not owned
   std::vector<LogLine> mLines;
   int mLoadErrors = 0;
   int mContentErrors = 0;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/core/engine_locals.h"
 #include "platform/core/time.h"
 #include "platform/render/particles.h"
 #include "platform/scene/fields.h"
@@ -14,9 +15,10 @@ Material* Renderer::material() {
 }
 
 namespace {
+// One engine's (EngineLocals).
+std::vector<Renderer*> gRenderers = (EngineLocals::Register(gRenderers), std::vector<Renderer*>());
 std::vector<Renderer*>& EnabledRenderers() {
-  static std::vector<Renderer*> renderers;
-  return renderers;
+  return gRenderers;
 }
 }  // namespace
 
@@ -127,14 +129,17 @@ void TrailRenderer::LateUpdate() {
 
 // Cameras in the order they were enabled; main() is the first still enabled.
 namespace {
+// Both belong to one engine (EngineLocals): a level proved headless has its own camera and
+// the default screen, whatever the window the game shows in.
+std::vector<Camera*> gCameras = (EngineLocals::Register(gCameras), std::vector<Camera*>());
 std::vector<Camera*>& Cameras() {
-  static std::vector<Camera*> cameras;
-  return cameras;
+  return gCameras;
 }
 struct ScreenSize {
   int width = 720;
   int height = 1280;
-} gScreen;
+};
+ScreenSize gScreen = (EngineLocals::Register(gScreen), ScreenSize());
 }  // namespace
 
 void Camera::OnEnable() {

@@ -123,6 +123,21 @@ class HostSystem {
   virtual void OpenUrl(const std::string& url) = 0;
   /// The current UTC time.
   virtual std::chrono::system_clock::time_point UtcNow() const = 0;
+
+  // Text and files for the level editor; a host without them says so by returning false.
+  /// Puts `text` on the system's clipboard.
+  virtual bool CopyText(const std::string& /*text*/) { return false; }
+  /// The clipboard's text, when it has some.
+  virtual std::optional<std::string> PasteText() { return std::nullopt; }
+  /// Hands the player a file to keep (the page downloads it as `fileName`).
+  virtual bool OfferFile(const std::string& /*fileName*/, const std::string& /*text*/) {
+    return false;
+  }
+  /// Asks the player for a file to open (the page's file picker); its text comes later from
+  /// TakePickedFile.
+  virtual bool PickFile() { return false; }
+  /// The text of a file the player picked since the last call, when there is one.
+  virtual std::optional<std::string> TakePickedFile() { return std::nullopt; }
   /// A short vibration in the player's hand: the phone's (the browser's vibration interface)
   /// or the gamepad's rumble; nothing where there is neither.
   virtual void Vibrate(int /*milliseconds*/) {}
@@ -222,6 +237,15 @@ class HeadlessHost : public HostSystem {
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
   }
+  /// A clipboard of its own: what was copied pastes back.
+  bool CopyText(const std::string& text) override {
+    mClipboard = text;
+    return true;
+  }
+  std::optional<std::string> PasteText() override {
+    if (mClipboard.empty()) return std::nullopt;
+    return mClipboard;
+  }
   /// Remembers the vibration (there is nothing to vibrate).
   void Vibrate(int milliseconds) override { mVibrations.push_back(milliseconds); }
   bool PrefersReducedMotion() const override { return mReducedMotion; }
@@ -236,6 +260,7 @@ class HeadlessHost : public HostSystem {
   Log& mLog;
   int mMovedToBack = 0;
   std::vector<std::string> mUrls;
+  std::string mClipboard;
   std::vector<int> mVibrations;
   bool mReducedMotion = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine_locals.h"
 #include "platform/render/render.h"
 #include "platform/scene/loader.h"
 #include "platform/ui/draw_list.h"
@@ -11,9 +12,10 @@
 #include "platform/ui/ui_parts.h"
 
 namespace {
+// One engine's (EngineLocals).
+std::vector<Canvas*> gCanvases = (EngineLocals::Register(gCanvases), std::vector<Canvas*>());
 std::vector<Canvas*>& EnabledCanvases() {
-  static std::vector<Canvas*> canvases;
-  return canvases;
+  return gCanvases;
 }
 
 /// The point in the node's own space, or false when its matrix flattens it (a scale of 0).

@@ -233,6 +233,20 @@ KeyCode KeyOf(SDL_Keycode sym) {
       return KeyCode::LeftShift;
     case SDLK_RSHIFT:
       return KeyCode::RightShift;
+    case SDLK_LCTRL:
+    case SDLK_LGUI:  // the Mac's command key
+      return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+    case SDLK_RGUI:
+      return KeyCode::RightControl;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_r:
+      return KeyCode::R;
+    case SDLK_y:
+      return KeyCode::Y;
+    case SDLK_z:
+      return KeyCode::Z;
     default:
       return KeyCode::None;
   }
@@ -662,6 +676,20 @@ class SdlHost : public HostSystem {
 
   std::chrono::system_clock::time_point UtcNow() const override {
     return std::chrono::system_clock::now();
+  }
+
+  bool CopyText(const std::string& text) override {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    mLog.Error(std::string("HOST: could not copy to the clipboard: ") + SDL_GetError());
+    return false;
+  }
+  std::optional<std::string> PasteText() override {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    return out;
   }
 
  private:

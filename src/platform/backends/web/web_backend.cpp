@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/backends/web/web.h"
@@ -57,6 +59,62 @@ EM_JS(void, innerline_page_leave, (), {
 // A new tab that cannot reach back into the game's page (noopener).
 EM_JS(void, innerline_page_open_tab, (const char* url), {
   window.open(UTF8ToString(url), '_blank', 'noopener');
+});
+
+// The level editor's text and files. A copy also stays in window.innerline.copied, for the
+// page's tests; a picked file waits in window.innerline.picked until the game takes it.
+EM_JS(void, innerline_page_copy_text, (const char* text), {
+  var t = UTF8ToString(text);
+  window.innerline = window.innerline || {};
+  window.innerline.copied = t;
+  try {
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(t).catch(function() {});
+  } catch (e) {}
+});
+
+EM_JS(int, innerline_page_offer_file, (const char* name, const char* text), {
+  try {
+    var blob = new Blob([UTF8ToString(text)], {type: "application/json"});
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 10000);
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+// A file larger than the loader takes (4 MiB) arrives empty, unread.
+EM_JS(void, innerline_page_pick_file, (), {
+  var input = document.createElement("input");
+  input.type = "file";
+  input.accept = ".json,application/json,text/plain";
+  input.onchange = function() {
+    var f = input.files && input.files[0];
+    if (!f) return;
+    window.innerline = window.innerline || {};
+    if (f.size > 4194304) {
+      window.innerline.picked = "";
+      return;
+    }
+    f.text().then(function(t) { window.innerline.picked = t; });
+  };
+  input.click();
+});
+
+EM_JS(int, innerline_page_picked_bytes, (), {
+  if (!window.innerline || typeof window.innerline.picked !== "string") return -1;
+  return lengthBytesUTF8(window.innerline.picked);
+});
+
+EM_JS(void, innerline_page_take_picked, (char* buffer, int size), {
+  stringToUTF8(window.innerline.picked, buffer, size);
+  delete window.innerline.picked;
 });
 
 // navigator.vibrate where the browser has it (phones); nothing elsewhere.
@@ -128,6 +186,26 @@ class PageHost : public HostSystem {
     return std::chrono::system_clock::now();
   }
 
+  // The level editor's: the clipboard, a download, the file picker.
+  bool CopyText(const std::string& text) override {
+    innerline_page_copy_text(text.c_str());
+    return true;
+  }
+  bool OfferFile(const std::string& fileName, const std::string& text) override {
+    return innerline_page_offer_file(fileName.c_str(), text.c_str()) != 0;
+  }
+  bool PickFile() override {
+    innerline_page_pick_file();
+    return true;
+  }
+  std::optional<std::string> TakePickedFile() override {
+    const int bytes = innerline_page_picked_bytes();
+    if (bytes < 0) return std::nullopt;
+    std::string text(static_cast<size_t>(bytes) + 1, '\0');
+    innerline_page_take_picked(text.data(), bytes + 1);
+    text.resize(static_cast<size_t>(bytes));
+    return text;
+  }
   /// The phone's vibration, through the browser's vibration interface where it has one.
   void Vibrate(int milliseconds) override { innerline_page_vibrate(milliseconds); }
 
