@@ -16,6 +16,21 @@
 #include "platform/ui/text.h"
 #include "session/player_state.h"
 
+namespace {
+
+/// The laid-out node of the active UI object at `path` ("Canvas/MainMenu/Bottom/PlayButton"),
+/// or null. Valid until the canvases lay out again.
+const UiNode* FindUiNode(const char* path) {
+  std::vector<Canvas*> canvases;
+  Canvas::SortedCanvases(canvases);
+  for (const Canvas* canvas : canvases)
+    for (const UiNode& node : canvas->nodes())
+      if (node.object && HierarchyPath(*node.object) == path) return &node;
+  return nullptr;
+}
+
+}  // namespace
+
 extern "C" {
 
 /// PlayerState::CompleteLevel(level): stores the progress and saves the store, as winning
@@ -49,16 +64,11 @@ const char* innerline_page_status() {
 const char* innerline_debug_ui_point(const char* path) {
   static std::string text;
   text.clear();
-  std::vector<Canvas*> canvases;
-  Canvas::SortedCanvases(canvases);
-  for (const Canvas* canvas : canvases)
-    for (const UiNode& node : canvas->nodes()) {
-      if (!node.object || HierarchyPath(*node.object) != path) continue;
-      const Vector3 c = node.localToScreen.MultiplyPoint(
-          Vector3(node.localRect.center().x, node.localRect.center().y, 0.0f));
-      text = std::to_string(c.x) + " " + std::to_string(static_cast<float>(Screen::height()) - c.y);
-      return text.c_str();
-    }
+  if (const UiNode* node = FindUiNode(path)) {
+    const Vector3 c = node->localToScreen.MultiplyPoint(
+        Vector3(node->localRect.center().x, node->localRect.center().y, 0.0f));
+    text = std::to_string(c.x) + " " + std::to_string(static_cast<float>(Screen::height()) - c.y);
+  }
   return text.c_str();
 }
 
@@ -68,20 +78,15 @@ const char* innerline_debug_ui_point(const char* path) {
 const char* innerline_debug_ui_rect(const char* path) {
   static std::string text;
   text.clear();
-  std::vector<Canvas*> canvases;
-  Canvas::SortedCanvases(canvases);
-  for (const Canvas* canvas : canvases)
-    for (const UiNode& node : canvas->nodes()) {
-      if (!node.object || HierarchyPath(*node.object) != path) continue;
-      const Vector3 a = node.localToScreen.MultiplyPoint(
-          Vector3(node.localRect.min().x, node.localRect.min().y, 0.0f));
-      const Vector3 b = node.localToScreen.MultiplyPoint(
-          Vector3(node.localRect.max().x, node.localRect.max().y, 0.0f));
-      const float top = static_cast<float>(Screen::height()) - std::max(a.y, b.y);
-      text = std::to_string(std::min(a.x, b.x)) + " " + std::to_string(top) + " " +
-             std::to_string(std::fabs(b.x - a.x)) + " " + std::to_string(std::fabs(b.y - a.y));
-      return text.c_str();
-    }
+  if (const UiNode* node = FindUiNode(path)) {
+    const Vector3 a = node->localToScreen.MultiplyPoint(
+        Vector3(node->localRect.min().x, node->localRect.min().y, 0.0f));
+    const Vector3 b = node->localToScreen.MultiplyPoint(
+        Vector3(node->localRect.max().x, node->localRect.max().y, 0.0f));
+    const float top = static_cast<float>(Screen::height()) - std::max(a.y, b.y);
+    text = std::to_string(std::min(a.x, b.x)) + " " + std::to_string(top) + " " +
+           std::to_string(std::fabs(b.x - a.x)) + " " + std::to_string(std::fabs(b.y - a.y));
+  }
   return text.c_str();
 }
 
@@ -91,14 +96,8 @@ const char* innerline_debug_ui_rect(const char* path) {
 const char* innerline_debug_ui_text(const char* path) {
   static std::string text;
   text.clear();
-  std::vector<Canvas*> canvases;
-  Canvas::SortedCanvases(canvases);
-  for (const Canvas* canvas : canvases)
-    for (const UiNode& node : canvas->nodes()) {
-      if (!node.object || HierarchyPath(*node.object) != path) continue;
-      if (const Text* t = node.object->GetComponentInChildren<Text>()) text = t->text();
-      return text.c_str();
-    }
+  if (const UiNode* node = FindUiNode(path))
+    if (const Text* t = node->object->GetComponentInChildren<Text>()) text = t->text();
   return text.c_str();
 }
 

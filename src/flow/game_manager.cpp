@@ -33,14 +33,6 @@ int NumLevels() {
   return settings ? settings->numLevels() : 0;
 }
 
-/// Whether `scene` is still one of the loaded scenes (a handle that has not been unloaded).
-bool IsLoaded(SceneManager& scenes, const Scene* scene) {
-  if (!scene) return false;
-  for (const Scene* s : scenes.loadedScenes())
-    if (s == scene) return true;
-  return false;
-}
-
 }  // namespace
 
 GameManager::GameManager() = default;
@@ -182,7 +174,7 @@ void GameManager::StartGame() {
 void GameManager::StartPlay() {
   Engine& engine = gameObject()->engine();
   // The ball belongs to the level scene and goes with it.
-  if (IsLoaded(engine.scenes(), mLoadedGameScene)) engine.scenes().SetActiveScene(mLoadedGameScene);
+  if (engine.scenes().IsLoaded(mLoadedGameScene)) engine.scenes().SetActiveScene(mLoadedGameScene);
   mPaused = false;
   Level* level = Level::Active();
   if (!level) return;

@@ -32,14 +32,6 @@ int NumVisibleLevels() {
   return state ? state->numVisibleLevels() : 0;
 }
 
-/// Whether `scene` is still one of the loaded scenes (a handle that has not been unloaded).
-bool IsLoaded(SceneManager& scenes, const Scene* scene) {
-  if (!scene) return false;
-  for (const Scene* s : scenes.loadedScenes())
-    if (s == scene) return true;
-  return false;
-}
-
 }  // namespace
 
 // ---- Level loading -----------------------------------------------------------------------------
@@ -55,7 +47,7 @@ void GameManager::SwitchLevel(int index) {
   if (a == mSelectedLevelIdx) return;
 
   SceneManager& scenes = gameObject()->engine().scenes();
-  if (IsLoaded(scenes, mLoadedGameScene)) scenes.UnloadSceneAsync(mLoadedGameScene);
+  if (scenes.IsLoaded(mLoadedGameScene)) scenes.UnloadSceneAsync(mLoadedGameScene);
   mLoadedGameScene = nullptr;
 
   mSelectedLevelIdx = a;
@@ -172,7 +164,7 @@ void GameManager::OnFadeComplete(int next, bool play) {
 
   // 2. The old level goes; the handle stays until the new scene's notification replaces it.
   SceneManager& scenes = gameObject()->engine().scenes();
-  if (IsLoaded(scenes, mLoadedGameScene)) {
+  if (scenes.IsLoaded(mLoadedGameScene)) {
     for (GameObject* root : mLoadedGameScene->GetRootGameObjects()) root->SetActive(false);
     scenes.UnloadSceneAsync(mLoadedGameScene);
   }
@@ -226,7 +218,7 @@ void GameManager::CloseEditor() {
 bool GameManager::PlayLevelFile(const std::string& path, std::function<void(bool won)> onEnd) {
   if (!mPaused || mTransitionRunning || mLoadGameSceneOp || mLevelFileEnd) return false;
   SceneManager& scenes = gameObject()->engine().scenes();
-  if (IsLoaded(scenes, mLoadedGameScene)) scenes.UnloadSceneAsync(mLoadedGameScene);
+  if (scenes.IsLoaded(mLoadedGameScene)) scenes.UnloadSceneAsync(mLoadedGameScene);
   mLoadedGameScene = nullptr;
   mSelectedLevelIdx = -1;  // no level of the list is loaded any more
   mLoadingFile = path;
@@ -251,7 +243,7 @@ void GameManager::FinishLevelFile(bool won) {
   mPaused = true;
   mStartQueued = false;
   SceneManager& scenes = gameObject()->engine().scenes();
-  if (IsLoaded(scenes, mLoadedGameScene)) {
+  if (scenes.IsLoaded(mLoadedGameScene)) {
     for (GameObject* root : mLoadedGameScene->GetRootGameObjects()) root->SetActive(false);
     scenes.UnloadSceneAsync(mLoadedGameScene);
   }

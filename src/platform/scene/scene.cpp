@@ -127,6 +127,12 @@ std::vector<Scene*> SceneManager::loadedScenes() const {
   return out;
 }
 
+bool SceneManager::IsLoaded(const Scene* scene) const {
+  for (const auto& s : mScenes)
+    if (s.get() == scene && s->isLoaded()) return true;
+  return false;
+}
+
 int SceneManager::AddSceneLoadedListener(LoadedListener listener) {
   mListeners.emplace_back(mNextToken, std::move(listener));
   return mNextToken++;

@@ -107,6 +107,8 @@ class SceneManager {
   /// A loaded scene by build index, or nullptr.
   Scene* GetSceneByBuildIndex(int buildIndex) const;
   std::vector<Scene*> loadedScenes() const;
+  /// Whether `scene` is still one of the loaded scenes (a handle that has not been unloaded).
+  bool IsLoaded(const Scene* scene) const;
   /// The scene that holds objects marked to survive scene changes.
   Scene* persistentScene() const { return mPersistent.get(); }
 

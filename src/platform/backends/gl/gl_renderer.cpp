@@ -356,18 +356,21 @@ void GlRenderer::DrawMesh(const DrawItem& item) {
     glDrawArrays(GL_TRIANGLES, 0, gpu->indexCount);
 }
 
+int GlRenderer::ShapeIndexOf(const Sprite& sprite) {
+  const int shape = SpriteShapeIndex(sprite.shape);
+  if (shape >= 0) return shape;
+  LogOnce("shape:" + sprite.name, "GL: sprites/" + sprite.name + ".json: shape \"" + sprite.shape +
+                                      "\" is unknown; drawing a circle");
+  return 0;
+}
+
 void GlRenderer::DrawSprite(const DrawItem& item) {
   const auto* renderer = static_cast<const SpriteRenderer*>(item.renderer);
   const Sprite& sprite = *renderer->sprite;
   const Material* material = renderer->drawMaterial();
   const GlProgram* program = ProgramFor(material, "sprite");
   if (!program) return;
-  int shape = SpriteShapeIndex(sprite.shape);
-  if (shape < 0) {
-    LogOnce("shape:" + sprite.name, "GL: sprites/" + sprite.name + ".json: shape \"" +
-                                        sprite.shape + "\" is unknown; drawing a circle");
-    shape = 0;
-  }
+  const int shape = ShapeIndexOf(sprite);
   Color color = Multiply(sprite.color, renderer->color);
   if (material) color = Multiply(color, material->color);
   const Vector3 size{sprite.size.x * (renderer->flipX ? -1.0f : 1.0f), sprite.size.y, 1.0f};
@@ -441,12 +444,7 @@ void GlRenderer::DrawParticles(const DrawItem& item) {
   const Material* material = emitter->drawMaterial();
   const GlProgram* program = ProgramFor(nullptr, "particle");
   if (!program) return;
-  int shape = SpriteShapeIndex(sprite.shape);
-  if (shape < 0) {
-    LogOnce("shape:" + sprite.name, "GL: sprites/" + sprite.name + ".json: shape \"" +
-                                        sprite.shape + "\" is unknown; drawing a circle");
-    shape = 0;
-  }
+  const int shape = ShapeIndexOf(sprite);
   const Vector2 corners[6] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
   mScratch.clear();
   size_t vertices = 0;

@@ -72,6 +72,9 @@ class GlRenderer {
   void SetBlend(const Material* material);
   void BeginDraw(const GlProgram& program, const Matrix4x4& model, Color color);
   void DrawMesh(const DrawItem& item);
+  /// The shape index of a sprite for the shaders; an unknown shape is logged once and drawn as
+  /// a circle.
+  int ShapeIndexOf(const Sprite& sprite);
   void DrawSprite(const DrawItem& item);
   void DrawTrail(const DrawItem& item, float now);
   void DrawCanvas(const DrawItem& item);
