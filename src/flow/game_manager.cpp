@@ -4,6 +4,7 @@
 
 #include "audio/music_controller.h"
 #include "audio/sound_effects.h"
+#include "flow/game_manager_lookups.h"
 #include "flow/game_manager_ports.h"
 #include "gameplay/comfort.h"
 #include "gameplay/game_camera.h"
@@ -22,18 +23,8 @@
 
 GameManager* GameManager::msInstance = (EngineLocals::Register(GameManager::msInstance), nullptr);
 
-namespace {
-
-void SetActive(GameObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
-
-int NumLevels() {
-  const GameSettings* settings = GameSettings::Instance();
-  return settings ? settings->numLevels() : 0;
-}
-
-}  // namespace
+using game_manager_lookups::NumLevels;
+using game_manager_lookups::SetActive;
 
 GameManager::GameManager() = default;
 

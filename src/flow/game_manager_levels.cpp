@@ -4,6 +4,7 @@
 
 #include "audio/music_controller.h"
 #include "flow/game_manager.h"
+#include "flow/game_manager_lookups.h"
 #include "flow/game_manager_ports.h"
 #include "gameplay/game_camera.h"
 #include "gameplay/level.h"
@@ -16,23 +17,9 @@
 #include "session/player_state.h"
 #include "session/settings_or_defaults.h"
 
-namespace {
-
-void SetActive(GameObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
-
-int NumLevels() {
-  const GameSettings* settings = GameSettings::Instance();
-  return settings ? settings->numLevels() : 0;
-}
-
-int NumVisibleLevels() {
-  const PlayerState* state = PlayerState::Instance();
-  return state ? state->numVisibleLevels() : 0;
-}
-
-}  // namespace
+using game_manager_lookups::NumLevels;
+using game_manager_lookups::NumVisibleLevels;
+using game_manager_lookups::SetActive;
 
 // ---- Level loading -----------------------------------------------------------------------------
 

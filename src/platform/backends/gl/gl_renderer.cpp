@@ -421,6 +421,15 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
     PushVertex(mScratch, p + Vector3(side * halfWidth), c, {t, 1.0f});
     PushVertex(mScratch, p - Vector3(side * halfWidth), c, {t, -1.0f});
   }
+  UploadScratch();
+  SetBlend(material);
+  BeginDraw(*program, Matrix4x4::Identity(), material ? material->color : Color{});
+  program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
+  glBindVertexArray(mTrailVao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
+}
+
+void GlRenderer::UploadScratch() {
   glBindBuffer(GL_ARRAY_BUFFER, mTrailVbo);
   if (mScratch.size() > mTrailCapacity) {
     mTrailCapacity = mScratch.capacity();
@@ -429,11 +438,6 @@ void GlRenderer::DrawTrail(const DrawItem& item, float now) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mScratch.size() * sizeof(float)),
                   mScratch.data());
-  SetBlend(material);
-  BeginDraw(*program, Matrix4x4::Identity(), material ? material->color : Color{});
-  program->ApplyMaterialFloats(material, *item.renderer, mStep, mAhead);
-  glBindVertexArray(mTrailVao);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
 }
 
 // An emitter's live particles as one batch of quads (two triangles each) through the
@@ -465,14 +469,7 @@ void GlRenderer::DrawParticles(const DrawItem& item) {
     vertices += 6;
   }
   if (vertices == 0) return;
-  glBindBuffer(GL_ARRAY_BUFFER, mTrailVbo);
-  if (mScratch.size() > mTrailCapacity) {
-    mTrailCapacity = mScratch.capacity();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mTrailCapacity * sizeof(float)), nullptr,
-                 GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(mScratch.size() * sizeof(float)),
-                  mScratch.data());
+  UploadScratch();
   SetBlend(material);
   BeginDraw(*program, Matrix4x4::Identity(), material ? material->color : Color{});
   glBindVertexArray(mTrailVao);

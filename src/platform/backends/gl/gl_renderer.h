@@ -77,6 +77,9 @@ class GlRenderer {
   int ShapeIndexOf(const Sprite& sprite);
   void DrawSprite(const DrawItem& item);
   void DrawTrail(const DrawItem& item, float now);
+  /// The scratch vertices into the streamed buffer the trail and the particles share (bound),
+  /// growing it only when they outgrow it.
+  void UploadScratch();
   void DrawCanvas(const DrawItem& item);
   void DrawParticles(const DrawItem& item);
   void DrawFlash(Color color);
